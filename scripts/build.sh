@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing and builds everything into build/. Shared by the run and test commands.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vellis-ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build "$@"
