@@ -6,47 +6,47 @@
 namespace vellis {
 
 namespace {
-QStringList linesFromJson(const json::Json* array) {
+QStringList linesFromJson(const jsonio::Json* array) {
     QStringList lines;
     if (!array) return lines;
     if (!array->is_array()) throw DataFormatError("summary is not an array");
-    for (const json::Json& line : *array) {
+    for (const jsonio::Json& line : *array) {
         if (!line.is_string()) throw DataFormatError("summary line is not text");
-        lines.append(json::toText(line.get<std::string>()));
+        lines.append(jsonio::toText(line.get<std::string>()));
     }
     return lines;
 }
 }  // namespace
 
-json::Json AltGeneration::toMap() const {
-    json::Json map = json::Json::object();
-    map["style"] = json::fromText(noteStyleName(style));
-    map["title"] = json::fromText(title);
+jsonio::Json AltGeneration::toMap() const {
+    jsonio::Json map = jsonio::Json::object();
+    map["style"] = jsonio::fromText(noteStyleName(style));
+    map["title"] = jsonio::fromText(title);
     map["blocks"] = blocksToJson(blocks);
-    json::Json lines = json::Json::array();
-    for (const QString& line : summary) lines.push_back(json::fromText(line));
+    jsonio::Json lines = jsonio::Json::array();
+    for (const QString& line : summary) lines.push_back(jsonio::fromText(line));
     map["summary"] = std::move(lines);
     return map;
 }
 
 QString AltGeneration::encode() const {
-    return json::writeCompact(toMap());
+    return jsonio::writeCompact(toMap());
 }
 
 std::optional<AltGeneration> AltGeneration::decode(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
-    const std::optional<json::Json> parsed = json::parse(text);
+    const std::optional<jsonio::Json> parsed = jsonio::parse(text);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     try {
         AltGeneration generation;
-        const json::Json* style = json::member(*parsed, "style");
+        const jsonio::Json* style = jsonio::member(*parsed, "style");
         generation.style = style && style->is_string() && style->get<std::string>() == "prose"
                                ? NoteStyle::prose
                                : NoteStyle::outline;
-        generation.title = json::optionalText(*parsed, "title").value_or(QString());
-        if (const json::Json* blocks = json::member(*parsed, "blocks"))
+        generation.title = jsonio::optionalText(*parsed, "title").value_or(QString());
+        if (const jsonio::Json* blocks = jsonio::member(*parsed, "blocks"))
             generation.blocks = blocksFromJson(*blocks);
-        generation.summary = linesFromJson(json::member(*parsed, "summary"));
+        generation.summary = linesFromJson(jsonio::member(*parsed, "summary"));
         return generation;
     } catch (const DataFormatError&) {
         return std::nullopt;

@@ -21,7 +21,7 @@ struct AltGeneration {
     bool operator==(const AltGeneration&) const = default;
 
     // {"style", "title", "blocks": [{"type", "text", "indent"}], "summary"} in that order.
-    json::Json toMap() const;
+    jsonio::Json toMap() const;
     QString encode() const;
 
     // Anything malformed gives nothing: the note then simply has no alternate generation.

@@ -9,10 +9,10 @@ namespace vellis {
 
 // The stored block-list form shared by versions and alternate generations:
 // [{"type", "text", "indent"}, ...], block ids left out.
-json::Json blocksToJson(const QList<NoteBlock>& blocks);
+jsonio::Json blocksToJson(const QList<NoteBlock>& blocks);
 
 // Reads an array of block objects; elements that are not objects are skipped. Throws
 // DataFormatError on a value of the wrong type, so callers can refuse the whole list.
-QList<NoteBlock> blocksFromJson(const json::Json& array);
+QList<NoteBlock> blocksFromJson(const jsonio::Json& array);
 
 }  // namespace vellis

@@ -17,26 +17,26 @@ QString cloudName() {
 }
 constexpr double kMebibyte = 1048576.0;
 
-json::Json optionalToJson(const std::optional<qint64>& value) {
-    return value ? json::Json(*value) : json::Json();
+jsonio::Json optionalToJson(const std::optional<qint64>& value) {
+    return value ? jsonio::Json(*value) : jsonio::Json();
 }
-json::Json optionalToJson(const std::optional<double>& value) {
-    return value ? json::Json(*value) : json::Json();
+jsonio::Json optionalToJson(const std::optional<double>& value) {
+    return value ? jsonio::Json(*value) : jsonio::Json();
 }
-json::Json optionalToJson(const std::optional<QString>& value) {
-    return value ? json::fromText(*value) : json::Json();
+jsonio::Json optionalToJson(const std::optional<QString>& value) {
+    return value ? jsonio::fromText(*value) : jsonio::Json();
 }
 
-QList<qint64> wholeNumbers(const json::Json* array) {
+QList<qint64> wholeNumbers(const jsonio::Json* array) {
     QList<qint64> numbers;
     if (!array) return numbers;
     if (!array->is_array()) throw DataFormatError("\"chunkMs\" is not an array");
-    for (const json::Json& value : *array) numbers.append(json::wholeNumber(value));
+    for (const jsonio::Json& value : *array) numbers.append(jsonio::wholeNumber(value));
     return numbers;
 }
 
-qint64 integerOrZero(const json::Json& object, const char* key) {
-    return json::optionalWholeNumber(object, key).value_or(0);
+qint64 integerOrZero(const jsonio::Json& object, const char* key) {
+    return jsonio::optionalWholeNumber(object, key).value_or(0);
 }
 
 using Row = std::pair<QString, QString>;
@@ -55,17 +55,17 @@ QString number(qint64 value) {
 
 }  // namespace
 
-json::Json CaptureStats::toMap() const {
-    json::Json map = json::Json::object();
-    map["asrModel"] = json::fromText(asrModel);
-    map["formatModel"] = json::fromText(formatModel);
-    map["asrBackend"] = json::fromText(asrBackend);
-    map["formatBackend"] = json::fromText(formatBackend);
+jsonio::Json CaptureStats::toMap() const {
+    jsonio::Json map = jsonio::Json::object();
+    map["asrModel"] = jsonio::fromText(asrModel);
+    map["formatModel"] = jsonio::fromText(formatModel);
+    map["asrBackend"] = jsonio::fromText(asrBackend);
+    map["formatBackend"] = jsonio::fromText(formatBackend);
     map["segmentTargetSeconds"] = segmentTargetSeconds;
     map["audioSeconds"] = audioSeconds;
     map["segmentCount"] = segmentCount;
     map["transcriptionMs"] = transcriptionMs;
-    json::Json chunks = json::Json::array();
+    jsonio::Json chunks = jsonio::Json::array();
     for (qint64 ms : chunkMs) chunks.push_back(ms);
     map["chunkMs"] = std::move(chunks);
     map["tailDrainMs"] = tailDrainMs;
@@ -86,29 +86,29 @@ json::Json CaptureStats::toMap() const {
 }
 
 QString CaptureStats::encode() const {
-    return json::writeCompact(toMap());
+    return jsonio::writeCompact(toMap());
 }
 
 QString CaptureStats::toJsonString() const {
-    return json::writeIndented(toMap());
+    return jsonio::writeIndented(toMap());
 }
 
 std::optional<CaptureStats> CaptureStats::decode(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
-    const std::optional<json::Json> parsed = json::parse(text);
+    const std::optional<jsonio::Json> parsed = jsonio::parse(text);
     if (!parsed || !parsed->is_object()) return std::nullopt;
-    const json::Json& map = *parsed;
+    const jsonio::Json& map = *parsed;
     try {
         CaptureStats stats;
-        stats.asrModel = json::optionalText(map, "asrModel").value_or(notApplicable());
-        stats.formatModel = json::optionalText(map, "formatModel").value_or(notApplicable());
-        stats.asrBackend = json::optionalText(map, "asrBackend").value_or(notApplicable());
-        stats.formatBackend = json::optionalText(map, "formatBackend").value_or(notApplicable());
+        stats.asrModel = jsonio::optionalText(map, "asrModel").value_or(notApplicable());
+        stats.formatModel = jsonio::optionalText(map, "formatModel").value_or(notApplicable());
+        stats.asrBackend = jsonio::optionalText(map, "asrBackend").value_or(notApplicable());
+        stats.formatBackend = jsonio::optionalText(map, "formatBackend").value_or(notApplicable());
         stats.segmentTargetSeconds = integerOrZero(map, "segmentTargetSeconds");
-        stats.audioSeconds = json::optionalReal(map, "audioSeconds").value_or(0.0);
+        stats.audioSeconds = jsonio::optionalReal(map, "audioSeconds").value_or(0.0);
         stats.segmentCount = integerOrZero(map, "segmentCount");
         stats.transcriptionMs = integerOrZero(map, "transcriptionMs");
-        stats.chunkMs = wholeNumbers(json::member(map, "chunkMs"));
+        stats.chunkMs = wholeNumbers(jsonio::member(map, "chunkMs"));
         stats.tailDrainMs = integerOrZero(map, "tailDrainMs");
         stats.structureMs = integerOrZero(map, "structureMs");
         stats.summarizeMs = integerOrZero(map, "summarizeMs");
@@ -118,28 +118,28 @@ std::optional<CaptureStats> CaptureStats::decode(const QString& text) {
         stats.uploadMs = integerOrZero(map, "uploadMs");
         stats.prepMs = integerOrZero(map, "prepMs");
         stats.totalMs = integerOrZero(map, "totalMs");
-        stats.batteryConsumedPct = json::optionalWholeNumber(map, "batteryConsumedPct");
-        stats.maxBatteryTempC = json::optionalReal(map, "maxBatteryTempC");
-        stats.deviceModel = json::optionalText(map, "deviceModel");
-        stats.androidVersion = json::optionalText(map, "androidVersion");
-        stats.peakMemoryBytes = json::optionalWholeNumber(map, "peakMemoryBytes");
+        stats.batteryConsumedPct = jsonio::optionalWholeNumber(map, "batteryConsumedPct");
+        stats.maxBatteryTempC = jsonio::optionalReal(map, "maxBatteryTempC");
+        stats.deviceModel = jsonio::optionalText(map, "deviceModel");
+        stats.androidVersion = jsonio::optionalText(map, "androidVersion");
+        stats.peakMemoryBytes = jsonio::optionalWholeNumber(map, "peakMemoryBytes");
         return stats;
     } catch (const DataFormatError&) {
         return std::nullopt;
     }
 }
 
-std::optional<CaptureStats> CaptureStats::fromCloud(const std::optional<json::Json>& stats, qint64 prepMs,
+std::optional<CaptureStats> CaptureStats::fromCloud(const std::optional<jsonio::Json>& stats, qint64 prepMs,
                                                     qint64 totalMs, qint64 uploadBytes, qint64 uploadMs) {
     if (!stats || stats->is_null()) return std::nullopt;
-    const json::Json& map = *stats;
+    const jsonio::Json& map = *stats;
     if (!map.is_object()) throw DataFormatError("cloud statistics are not an object");
     CaptureStats result;
-    result.asrModel = json::optionalText(map, "asrModel").value_or(QStringLiteral("cloud"));
-    result.formatModel = json::optionalText(map, "formatModel").value_or(QStringLiteral("cloud"));
-    result.asrBackend = json::optionalText(map, "asrBackend").value_or(cloudName());
-    result.formatBackend = json::optionalText(map, "formatBackend").value_or(cloudName());
-    result.audioSeconds = json::optionalReal(map, "audioSeconds").value_or(0.0);
+    result.asrModel = jsonio::optionalText(map, "asrModel").value_or(QStringLiteral("cloud"));
+    result.formatModel = jsonio::optionalText(map, "formatModel").value_or(QStringLiteral("cloud"));
+    result.asrBackend = jsonio::optionalText(map, "asrBackend").value_or(cloudName());
+    result.formatBackend = jsonio::optionalText(map, "formatBackend").value_or(cloudName());
+    result.audioSeconds = jsonio::optionalReal(map, "audioSeconds").value_or(0.0);
     result.transcriptionMs = integerOrZero(map, "transcriptionMs");
     result.structureMs = integerOrZero(map, "structureMs");
     result.summarizeMs = integerOrZero(map, "summarizeMs");

@@ -53,7 +53,7 @@ struct CaptureStats {
     bool operator==(const CaptureStats&) const = default;
 
     // All 23 keys in field order; absent optional values are null.
-    json::Json toMap() const;
+    jsonio::Json toMap() const;
     QString encode() const;
     QString toJsonString() const;  // indented by two blanks, for copying
 
@@ -62,7 +62,7 @@ struct CaptureStats {
 
     // The figures a cloud result reports, completed with the ones measured here. A value of the
     // wrong type in the map throws DataFormatError.
-    static std::optional<CaptureStats> fromCloud(const std::optional<json::Json>& stats, qint64 prepMs,
+    static std::optional<CaptureStats> fromCloud(const std::optional<jsonio::Json>& stats, qint64 prepMs,
                                                  qint64 totalMs, qint64 uploadBytes, qint64 uploadMs);
 
     CaptureStats copyWith(const CaptureStatsUpdate& update) const;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vellis::json {
+namespace vellis::jsonio {
 
 std::optional<Json> parse(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
@@ -81,4 +81,4 @@ double realNumber(const Json& value) {
     return value.get<double>();
 }
 
-}  // namespace vellis::json
+}  // namespace vellis::jsonio

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vellis::json {
+namespace vellis::jsonio {
 
 using Json = nlohmann::ordered_json;
 
@@ -34,4 +34,4 @@ std::optional<double> optionalReal(const Json& object, const char* key);
 qint64 wholeNumber(const Json& value);
 double realNumber(const Json& value);
 
-}  // namespace vellis::json
+}  // namespace vellis::jsonio

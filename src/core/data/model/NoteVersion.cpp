@@ -6,12 +6,12 @@
 namespace vellis {
 
 QString NoteVersion::encodeBlocks(const QList<NoteBlock>& blocks) {
-    return json::writeCompact(blocksToJson(blocks));
+    return jsonio::writeCompact(blocksToJson(blocks));
 }
 
 QList<NoteBlock> NoteVersion::decodeBlocks(const QString& text) {
     if (text.isEmpty()) return {};
-    const std::optional<json::Json> parsed = json::parse(text);
+    const std::optional<jsonio::Json> parsed = jsonio::parse(text);
     if (!parsed) return {};
     try {
         return blocksFromJson(*parsed);

@@ -100,9 +100,9 @@ TEST(CaptureStatsCloud, TakesTheServicesFiguresAndTheMeasuredOnes) {
     EXPECT_EQ(CaptureStats::fromCloud(std::nullopt, 1, 2, 3, 4), std::nullopt);
 
     const std::optional<CaptureStats> named = CaptureStats::fromCloud(
-        json::Json::parse(R"({"asrModel":"whisper-xl","formatModel":"big","audioSeconds":61,)"
-                          R"("transcriptionMs":800.8,"structureMs":1200,"summarizeMs":300,)"
-                          R"("transcriptChars":900,"outputChars":700,"segmentCount":12})"),
+        jsonio::Json::parse(R"({"asrModel":"whisper-xl","formatModel":"big","audioSeconds":61,)"
+                            R"("transcriptionMs":800.8,"structureMs":1200,"summarizeMs":300,)"
+                            R"("transcriptChars":900,"outputChars":700,"segmentCount":12})"),
         50, 4000, 2048, 250);
     ASSERT_TRUE(named);
     CaptureStats expected;
@@ -122,17 +122,17 @@ TEST(CaptureStatsCloud, TakesTheServicesFiguresAndTheMeasuredOnes) {
     expected.totalMs = 4000;
     EXPECT_EQ(*named, expected);  // segmentCount of the service is not taken
 
-    const std::optional<CaptureStats> unnamed = CaptureStats::fromCloud(json::Json::object(), 0, 0, 0, 0);
+    const std::optional<CaptureStats> unnamed = CaptureStats::fromCloud(jsonio::Json::object(), 0, 0, 0, 0);
     ASSERT_TRUE(unnamed);
     EXPECT_EQ(unnamed->asrModel, "cloud");
     EXPECT_EQ(unnamed->formatBackend, "Cloud");
     EXPECT_TRUE(unnamed->isCloud());
 
-    EXPECT_THROW(CaptureStats::fromCloud(json::Json::parse(R"({"outputChars":"9"})"), 0, 0, 0, 0),
+    EXPECT_THROW(CaptureStats::fromCloud(jsonio::Json::parse(R"({"outputChars":"9"})"), 0, 0, 0, 0),
                  DataFormatError);
-    EXPECT_THROW(CaptureStats::fromCloud(json::Json::parse(R"({"asrModel":1})"), 0, 0, 0, 0),
+    EXPECT_THROW(CaptureStats::fromCloud(jsonio::Json::parse(R"({"asrModel":1})"), 0, 0, 0, 0),
                  DataFormatError);
-    EXPECT_THROW(CaptureStats::fromCloud(json::Json::array(), 0, 0, 0, 0), DataFormatError);
+    EXPECT_THROW(CaptureStats::fromCloud(jsonio::Json::array(), 0, 0, 0, 0), DataFormatError);
 }
 
 TEST(CaptureStatsCopy, ReplacesOnlyTheShapingFigures) {
@@ -241,8 +241,8 @@ TEST(CaptureStatsReport, OnDeviceCaptureReportsEverySection) {
 
 TEST(CaptureStatsReport, CloudCaptureMarksFiguresThatDoNotApply) {
     const std::optional<CaptureStats> cloud = CaptureStats::fromCloud(
-        json::Json::parse(R"({"audioSeconds":30,"transcriptionMs":900,"structureMs":500})"), 0, 6000, 3145728,
-        1500);
+        jsonio::Json::parse(R"({"audioSeconds":30,"transcriptionMs":900,"structureMs":500})"), 0, 6000,
+        3145728, 1500);
     ASSERT_TRUE(cloud);
     const QString report = cloud->toMarkdown();
     EXPECT_EQ(section(report, "Models"),
