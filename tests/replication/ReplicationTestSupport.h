@@ -12,6 +12,20 @@
 #include <stdexcept>
 #include <vector>
 
+#include "replication/Hlc.h"
+
+#include <ostream>
+
+// Readable failure output for Qt and clock values.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+namespace vellis {
+inline void PrintTo(const Hlc& hlc, std::ostream* out) { *out << hlc.toString().toStdString(); }
+}  // namespace vellis
+
 namespace vellis::testing {
 
 // An open SQLite connection for one test: in memory unless a file path is given.
