@@ -28,8 +28,8 @@ Hlc Crdt::validateChangeset(const CrdtChangeset& changeset) const {
             const CrdtValue* value = record.find(QStringLiteral("hlc"));
             const Hlc* remote = value ? std::get_if<Hlc>(value) : nullptr;
             if (!remote) {
-                throw MergeError(QStringLiteral("Record clock is not a parsed clock"), QStringLiteral("TypeError"),
-                                 table.table, record);
+                throw MergeError(QStringLiteral("Record clock is not a parsed clock"),
+                                 QStringLiteral("TypeError"), table.table, record);
             }
             try {
                 clock = clock.merge(*remote, _wallClock);

@@ -8,7 +8,9 @@ namespace {
 
 const QString kHlcColumn = QStringLiteral("hlc");
 
-QString fromJsonKey(const std::string& key) { return QString::fromStdString(key); }
+QString fromJsonKey(const std::string& key) {
+    return QString::fromStdString(key);
+}
 
 CrdtValue readValue(const nlohmann::ordered_json& value, const QString& table, const QString& column) {
     switch (value.type()) {
@@ -28,8 +30,9 @@ CrdtValue readValue(const nlohmann::ordered_json& value, const QString& table, c
         default:
             break;
     }
-    throw ChangesetFormatException(QStringLiteral("Changeset value of column %1 in table %2 is not text, a number or null")
-                                       .arg(column, table));
+    throw ChangesetFormatException(
+        QStringLiteral("Changeset value of column %1 in table %2 is not text, a number or null")
+            .arg(column, table));
 }
 
 QString printValue(const CrdtValue& value) {
@@ -84,7 +87,8 @@ CrdtChangeset parseCrdtChangeset(const nlohmann::ordered_json& decoded) {
     for (const auto& [tableKey, list] : decoded.items()) {
         const QString table = fromJsonKey(tableKey);
         if (!list.is_array()) {
-            throw ChangesetFormatException(QStringLiteral("Changeset table %1 is not a list of records").arg(table));
+            throw ChangesetFormatException(
+                QStringLiteral("Changeset table %1 is not a list of records").arg(table));
         }
         CrdtTableRecords entry{table, {}};
         entry.records.reserve(list.size());

@@ -33,12 +33,13 @@ void CrdtExecutor::execute(const QString& sql, const std::vector<SqlValue>& args
 void CrdtExecutor::executeRaw(const QString& sql, const std::vector<SqlValue>& args) {
     const SqlStatement statement = SqlStatement::recognise(sql);
     if (statement.kind == SqlStatementKind::TransactionControl) {
-        throw UnsupportedSqlException(QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.")
-                                          .arg(statement.text));
+        throw UnsupportedSqlException(
+            QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.").arg(statement.text));
     }
     if (statement.isWrite() && _crdt.getTables().contains(statement.table, Qt::CaseInsensitive)) {
-        throw UnsupportedSqlException(QStringLiteral("Raw statements may not write the replicated table %1: %2")
-                                          .arg(statement.table, statement.text));
+        throw UnsupportedSqlException(
+            QStringLiteral("Raw statements may not write the replicated table %1: %2")
+                .arg(statement.table, statement.text));
     }
     SqliteStatement::execute(_crdt.db(), statement.text, args);
 }

@@ -38,14 +38,18 @@ CivilDate civilFromDays(qint64 days) {
     return {yoe + era * 400 + (month <= 2), month, day};
 }
 
-bool isLeapYear(qint64 year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(qint64 year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(qint64 year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Reads `count` decimal digits at `pos`, or -1.
 int readDigits(const QString& text, int pos, int count) {
@@ -80,8 +84,8 @@ qint64 parseInstant(const QString& text) {
     const int minute = readDigits(text, 14, 2);
     const int second = readDigits(text, 17, 2);
     const int fraction = readDigits(text, 20, fractionDigits);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59 || fraction < 0 || day > daysInMonth(year, month)) {
+    if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59 || fraction < 0 || day > daysInMonth(year, month)) {
         malformed(kBadInstant);
     }
     const qint64 micros = fractionDigits == 3 ? qint64(fraction) * 1000 : fraction;
@@ -93,7 +97,7 @@ int parseCounter(QStringView text) {
     if (text.isEmpty()) malformed("the counter is not hexadecimal");
     int value = 0;
     for (const QChar c : text) {
-        const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+        const int digit = c.isDigit() && c.unicode() < 128                   ? c.unicode() - '0'
                           : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
                           : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
                                                                              : -1;
@@ -111,7 +115,9 @@ Hlc::Hlc(qint64 instantUs, int counter, QString nodeId)
     if (counter < 0 || counter > kMaxCounter) throw OverflowException(counter);
 }
 
-Hlc Hlc::zero(const QString& nodeId) { return Hlc(0, 0, nodeId); }
+Hlc Hlc::zero(const QString& nodeId) {
+    return Hlc(0, 0, nodeId);
+}
 
 Hlc Hlc::parse(const QString& text) {
     const int lastColon = text.lastIndexOf(QLatin1Char(':'));

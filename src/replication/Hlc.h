@@ -53,7 +53,9 @@ private:
     QString _nodeId;
 };
 
-inline size_t qHash(const Hlc& hlc, size_t seed = 0) { return qHash(hlc.toString(), seed); }
+inline size_t qHash(const Hlc& hlc, size_t seed = 0) {
+    return qHash(hlc.toString(), seed);
+}
 
 }  // namespace vellis
 

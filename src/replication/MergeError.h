@@ -11,7 +11,8 @@ namespace vellis {
 // a line break, the table name, ": " and the record.
 class MergeError : public VellisError {
 public:
-    MergeError(const QString& cause, const QString& causeType, const QString& table, const CrdtRecord& record);
+    MergeError(const QString& cause, const QString& causeType, const QString& table,
+               const CrdtRecord& record);
     const char* typeName() const override { return "MergeError"; }
 
     const QString& cause() const { return _cause; }

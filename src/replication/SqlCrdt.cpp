@@ -40,7 +40,9 @@ SqlValue toSqlValue(const CrdtValue& value) {
 // Rolls an open transaction back unless it was committed.
 class TransactionGuard {
 public:
-    explicit TransactionGuard(sqlite3* db) : _db(db) { SqliteStatement::execute(db, QStringLiteral("BEGIN IMMEDIATE")); }
+    explicit TransactionGuard(sqlite3* db) : _db(db) {
+        SqliteStatement::execute(db, QStringLiteral("BEGIN IMMEDIATE"));
+    }
     ~TransactionGuard() {
         if (!_committed) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -78,8 +80,8 @@ void SqlCrdt::init(const QString& nodeId) {
     for (const QString& table : tables) {
         perTable << QStringLiteral("SELECT max(modified) AS modified FROM %1").arg(quoted(table));
     }
-    const auto rows = SqliteStatement::query(
-        _db, QStringLiteral("SELECT max(modified) AS modified FROM (%1)").arg(perTable.join(QStringLiteral(" UNION ALL "))));
+    const auto rows = SqliteStatement::query(_db, QStringLiteral("SELECT max(modified) AS modified FROM (%1)")
+                                                      .arg(perTable.join(QStringLiteral(" UNION ALL "))));
     const SqlValue& largest = rows.front().value(kModified);
     // The stored clock keeps its node id: a database that outlived its node id keeps writing under it.
     setCanonicalTime(isNull(largest) ? Hlc::zero(nodeId) : Hlc::parse(rows.front().text(kModified)));
@@ -88,7 +90,8 @@ void SqlCrdt::init(const QString& nodeId) {
 std::vector<SqlRow> SqlCrdt::query(const QString& sql, const std::vector<SqlValue>& args) {
     SqliteStatement statement(_db, SqlRewriter::numberPlaceholders(sql));
     if (!statement.isReadOnly()) {
-        throw UnsupportedSqlException(QStringLiteral("query() only reads; writes go through execute(): ") + sql);
+        throw UnsupportedSqlException(QStringLiteral("query() only reads; writes go through execute(): ") +
+                                      sql);
     }
     statement.bind(args);
     return statement.readAll();
@@ -133,13 +136,15 @@ CrdtChangeset SqlCrdt::getChangeset(const std::optional<QString>& onlyNodeId,
         args.emplace_back(modifiedAfter->apply(nodeId()).toString());
         conditions << QStringLiteral("modified > ?%1").arg(args.size());
     }
-    const QString where =
-        conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    const QString where = conditions.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 
     CrdtChangeset changeset;
     for (const QString& table : getTables()) {
         CrdtTableRecords entry{table, {}};
-        for (SqlRow& row : SqliteStatement::query(_db, QStringLiteral("SELECT * FROM ") + quoted(table) + where, args)) {
+        for (SqlRow& row :
+             SqliteStatement::query(_db, QStringLiteral("SELECT * FROM ") + quoted(table) + where, args)) {
             CrdtRecord record;
             for (int i = 0; i < row.size(); ++i) {
                 record.set(row.columns()[size_t(i)], toCrdtValue(row.values()[size_t(i)]));
@@ -157,8 +162,8 @@ void SqlCrdt::checkAgainstSchema(const CrdtChangeset& changeset) {
         const CrdtRecord none;
         const CrdtRecord& first = table.records.empty() ? none : table.records.front();
         if (!tables.contains(table.table)) {
-            throw MergeError(QStringLiteral("Not a replicated table: ") + table.table, QStringLiteral("UnknownTable"),
-                             table.table, first);
+            throw MergeError(QStringLiteral("Not a replicated table: ") + table.table,
+                             QStringLiteral("UnknownTable"), table.table, first);
         }
         const TableSchema& schema = schemaOf(table.table);
         if (schema.keys.isEmpty()) {
@@ -168,8 +173,8 @@ void SqlCrdt::checkAgainstSchema(const CrdtChangeset& changeset) {
         for (const CrdtRecord& record : table.records) {
             for (const auto& [column, value] : record.entries()) {
                 if (!schema.columns.contains(column, Qt::CaseInsensitive)) {
-                    throw MergeError(QStringLiteral("Unknown column: ") + column, QStringLiteral("UnknownColumn"),
-                                     table.table, record);
+                    throw MergeError(QStringLiteral("Unknown column: ") + column,
+                                     QStringLiteral("UnknownColumn"), table.table, record);
                 }
                 const bool isClockColumn = column.compare(kHlc, Qt::CaseInsensitive) == 0;
                 const bool allowed = isClockColumn ? std::holds_alternative<Hlc>(value)
@@ -213,12 +218,13 @@ void SqlCrdt::merge(CrdtChangeset& changeset) {
                     assignments << name + QStringLiteral(" = ") + slot;
                     args.push_back(toSqlValue(value));
                 }
-                const QString sql = QStringLiteral(
-                                        "INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5 "
-                                        "WHERE excluded.hlc > %1.hlc")
-                                        .arg(target, columns.join(QStringLiteral(", ")),
-                                             placeholders.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
-                                             assignments.join(QStringLiteral(", ")));
+                const QString sql =
+                    QStringLiteral(
+                        "INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5 "
+                        "WHERE excluded.hlc > %1.hlc")
+                        .arg(target, columns.join(QStringLiteral(", ")),
+                             placeholders.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
+                             assignments.join(QStringLiteral(", ")));
                 auto& statement = prepared[sql];
                 if (!statement) statement = std::make_unique<SqliteStatement>(_db, sql);
                 statement->bind(args);
@@ -235,18 +241,20 @@ void SqlCrdt::merge(CrdtChangeset& changeset) {
 }
 
 void SqlCrdt::refreshSchema() {
-    const int version = int(
-        SqliteStatement::query(_db, QStringLiteral("PRAGMA schema_version")).front().integer(QStringLiteral("schema_version")));
+    const int version = int(SqliteStatement::query(_db, QStringLiteral("PRAGMA schema_version"))
+                                .front()
+                                .integer(QStringLiteral("schema_version")));
     if (version == _schemaVersion) return;
     _tables.clear();
     _schemas.clear();
     const auto names = SqliteStatement::query(
-        _db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+        _db,
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
     for (const SqlRow& row : names) {
         const QString table = row.text(QStringLiteral("name"));
         TableSchema schema;
-        for (const SqlRow& column :
-             SqliteStatement::query(_db, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"), {table})) {
+        for (const SqlRow& column : SqliteStatement::query(
+                 _db, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"), {table})) {
             schema.columns << column.text(QStringLiteral("name"));
             if (column.integer(QStringLiteral("pk")) > 0) schema.keys << column.text(QStringLiteral("name"));
         }
@@ -270,6 +278,8 @@ const SqlCrdt::TableSchema& SqlCrdt::schemaOf(const QString& table) {
     return found == _schemas.end() ? kNone : found->second;
 }
 
-QStringList SqlCrdt::getTableKeys(const QString& table) { return schemaOf(table).keys; }
+QStringList SqlCrdt::getTableKeys(const QString& table) {
+    return schemaOf(table).keys;
+}
 
 }  // namespace vellis

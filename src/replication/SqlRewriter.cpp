@@ -10,8 +10,8 @@ namespace vellis {
 
 namespace {
 
-const QString kReplicationColumnDefs =
-    QStringLiteral(", is_deleted INTEGER DEFAULT 0, hlc TEXT NOT NULL, node_id TEXT NOT NULL, modified TEXT NOT NULL");
+const QString kReplicationColumnDefs = QStringLiteral(
+    ", is_deleted INTEGER DEFAULT 0, hlc TEXT NOT NULL, node_id TEXT NOT NULL, modified TEXT NOT NULL");
 
 struct Edit {
     int offset;
@@ -20,12 +20,15 @@ struct Edit {
 };
 
 QString applyEdits(QString text, std::vector<Edit> edits) {
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.offset > b.offset; });
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.offset > b.offset; });
     for (const Edit& edit : edits) text.replace(edit.offset, edit.removed, edit.inserted);
     return text;
 }
 
-QString placeholder(int number) { return QStringLiteral("?%1").arg(number); }
+QString placeholder(int number) {
+    return QStringLiteral("?%1").arg(number);
+}
 
 // Numbers bare placeholders; returns the largest placeholder number in the statement.
 int numberTokens(const std::vector<SqlToken>& tokens, std::vector<Edit>& edits) {
@@ -51,8 +54,8 @@ QString createTableEdits(const SqlStatement& statement, std::vector<Edit>& edits
 RewrittenSql SqlRewriter::forWrite(const QString& sql, int argCount) {
     const SqlStatement statement = SqlStatement::recognise(sql);
     if (statement.kind == SqlStatementKind::TransactionControl) {
-        throw UnsupportedSqlException(QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.")
-                                          .arg(statement.text));
+        throw UnsupportedSqlException(
+            QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.").arg(statement.text));
     }
     if (statement.defaultValues) {
         throw UnsupportedSqlException(QStringLiteral("Unsupported data source: DEFAULT VALUES"));
@@ -66,8 +69,8 @@ RewrittenSql SqlRewriter::forWrite(const QString& sql, int argCount) {
         statement.kind == SqlStatementKind::Delete) {
         for (const SqlToken& token : statement.tokens) {
             if (token.kind == SqlTokenKind::NamedParameter) {
-                throw UnsupportedSqlException(QStringLiteral("Named parameters are not supported in writes: ") +
-                                              statement.text);
+                throw UnsupportedSqlException(
+                    QStringLiteral("Named parameters are not supported in writes: ") + statement.text);
             }
         }
         // A stamp placeholder must never take the place of a missing caller argument.
@@ -109,7 +112,8 @@ RewrittenSql SqlRewriter::forWrite(const QString& sql, int argCount) {
             result.affectedTable = statement.table;
             break;
         case SqlStatementKind::Delete:
-            edits.push_back({statement.deleteVerb.first, statement.deleteVerb.second - statement.deleteVerb.first,
+            edits.push_back({statement.deleteVerb.first,
+                             statement.deleteVerb.second - statement.deleteVerb.first,
                              QStringLiteral("UPDATE")});
             edits.push_back({statement.deleteTargetEnd, 0,
                              QStringLiteral(" SET is_deleted = %1, hlc = %2, node_id = %3, modified = %4")
@@ -128,8 +132,8 @@ RewrittenSql SqlRewriter::forWrite(const QString& sql, int argCount) {
 RewrittenSql SqlRewriter::forSchema(const QString& sql) {
     const SqlStatement statement = SqlStatement::recognise(sql);
     if (statement.kind == SqlStatementKind::TransactionControl) {
-        throw UnsupportedSqlException(QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.")
-                                          .arg(statement.text));
+        throw UnsupportedSqlException(
+            QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.").arg(statement.text));
     }
     RewrittenSql result;
     if (statement.kind == SqlStatementKind::CreateTable) {

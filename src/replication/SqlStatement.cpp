@@ -14,7 +14,8 @@ using Kind = SqlStatementKind;
 // read; anything else is refused rather than guessed at.
 class Reader {
 public:
-    explicit Reader(SqlStatement& statement) : _s(statement), _tokens(statement.tokens), _text(statement.text) {}
+    explicit Reader(SqlStatement& statement)
+        : _s(statement), _tokens(statement.tokens), _text(statement.text) {}
 
     void read() {
         _pos = 0;
@@ -41,7 +42,8 @@ public:
 
 private:
     [[noreturn]] void refuse(const QString& reason) const {
-        throw UnsupportedSqlException(QStringLiteral("Unreadable write statement (%1): %2").arg(reason, _text));
+        throw UnsupportedSqlException(
+            QStringLiteral("Unreadable write statement (%1): %2").arg(reason, _text));
     }
 
     bool atEnd() const { return _pos >= int(_tokens.size()); }
@@ -88,13 +90,15 @@ private:
                 i = skipParens(i);
                 continue;
             }
-            if (token(i).isPunct(_text, QLatin1StringView(")"))) refuse(QStringLiteral("unbalanced parentheses"));
+            if (token(i).isPunct(_text, QLatin1StringView(")")))
+                refuse(QStringLiteral("unbalanced parentheses"));
             const bool afterDistinct = i > 0 && token(i - 1).isWord(_text, QLatin1StringView("DISTINCT"));
             for (const char* stop : stopWords) {
                 if (!token(i).isWord(_text, QLatin1StringView(stop))) continue;
                 if (afterDistinct && qstrcmp(stop, "FROM") == 0) continue;  // IS [NOT] DISTINCT FROM
-                if (qstrcmp(stop, "ON") == 0 && !(i + 1 < int(_tokens.size()) &&
-                                                  token(i + 1).isWord(_text, QLatin1StringView("CONFLICT")))) {
+                if (qstrcmp(stop, "ON") == 0 &&
+                    !(i + 1 < int(_tokens.size()) &&
+                      token(i + 1).isWord(_text, QLatin1StringView("CONFLICT")))) {
                     continue;
                 }
                 return i;
@@ -282,7 +286,8 @@ private:
             return;
         }
         if (word("TEMP") || word("TEMPORARY")) ++_pos;
-        if (!word("TABLE")) throw UnsupportedSqlException(QStringLiteral("Statement kind not supported here: ") + _text);
+        if (!word("TABLE"))
+            throw UnsupportedSqlException(QStringLiteral("Statement kind not supported here: ") + _text);
         ++_pos;
         if (word("IF")) {
             ++_pos;
@@ -297,8 +302,8 @@ private:
         int lastColumnEnd = -1;
         bool seenConstraint = false;
         while (_pos < close) {
-            const bool isConstraint = word("CONSTRAINT") || word("PRIMARY") || word("UNIQUE") || word("CHECK") ||
-                                      word("FOREIGN");
+            const bool isConstraint =
+                word("CONSTRAINT") || word("PRIMARY") || word("UNIQUE") || word("CHECK") || word("FOREIGN");
             if (isConstraint) {
                 seenConstraint = true;
             } else {

@@ -6,16 +6,21 @@ namespace vellis {
 
 namespace {
 
-bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
+bool isIdentifierStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
 
 bool isIdentifierPart(QChar c) {
     return isIdentifierStart(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('$');
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 [[noreturn]] void unreadable(const QString& source, const char* reason) {
-    throw UnsupportedSqlException(QStringLiteral("Unreadable SQL (%1): %2").arg(QLatin1String(reason), source));
+    throw UnsupportedSqlException(
+        QStringLiteral("Unreadable SQL (%1): %2").arg(QLatin1String(reason), source));
 }
 
 // Index one past the closing quote; doubled quotes stay inside.
@@ -90,11 +95,11 @@ std::vector<SqlToken> tokenizeSql(const QString& source) {
             } else {
                 while (end < n) {
                     const QChar d = source.at(end);
-                    const bool exponentSign = (d == QLatin1Char('+') || d == QLatin1Char('-')) &&
-                                              (source.at(end - 1) == QLatin1Char('e') ||
-                                               source.at(end - 1) == QLatin1Char('E'));
-                    if (!isDigit(d) && d != QLatin1Char('.') && d != QLatin1Char('_') && d != QLatin1Char('e') &&
-                        d != QLatin1Char('E') && !exponentSign) {
+                    const bool exponentSign =
+                        (d == QLatin1Char('+') || d == QLatin1Char('-')) &&
+                        (source.at(end - 1) == QLatin1Char('e') || source.at(end - 1) == QLatin1Char('E'));
+                    if (!isDigit(d) && d != QLatin1Char('.') && d != QLatin1Char('_') &&
+                        d != QLatin1Char('e') && d != QLatin1Char('E') && !exponentSign) {
                         break;
                     }
                     ++end;
@@ -120,7 +125,8 @@ std::vector<SqlToken> tokenizeSql(const QString& source) {
             tokens.push_back({SqlTokenKind::NamedParameter, i, end});
             i = end;
         } else {
-            static const char* const kTwoCharOperators[] = {"||", "<=", ">=", "==", "!=", "<>", "<<", ">>", "->"};
+            static const char* const kTwoCharOperators[] = {
+                "||", "<=", ">=", "==", "!=", "<>", "<<", ">>", "->"};
             int end = i + 1;
             for (const char* op : kTwoCharOperators) {
                 if (c == QLatin1Char(op[0]) && next == QLatin1Char(op[1])) {

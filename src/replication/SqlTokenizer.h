@@ -8,9 +8,9 @@
 namespace vellis {
 
 enum class SqlTokenKind {
-    Word,            // keyword or bare identifier
-    QuotedName,      // "name", `name` or [name]
-    String,          // 'text'
+    Word,        // keyword or bare identifier
+    QuotedName,  // "name", `name` or [name]
+    String,      // 'text'
     Number,
     Blob,            // x'00ff'
     Parameter,       // ? or ?N
@@ -20,8 +20,8 @@ enum class SqlTokenKind {
 
 struct SqlToken {
     SqlTokenKind kind;
-    int begin;  // offset in the source text
-    int end;    // one past the last character
+    int begin;       // offset in the source text
+    int end;         // one past the last character
     int number = 0;  // ?N: N; ?: 0
 
     QStringView text(const QString& source) const { return QStringView(source).mid(begin, end - begin); }

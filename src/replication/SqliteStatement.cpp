@@ -15,7 +15,8 @@ namespace {
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : _db(db) {
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &_stmt, &tail) != SQLITE_OK) throwSqlite(db);
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &_stmt, &tail) != SQLITE_OK)
+        throwSqlite(db);
     if (!_stmt) throw SqliteException(QStringLiteral("Empty statement"), SQLITE_MISUSE);
     for (const char* p = tail; p && *p; ++p) {
         if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
@@ -25,9 +26,13 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : _db(db) {
     }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(_stmt); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(_stmt);
+}
 
-void SqliteStatement::fail() const { throwSqlite(_db); }
+void SqliteStatement::fail() const {
+    throwSqlite(_db);
+}
 
 void SqliteStatement::bind(const std::vector<SqlValue>& args) {
     sqlite3_reset(_stmt);
@@ -106,7 +111,8 @@ void SqliteStatement::run() {
     sqlite3_reset(_stmt);
 }
 
-std::vector<SqlRow> SqliteStatement::query(sqlite3* db, const QString& sql, const std::vector<SqlValue>& args) {
+std::vector<SqlRow> SqliteStatement::query(sqlite3* db, const QString& sql,
+                                           const std::vector<SqlValue>& args) {
     SqliteStatement statement(db, sql);
     statement.bind(args);
     return statement.readAll();

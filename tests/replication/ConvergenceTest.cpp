@@ -76,9 +76,10 @@ TEST(ConvergenceTest, ThreeNodesConvergeUnderReorderedDuplicatedAndDelayedDelive
         const QString text = QStringLiteral("v%1").arg(step);
         switch (random() % 5) {
             case 0:
-                crdt.execute(QStringLiteral("INSERT INTO notes (id, title) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE "
-                                            "SET title = excluded.title, pinned = 0"),
-                             {id, text});
+                crdt.execute(
+                    QStringLiteral("INSERT INTO notes (id, title) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE "
+                                   "SET title = excluded.title, pinned = 0"),
+                    {id, text});
                 break;
             case 1:
                 crdt.execute(QStringLiteral("UPDATE notes SET title = ?1, pinned = ?2 WHERE id = ?3"),
@@ -89,9 +90,10 @@ TEST(ConvergenceTest, ThreeNodesConvergeUnderReorderedDuplicatedAndDelayedDelive
                 break;
             case 3:
                 crdt.transaction([&](CrdtExecutor& tx) {
-                    tx.execute(QStringLiteral("INSERT INTO notes (id, title) VALUES (?1, ?2) ON CONFLICT (id) DO "
-                                              "UPDATE SET title = excluded.title"),
-                               {id, text});
+                    tx.execute(
+                        QStringLiteral("INSERT INTO notes (id, title) VALUES (?1, ?2) ON CONFLICT (id) DO "
+                                       "UPDATE SET title = excluded.title"),
+                        {id, text});
                     tx.execute(QStringLiteral("INSERT INTO blocks (id, note_id, text) VALUES (?1, ?2, ?3) ON "
                                               "CONFLICT (id) DO UPDATE SET text = excluded.text"),
                                {QStringLiteral("b-") + id, id, text});
@@ -116,14 +118,16 @@ TEST(ConvergenceTest, ThreeNodesConvergeUnderReorderedDuplicatedAndDelayedDelive
         const QStringList expected = nodes[0]->db.dump(QString::fromLatin1(table), leaveOut);
         EXPECT_FALSE(expected.isEmpty()) << table;
         for (size_t i = 1; i < nodes.size(); ++i) {
-            EXPECT_EQ(nodes[i]->db.dump(QString::fromLatin1(table), leaveOut), expected) << table << " on node " << i;
+            EXPECT_EQ(nodes[i]->db.dump(QString::fromLatin1(table), leaveOut), expected)
+                << table << " on node " << i;
         }
     }
 
     // Merging what a node already has changes no row at all, modified included.
     for (size_t i = 0; i < nodes.size(); ++i) {
         Node& node = *nodes[i];
-        const QStringList before = node.db.dump(QStringLiteral("notes")) + node.db.dump(QStringLiteral("blocks"));
+        const QStringList before =
+            node.db.dump(QStringLiteral("notes")) + node.db.dump(QStringLiteral("blocks"));
         const int changes = sqlite3_total_changes(node.db.handle());
         CrdtChangeset again =
             parseCrdtChangeset(crdtChangesetToJson(nodes[(i + 1) % nodes.size()]->crdt.getChangeset()));

@@ -20,7 +20,9 @@ qint64 usAt(const char* iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toMSecsSinceEpoch() * 1000;
 }
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
 
 // The message of the VellisError that `run` throws, or "" when it throws none.
 template <typename F>
@@ -132,8 +134,8 @@ TEST(HlcTest, TextOrderMatchesClockOrderForMillisecondClocks) {
                     QStringLiteral("n%1").arg(random.bounded(3)));
         const Hlc b(t + random.bounded(3) * 1000 + random.bounded(2) * 1'000'000'000, random.bounded(3),
                     QStringLiteral("n%1").arg(random.bounded(3)));
-        ASSERT_EQ(sign(a.toString().compare(b.toString())), sign(a.compareTo(b))) << a.toString().toStdString()
-                                                                                  << " " << b.toString().toStdString();
+        ASSERT_EQ(sign(a.toString().compare(b.toString())), sign(a.compareTo(b)))
+            << a.toString().toStdString() << " " << b.toString().toStdString();
     }
 }
 
@@ -200,7 +202,8 @@ TEST(HlcTest, MergeAdoptsNewerRemoteClocksUnderTheLocalNode) {
         {"older instant", Hlc(now - 1'000'000, 9, "remote"), local, ""},
         {"same instant, lower counter", Hlc(now, 4, "remote"), local, ""},
         {"same instant and counter, own node", Hlc(now, 5, "local"), local, ""},
-        {"same instant, higher counter, own node", Hlc(now, 6, "local"), std::nullopt, "Duplicate node: local"},
+        {"same instant, higher counter, own node", Hlc(now, 6, "local"), std::nullopt,
+         "Duplicate node: local"},
         {"newer, own node", Hlc(now + 1000, 0, "local"), std::nullopt, "Duplicate node: local"},
         {"newer instant", Hlc(now + 1000, 2, "remote"), Hlc(now + 1000, 2, "local"), ""},
         {"same instant, higher counter", Hlc(now, 7, "remote"), Hlc(now, 7, "local"), ""},

@@ -17,13 +17,17 @@
 #include <ostream>
 
 // Readable failure output for Qt and clock values.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* out) {
     *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
 }
 
 namespace vellis {
-inline void PrintTo(const Hlc& hlc, std::ostream* out) { *out << hlc.toString().toStdString(); }
+inline void PrintTo(const Hlc& hlc, std::ostream* out) {
+    *out << hlc.toString().toStdString();
+}
 }  // namespace vellis
 
 namespace vellis::testing {
@@ -32,7 +36,8 @@ namespace vellis::testing {
 class TestDatabase {
 public:
     explicit TestDatabase(const QString& path = QStringLiteral(":memory:")) {
-        if (sqlite3_open(path.toUtf8().constData(), &_db) != SQLITE_OK) throw std::runtime_error("open failed");
+        if (sqlite3_open(path.toUtf8().constData(), &_db) != SQLITE_OK)
+            throw std::runtime_error("open failed");
     }
     ~TestDatabase() { sqlite3_close_v2(_db); }
     TestDatabase(const TestDatabase&) = delete;
@@ -46,9 +51,11 @@ public:
         schema.execute(QStringLiteral(
             "CREATE TABLE notes (id TEXT NOT NULL, title TEXT NOT NULL, pinned INTEGER NOT NULL DEFAULT 0, "
             "position REAL, PRIMARY KEY (id))"));
-        schema.execute(QStringLiteral("CREATE TABLE blocks (id TEXT NOT NULL, note_id TEXT NOT NULL, text TEXT, "
-                                      "PRIMARY KEY (id))"));
-        schema.execute(QStringLiteral("CREATE VIRTUAL TABLE notes_fts USING fts5(note_id UNINDEXED, title, body)"));
+        schema.execute(
+            QStringLiteral("CREATE TABLE blocks (id TEXT NOT NULL, note_id TEXT NOT NULL, text TEXT, "
+                           "PRIMARY KEY (id))"));
+        schema.execute(
+            QStringLiteral("CREATE VIRTUAL TABLE notes_fts USING fts5(note_id UNINDEXED, title, body)"));
     }
 
     std::vector<SqlRow> rows(const QString& sql, const std::vector<SqlValue>& args = {}) const {

@@ -85,12 +85,15 @@ TEST_F(SqlCrdtTest, EveryWriteShapeStampsTheRowsItTouches) {
         {"INSERT INTO notes (id, title) VALUES (?1, ?2), (?3, ?4)",
          {QStringLiteral("m1"), QStringLiteral("a"), QStringLiteral("m2"), QStringLiteral("b")},
          {QStringLiteral("m1"), QStringLiteral("m2")}},
-        {"INSERT INTO notes (id, title) SELECT id || '-copy', title FROM notes WHERE id = ?", {QStringLiteral("m1")},
+        {"INSERT INTO notes (id, title) SELECT id || '-copy', title FROM notes WHERE id = ?",
+         {QStringLiteral("m1")},
          {QStringLiteral("m1-copy")}},
-        {"INSERT INTO notes (id, title) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET title = excluded.title",
+        {"INSERT INTO notes (id, title) VALUES (?1, ?2) ON CONFLICT (id) DO UPDATE SET title = "
+         "excluded.title",
          {QStringLiteral("m2"), QStringLiteral("renamed")},
          {QStringLiteral("m2")}},
-        {"UPDATE notes SET title = ?, pinned = 1 WHERE id = ?", {QStringLiteral("pinned"), QStringLiteral("m1")},
+        {"UPDATE notes SET title = ?, pinned = 1 WHERE id = ?",
+         {QStringLiteral("pinned"), QStringLiteral("m1")},
          {QStringLiteral("m1")}},
         {"DELETE FROM notes WHERE id = ?1", {QStringLiteral("m1-copy")}, {QStringLiteral("m1-copy")}},
     };
@@ -139,14 +142,19 @@ TEST_F(SqlCrdtTest, RefusedStatementsRunNothingAndAnnounceNothing) {
     const std::tuple<const char*, std::vector<SqlValue>, const char*> cases[] = {
         {"BEGIN", {}, "Unsupported statement: BEGIN.\nUse transaction() instead."},
         {"INSERT INTO notes DEFAULT VALUES", {}, "Unsupported data source: DEFAULT VALUES"},
-        {"DELETE FROM notes WHERE id = ?1; DELETE FROM blocks", {QStringLiteral("n1")},
+        {"DELETE FROM notes WHERE id = ?1; DELETE FROM blocks",
+         {QStringLiteral("n1")},
          "Only one statement may be run at a time: DELETE FROM notes WHERE id = ?1; DELETE FROM blocks"},
-        {"UPDATE notes SET is_deleted = 1", {},
-         "Replication columns are written by the replication layer only (is_deleted): UPDATE notes SET is_deleted = "
+        {"UPDATE notes SET is_deleted = 1",
+         {},
+         "Replication columns are written by the replication layer only (is_deleted): UPDATE notes SET "
+         "is_deleted = "
          "1"},
-        {"UPDATE notes SET title = ?2 WHERE id = ?1", {QStringLiteral("n1")},
+        {"UPDATE notes SET title = ?2 WHERE id = ?1",
+         {QStringLiteral("n1")},
          "Statement uses ?2 but 1 arguments were given: UPDATE notes SET title = ?2 WHERE id = ?1"},
-        {"INSERT INTO notes (id) VALUES (?1)", {QStringLiteral("n2")},
+        {"INSERT INTO notes (id) VALUES (?1)",
+         {QStringLiteral("n2")},
          "NOT NULL constraint failed: notes.title (code 19)"},
     };
     for (const auto& [sql, args, message] : cases) {
@@ -187,10 +195,10 @@ TEST_F(SqlCrdtTest, TransactionSharesOneClockAndAnnouncesOnceAfterCommit) {
                    {QStringLiteral("b1"), QStringLiteral("n1"), QStringLiteral("x")});
         tx.execute(QStringLiteral("UPDATE notes SET title = ?1 WHERE id = ?2"),
                    {QStringLiteral("u"), QStringLiteral("n1")});
-        tx.executeRaw(QStringLiteral("INSERT INTO notes_fts (rowid, note_id, title, body) VALUES (1, ?1, ?2, ?3)"),
-                      {QStringLiteral("n1"), QStringLiteral("u"), QStringLiteral("x")});
-        EXPECT_EQ(tx.query(QStringLiteral("SELECT title FROM notes WHERE id = ?")
-                               , {QStringLiteral("n1")})
+        tx.executeRaw(
+            QStringLiteral("INSERT INTO notes_fts (rowid, note_id, title, body) VALUES (1, ?1, ?2, ?3)"),
+            {QStringLiteral("n1"), QStringLiteral("u"), QStringLiteral("x")});
+        EXPECT_EQ(tx.query(QStringLiteral("SELECT title FROM notes WHERE id = ?"), {QStringLiteral("n1")})
                       .front()
                       .text(QStringLiteral("title")),
                   QStringLiteral("u"));
@@ -202,7 +210,8 @@ TEST_F(SqlCrdtTest, TransactionSharesOneClockAndAnnouncesOnceAfterCommit) {
     EXPECT_EQ(announcements[0].tables, (QStringList{QStringLiteral("notes"), QStringLiteral("blocks")}));
     EXPECT_TRUE(announcements[0].committed);
     EXPECT_EQ(note(QStringLiteral("n1")).text(QStringLiteral("hlc")), kFirstClock);
-    EXPECT_EQ(db.rows(QStringLiteral("SELECT hlc FROM blocks")).front().text(QStringLiteral("hlc")), kFirstClock);
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT hlc FROM blocks")).front().text(QStringLiteral("hlc")),
+              kFirstClock);
     EXPECT_EQ(db.rows(QStringLiteral("SELECT note_id FROM notes_fts WHERE notes_fts MATCH 'u'")).size(), 1u);
     EXPECT_EQ(crdt.canonicalTime().toString(), kFirstClock);
 }
@@ -214,7 +223,9 @@ TEST_F(SqlCrdtTest, FailingTransactionRollsBackEverythingIncludingRawWrites) {
     const std::pair<const char*, std::function<void(CrdtExecutor&)>> failures[] = {
         {"the action throws", [](CrdtExecutor&) { throw std::runtime_error("the action throws"); }},
         {"NOT NULL constraint failed: notes.title (code 19)",
-         [](CrdtExecutor& tx) { tx.execute(QStringLiteral("INSERT INTO notes (id) VALUES (?1)"), {QStringLiteral("x")}); }},
+         [](CrdtExecutor& tx) {
+             tx.execute(QStringLiteral("INSERT INTO notes (id) VALUES (?1)"), {QStringLiteral("x")});
+         }},
         {"Raw statements may not write the replicated table notes: DELETE FROM notes",
          [](CrdtExecutor& tx) { tx.executeRaw(QStringLiteral("DELETE FROM notes")); }},
         {"A transaction is open; run its statements through the executor it was given.",
@@ -223,16 +234,18 @@ TEST_F(SqlCrdtTest, FailingTransactionRollsBackEverythingIncludingRawWrites) {
          [](CrdtExecutor& tx) { tx.executeRaw(QStringLiteral("COMMIT")); }},
     };
     for (const auto& [message, failure] : failures) {
-        EXPECT_EQ(errorOf([&] {
-                      crdt.transaction([&](CrdtExecutor& tx) {
-                          tx.execute(QStringLiteral("INSERT INTO notes (id, title) VALUES (?1, ?2)"),
-                                     {QStringLiteral("n1"), QStringLiteral("t")});
-                          tx.executeRaw(QStringLiteral("INSERT INTO notes_fts (note_id, title, body) VALUES (?1, ?2, ?3)"),
-                                        {QStringLiteral("n1"), QStringLiteral("t"), QStringLiteral("")});
-                          failure(tx);
-                      });
-                  }),
-                  message);
+        EXPECT_EQ(
+            errorOf([&] {
+                crdt.transaction([&](CrdtExecutor& tx) {
+                    tx.execute(QStringLiteral("INSERT INTO notes (id, title) VALUES (?1, ?2)"),
+                               {QStringLiteral("n1"), QStringLiteral("t")});
+                    tx.executeRaw(
+                        QStringLiteral("INSERT INTO notes_fts (note_id, title, body) VALUES (?1, ?2, ?3)"),
+                        {QStringLiteral("n1"), QStringLiteral("t"), QStringLiteral("")});
+                    failure(tx);
+                });
+            }),
+            message);
         EXPECT_EQ(db.dump(QStringLiteral("notes")).size(), 1) << message;
         EXPECT_TRUE(db.rows(QStringLiteral("SELECT * FROM notes_fts")).empty()) << message;
         EXPECT_NE(sqlite3_get_autocommit(db.handle()), 0) << message;
@@ -264,7 +277,8 @@ TEST_F(SqlCrdtTest, ReplicatedTablesAreThoseWithAModifiedColumnIncludingLaterOne
     EXPECT_EQ(announcements.back().tables, QStringList{QStringLiteral("tags")});
     EXPECT_EQ(crdt.getTables(),
               (QStringList{QStringLiteral("notes"), QStringLiteral("blocks"), QStringLiteral("tags")}));
-    EXPECT_EQ(crdt.getTableKeys(QStringLiteral("tags")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(crdt.getTableKeys(QStringLiteral("tags")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(crdt.getChangeset().size(), 3u);
 }
 
@@ -308,10 +322,11 @@ TEST_F(SqlCrdtTest, GetChangesetFiltersByNodeAndModifiedClock) {
     insertNote(QStringLiteral("n1"), QStringLiteral("mine"));
     crdt.execute(QStringLiteral("DELETE FROM notes WHERE id = 'n1'"));
     // A row from another node, whose id would break a quoted literal.
-    CrdtChangeset remote{{QStringLiteral("notes"),
-                          {CrdtRecord{{QStringLiteral("id"), QStringLiteral("r1")},
-                                      {QStringLiteral("title"), QStringLiteral("theirs")},
-                                      {QStringLiteral("hlc"), Hlc(clock.nowUs(), 9, QStringLiteral("o'brien"))}}}}};
+    CrdtChangeset remote{
+        {QStringLiteral("notes"),
+         {CrdtRecord{{QStringLiteral("id"), QStringLiteral("r1")},
+                     {QStringLiteral("title"), QStringLiteral("theirs")},
+                     {QStringLiteral("hlc"), Hlc(clock.nowUs(), 9, QStringLiteral("o'brien"))}}}}};
     crdt.merge(remote);
 
     EXPECT_EQ(recordCount(crdt.getChangeset()), 2);
@@ -362,7 +377,8 @@ TEST_F(SqlCrdtMergeTest, LastWriterWinsByClockText) {
         {"equal instant and counter, larger node id replaces",
          noteRecord("n1", "tie won", local.apply(QStringLiteral("node-b"))), "tie won", 0},
         {"newer clock replaces every column", noteRecord("n1", "gone", remoteAt(5, 0), 1), "gone", 1},
-        {"a new row is inserted whatever its clock", noteRecord("n2", "ancient", remoteAt(-100000)), "ancient", 0},
+        {"a new row is inserted whatever its clock", noteRecord("n2", "ancient", remoteAt(-100000)),
+         "ancient", 0},
     };
     for (const Case& c : cases) {
         CrdtChangeset changeset{{QStringLiteral("notes"), {c.record}}, {QStringLiteral("blocks"), {}}};
@@ -370,14 +386,16 @@ TEST_F(SqlCrdtMergeTest, LastWriterWinsByClockText) {
         const QString id = std::get<QString>(*c.record.find(QStringLiteral("id")));
         EXPECT_EQ(note(id).text(QStringLiteral("title")), QString::fromUtf8(c.expectedTitle)) << c.name;
         EXPECT_EQ(note(id).integer(QStringLiteral("is_deleted")), c.expectedDeleted) << c.name;
-        EXPECT_EQ(announcements.back().tables, (QStringList{QStringLiteral("notes"), QStringLiteral("blocks")}));
+        EXPECT_EQ(announcements.back().tables,
+                  (QStringList{QStringLiteral("notes"), QStringLiteral("blocks")}));
     }
     EXPECT_EQ(announcements.size(), std::size(cases));
     const SqlRow replaced = note(QStringLiteral("n1"));
     EXPECT_EQ(replaced.text(QStringLiteral("node_id")), QStringLiteral("node-b"));
     EXPECT_EQ(replaced.text(QStringLiteral("hlc")), remoteAt(5).toString());
     // modified is this node's merged clock, so this node's later pushes pick the row up by text compare.
-    EXPECT_EQ(replaced.text(QStringLiteral("modified")), remoteAt(5).apply(QStringLiteral("node-a")).toString());
+    EXPECT_EQ(replaced.text(QStringLiteral("modified")),
+              remoteAt(5).apply(QStringLiteral("node-a")).toString());
     EXPECT_EQ(crdt.canonicalTime(), remoteAt(5).apply(QStringLiteral("node-a")));
 }
 
@@ -433,7 +451,8 @@ TEST_F(SqlCrdtMergeTest, RefusedChangesetsWriteNothing) {
     };
     for (const auto& [table, record, cause] : cases) {
         // A good record first: the refusal must come before it is written.
-        CrdtChangeset changeset{{QStringLiteral("notes"), {noteRecord("n1", "remote", ok)}}, {table, {record}}};
+        CrdtChangeset changeset{{QStringLiteral("notes"), {noteRecord("n1", "remote", ok)}},
+                                {table, {record}}};
         try {
             crdt.merge(changeset);
             ADD_FAILURE() << cause;
