@@ -44,37 +44,34 @@ CrdtRecord noteRecord(int i, const Hlc& hlc) {
 }
 
 // A database already holding kRows notes of this node, half of which the incoming changeset updates.
-std::unique_ptr<Database> populated(SqlCrdt*& crdtOut, std::unique_ptr<SqlCrdt>& owner) {
-    auto db = std::make_unique<Database>();
-    owner = std::make_unique<SqlCrdt>(db->handle, SystemClock::instance());
-    owner->init(QStringLiteral("local"));
-    owner->transaction([](CrdtExecutor& tx) {
-        for (int i = kRows / 2; i < kRows + kRows / 2; ++i) {
-            tx.execute(
-                QStringLiteral("INSERT INTO notes (id, notebook_id, title, preview, position, created_at) "
+struct PopulatedDatabase {
+    PopulatedDatabase() : crdt(db.handle, SystemClock::instance()) {
+        crdt.init(QStringLiteral("local"));
+        crdt.transaction([](CrdtExecutor& tx) {
+            for (int i = kRows / 2; i < kRows + kRows / 2; ++i) {
+                tx.execute(QStringLiteral(
+                               "INSERT INTO notes (id, notebook_id, title, preview, position, created_at) "
                                "VALUES (?1, 'nb', 'old', 'old', ?2, 0)"),
-                {QStringLiteral("note-%1").arg(i), double(i)});
-        }
-    });
-    crdtOut = owner.get();
-    return db;
-}
+                           {QStringLiteral("note-%1").arg(i), double(i)});
+            }
+        });
+    }
+    Database db;
+    SqlCrdt crdt;
+};
 
 void MergeChangeset(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        SqlCrdt* crdt = nullptr;
-        std::unique_ptr<SqlCrdt> owner;
-        auto db = populated(crdt, owner);
+        auto target = std::make_unique<PopulatedDatabase>();
         const Hlc remote(SystemClock::instance().nowMs() * 1000, 0, QStringLiteral("remote"));
         CrdtTableRecords table{QStringLiteral("notes"), {}};
         for (int i = 0; i < kRows; ++i) table.records.push_back(noteRecord(i, remote));
         CrdtChangeset changeset{std::move(table)};
         state.ResumeTiming();
-        crdt->merge(changeset);
+        target->crdt.merge(changeset);
         state.PauseTiming();
-        owner.reset();
-        db.reset();
+        target.reset();
         state.ResumeTiming();
     }
     state.counters["rows_per_s"] =
@@ -83,10 +80,8 @@ void MergeChangeset(benchmark::State& state) {
 BENCHMARK(MergeChangeset)->Unit(benchmark::kMillisecond);
 
 void FullChangeset(benchmark::State& state) {
-    SqlCrdt* crdt = nullptr;
-    std::unique_ptr<SqlCrdt> owner;
-    auto db = populated(crdt, owner);
-    for (auto _ : state) benchmark::DoNotOptimize(crdt->getChangeset());
+    PopulatedDatabase source;
+    for (auto _ : state) benchmark::DoNotOptimize(source.crdt.getChangeset());
     state.counters["rows_per_s"] =
         benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
