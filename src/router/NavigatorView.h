@@ -34,6 +34,9 @@ public:
 
     void setAnimated(bool animated) { _animated = animated; }
     bool isTransitionRunning() const;
+    // Length of the running (or last) transition and whether it runs forward.
+    int transitionDurationMs() const;
+    bool isTransitionForward() const;
     void finishTransition();
 
 protected:
