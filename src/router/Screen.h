@@ -81,12 +81,23 @@ struct ResetAccountScreenArgs {
 struct DeleteAccountScreenArgs {
     bool operator==(const DeleteAccountScreenArgs&) const = default;
 };
+// The selected note in the wide layout's reading pane.
+struct NoteReadingPaneArgs {
+    QString noteId;
+    bool showBack = false;
+    bool embedded = true;
+    bool operator==(const NoteReadingPaneArgs&) const = default;
+};
 
 using Screen =
     std::variant<LibraryScreenArgs, NotebookScreenArgs, SearchScreenArgs, TrashScreenArgs,
                  SettingsHubScreenArgs, NoteViewScreenArgs, NoteEditScreenArgs, VersionHistoryScreenArgs,
                  ComposeScreenArgs, CaptureScreenArgs, SettingsPageScreenArgs, SignInScreenArgs,
-                 RecoveryKeyScreenArgs, RecoverScreenArgs, ResetAccountScreenArgs, DeleteAccountScreenArgs>;
+                 RecoveryKeyScreenArgs, RecoverScreenArgs, ResetAccountScreenArgs, DeleteAccountScreenArgs,
+                            NoteReadingPaneArgs>;
+
+// A short name of the page, shown by the stand-in page until the real view is registered.
+QString screenTitle(const Screen& screen);
 
 // The screen a settings pane shows, built in pane mode when inPane is set.
 Screen settingsPaneScreen(SettingsPane pane, bool inPane);
