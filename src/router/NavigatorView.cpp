@@ -52,9 +52,13 @@ bool NavigatorView::isTransitionRunning() const {
     return _animation->state() == QAbstractAnimation::Running;
 }
 
-int NavigatorView::transitionDurationMs() const { return _animation->duration(); }
+int NavigatorView::transitionDurationMs() const {
+    return _animation->duration();
+}
 
-bool NavigatorView::isTransitionForward() const { return _animation->endValue().toDouble() > 0.5; }
+bool NavigatorView::isTransitionForward() const {
+    return _animation->endValue().toDouble() > 0.5;
+}
 
 void NavigatorView::finishTransition() {
     if (isTransitionRunning()) _animation->setCurrentTime(_animation->duration());

@@ -94,7 +94,7 @@ using Screen =
                  SettingsHubScreenArgs, NoteViewScreenArgs, NoteEditScreenArgs, VersionHistoryScreenArgs,
                  ComposeScreenArgs, CaptureScreenArgs, SettingsPageScreenArgs, SignInScreenArgs,
                  RecoveryKeyScreenArgs, RecoverScreenArgs, ResetAccountScreenArgs, DeleteAccountScreenArgs,
-                            NoteReadingPaneArgs>;
+                 NoteReadingPaneArgs>;
 
 // A short name of the page, shown by the stand-in page until the real view is registered.
 QString screenTitle(const Screen& screen);

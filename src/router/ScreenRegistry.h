@@ -33,7 +33,9 @@ public:
             return build(std::get<Args>(screen));
         };
     }
-    void provideEditor(std::function<QWidget*(const EmbeddedEditorRequest&)> build) { _editor = std::move(build); }
+    void provideEditor(std::function<QWidget*(const EmbeddedEditorRequest&)> build) {
+        _editor = std::move(build);
+    }
 
     QWidget* build(const Screen& screen) const;
     QWidget* buildEditor(const EmbeddedEditorRequest& request) const;

@@ -67,7 +67,9 @@ void VellisNavRail::setShowsUpdatePip(bool shows) {
     update();
 }
 
-QString VellisNavRail::itemLocation(int index) { return QString::fromLatin1(railItem(index).location); }
+QString VellisNavRail::itemLocation(int index) {
+    return QString::fromLatin1(railItem(index).location);
+}
 
 QRect VellisNavRail::itemRect(int index) const {
     const int left = (layout::railWidth - kItemSize) / 2;

@@ -22,7 +22,9 @@ struct CaptureInPaneRequest {
 
 class CaptureInPaneController : public StateHolder<std::optional<CaptureInPaneRequest>> {
 public:
-    void start(std::optional<NewNoteTarget> target) { setState(CaptureInPaneRequest{false, std::move(target)}); }
+    void start(std::optional<NewNoteTarget> target) {
+        setState(CaptureInPaneRequest{false, std::move(target)});
+    }
     void reopen() { setState(CaptureInPaneRequest{true, std::nullopt}); }
     void clear() { setState(std::nullopt); }
 };
