@@ -182,18 +182,18 @@ bool VellisShell::receivesKeysFor(QObject* receiver) const {
 
 bool VellisShell::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && receivesKeysFor(watched)) {
-        return handleArrowKey(static_cast<QKeyEvent*>(event));
+        return handleArrowKey(static_cast<QKeyEvent*>(event), static_cast<QWidget*>(watched));
     }
     return QWidget::eventFilter(watched, event);
 }
 
-bool VellisShell::handleArrowKey(QKeyEvent* event) {
+bool VellisShell::handleArrowKey(QKeyEvent* event, const QWidget* receiver) {
     if (!isExpandedLayout() || event->isAutoRepeat()) return false;
     int direction = 0;
     if (event->key() == Qt::Key_Right) direction = 1;
     if (event->key() == Qt::Key_Left) direction = -1;
     if (direction == 0) return false;
-    if (usesArrowKeys(QApplication::focusWidget())) return false;
+    if (usesArrowKeys(receiver)) return false;
 
     const auto selected = _container.read(selectedNoteProvider)->state();
     const QStringList& order = _container.read(noteNavOrderProvider)->state();

@@ -43,7 +43,7 @@ private:
     void locationChanged();
     void clearSettingsPanesOffSettings();
     void clearInPaneCaptureWhenNarrow();
-    bool handleArrowKey(QKeyEvent* event);
+    bool handleArrowKey(QKeyEvent* event, const QWidget* receiver);
     bool receivesKeysFor(QObject* receiver) const;
 
     ProviderContainer& _container;
