@@ -1,6 +1,6 @@
 #include "router/AppRouter.h"
 
-#include <QDebug>
+#include "core/app/EventLog.h"
 
 namespace vellis {
 namespace {
@@ -23,7 +23,7 @@ void replaceStackKeepingSamePage(std::vector<RouteState>& pages, RouteState stat
 }  // namespace
 
 AppRouter::AppRouter(RouteTable table, QObject* parent) : QObject(parent), _table(std::move(table)) {
-    _log = [](const QString& event, const QString& detail) { qWarning().noquote() << event << detail; };
+    _log = [](const QString& event, const QString& detail) { EventLog::shared().log(event, detail); };
     go(QStringLiteral("/"));
 }
 
