@@ -15,6 +15,9 @@
 #include "router/RootNavigatorKey.h"
 
 #include <QAction>
+#include <QPromise>
+
+#include <QCoro/QCoroFuture>
 #include <QMainWindow>
 
 #include <deque>
@@ -52,9 +55,21 @@ class ScriptedMergeDialog : public MergeChoiceDialog {
 public:
     QCoro::Task<std::optional<MergeStrategy>> ask(QWidget*) override {
         ++opened;
+        if (held) {
+            auto answer = std::make_shared<QPromise<void>>();
+            pending = answer;
+            answer->start();
+            co_await answer->future();
+        }
         co_return answers.empty() ? std::nullopt : answers.takeFirst();
     }
+    // Closes a held dialog with the next scripted answer.
+    void answer() {
+        if (auto open = std::exchange(pending, nullptr)) open->finish();
+    }
     int opened = 0;
+    bool held = false;
+    std::shared_ptr<QPromise<void>> pending;
     QList<std::optional<MergeStrategy>> answers;
 };
 
@@ -195,6 +210,25 @@ TEST_F(VellisAppTest, MergePromptRaisedBeforeTheWindowShowsIsAskedOnceItDoes) {
     window->show();
     processEvents();
     EXPECT_EQ(mergeDialog->opened, 1);  // still the same raise
+}
+
+TEST_F(VellisAppTest, MergeDialogOpensOneAtATime) {
+    createWindow();
+    mergeDialog->held = true;
+    mergeDialog->answers = {MergeStrategy::keepSeparate, MergeStrategy::autoMerge};
+    setPrompt(true);
+    EXPECT_EQ(mergeDialog->opened, 1);
+    // Lowered and raised again while the first dialog is still open: the new raise waits for it.
+    setPrompt(false);
+    setPrompt(true);
+    EXPECT_EQ(mergeDialog->opened, 1);
+
+    mergeDialog->answer();
+    processEvents();
+    EXPECT_EQ(mergeDialog->opened, 2);
+    mergeDialog->answer();
+    processEvents();
+    EXPECT_EQ(calls, (QStringList{"sync.resolveMerge 1", "sync.resolveMerge 0"}));
 }
 
 TEST_F(VellisAppTest, NotificationOpenShowsTheRunningCapture) {
