@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
     window.resize(1200, 800);
     window.show();
     const int result = app.exec();
-    container.close();
     vellis::EventLog::shared().waitForWrites();
     return result;
 }
