@@ -7,6 +7,7 @@
 #include "core/app/RunDetached.h"
 #include "core/theme/Theme.h"
 #include "core/theme/VellisFonts.h"
+#include "core/widgets/VellisHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     window.setCentralWidget(new vellis::VellisApp(container));
     new vellis::DesktopShortcuts(&window, container);
     window.resize(1200, 800);
+    // Toasts and dialogs raised by code without a view open on this window.
+    vellis::VellisHost::registerWindow(&window);
     window.show();
     const int result = app.exec();
     vellis::EventLog::shared().waitForWrites();

@@ -1,14 +1,12 @@
 #include "app/ToastPresenter.h"
 
-#include "core/app/EventLog.h"
+#include "core/widgets/Toast.h"
 
 namespace vellis {
 
 std::shared_ptr<ToastPresenter> sharedToastPresenter() {
     auto presenter = std::make_shared<ToastPresenter>();
-    presenter->show = [](const QString& message) {
-        EventLog::shared().log(QStringLiteral("toast"), message);
-    };
+    presenter->show = [](const QString& message) { showVellisToast(message); };
     return presenter;
 }
 
