@@ -62,8 +62,18 @@ void ModalOverlay::finish(const QVariant& result) {
     if (_finished) return;
     _finished = true;
     _result = result;
-    hide();
-    deleteLater();
+    QPointer<ModalOverlay> self(this);
+    auto remove = [self] {
+        if (!self) return;
+        self->hide();
+        self->deleteLater();
+    };
+    if (_exitTransition) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        _exitTransition(remove);
+    } else {
+        remove();
+    }
     emit finished(result);
     resumeWaiters();
 }

@@ -28,6 +28,10 @@ public:
     void setContent(QWidget* content, Placer placer);
     QWidget* content() const { return _content; }
     void setBarrierColor(const QColor& color);
+    // Runs after the result is handed on; the overlay stays on screen (taking no clicks) until
+    // the transition calls `done`.
+    using ExitTransition = std::function<void(std::function<void()> done)>;
+    void setExitTransition(ExitTransition transition) { _exitTransition = std::move(transition); }
     void open();
 
     // Closes with `result`; an invalid QVariant means "no answer".
@@ -69,6 +73,7 @@ private:
     std::vector<std::coroutine_handle<>> _waiters;
     QWidget* _content = nullptr;
     Placer _placer;
+    ExitTransition _exitTransition;
 };
 
 }  // namespace vellis

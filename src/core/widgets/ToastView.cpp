@@ -55,7 +55,8 @@ ToastView::ToastView(const ToastRequest& request, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     const int pad = kShadowMargin;
     // Room for the accent bar on the left; the trailing gap when there is no action.
-    row->setContentsMargins(pad + int(theme.space.lg), pad + int(theme.space.md), pad + int(theme.space.sm),
+    const int barRoom = int(theme.space.md + kAccentBarWidth + theme.space.md);
+    row->setContentsMargins(pad + barRoom, pad + int(theme.space.md), pad + int(theme.space.sm),
                             pad + int(theme.space.md));
     row->setSpacing(int(theme.space.md));
     if (request.leading) {
@@ -119,8 +120,8 @@ void ToastView::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     // The accent bar, a little shorter than the toast.
-    const QRectF bar(surface.left() + theme.space.md - kAccentBarWidth, surface.top() + theme.space.md,
-                     kAccentBarWidth, surface.height() - 2 * theme.space.md);
+    const QRectF bar(surface.left() + theme.space.md, surface.top() + theme.space.md, kAccentBarWidth,
+                     surface.height() - 2 * theme.space.md);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.colors.accent);
     painter.drawRoundedRect(bar, kAccentBarWidth / 2, kAccentBarWidth / 2);
