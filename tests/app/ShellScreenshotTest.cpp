@@ -1,5 +1,7 @@
 #include "app/VellisApp.h"
 
+#include "app/RootOverlays.h"
+
 #include "TestSupport.h"
 #include "core/app/ProviderContainer.h"
 #include "core/theme/Theme.h"
@@ -27,6 +29,7 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
         Theme::instance().setBrightness(brightness, false);
         for (const int width : {1400, 700}) {
             ProviderContainer container;
+            container.overrideWith(rootOverlaysProvider, standInOverlays());  // no boot splash over the shell
             VellisApp app(container);
             app.resize(width, 900);
             app.show();
@@ -34,9 +37,8 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
             app.rootNavigatorView()->finishTransition();
             const QImage picture = app.grab().toImage();
             EXPECT_EQ(picture.width(), width);
-            // Both layouts paint the page background, not the bare window.
-            EXPECT_EQ(picture.pixelColor(width - 5, 450).rgb(),
-                      Theme::instance().current().colors.paper.rgb());
+            // The list page paints the page background in both layouts, not the bare window.
+            EXPECT_EQ(picture.pixelColor(100, 800).rgb(), Theme::instance().current().colors.paper.rgb());
             const QString name = QStringLiteral("shell-%1x900-%2.png").arg(width).arg(themeName);
             EXPECT_TRUE(picture.save(folder.filePath(name)));
         }

@@ -91,6 +91,7 @@ protected:
         toasts->show = [this](const QString& message) { calls << "toast " + message; };
         container.overrideWith(toastPresenterProvider, toasts);
         container.overrideWith(addSheetProvider, std::shared_ptr<AddSheet>(addSheet));
+        container.overrideWith(rootOverlaysProvider, standInOverlays());
     }
 
     void createWindow(int width = 1400, bool show = true) {

@@ -1,6 +1,7 @@
 #include "features/shell/NoteReadingHost.h"
 
 #include "core/app/ProviderContainer.h"
+#include "core/widgets/GrainOverlay.h"
 #include "features/shell/ReadingPanePlaceholder.h"
 #include "features/shell/SelectionState.h"
 #include "features/shell/standins/CaptureInPaneController.h"
@@ -11,7 +12,7 @@
 namespace vellis {
 
 NoteReadingHost::NoteReadingHost(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), _container(container) {
+    : QWidget(parent), _container(container), _grain(new GrainOverlay(this)) {
     setFocusPolicy(Qt::NoFocus);
     const auto watch = [this](StateNotifier* notifier) {
         connect(notifier, &StateNotifier::changed, this, &NoteReadingHost::refresh);
@@ -65,6 +66,7 @@ void NoteReadingHost::refresh() {
     _content->setParent(this);
     _content->setGeometry(rect());
     _content->show();
+    _grain->raise();
 }
 
 QWidget* NoteReadingHost::buildFor(const QString& key) {

@@ -34,6 +34,7 @@ private:
     bool _inSettings = false;
     QString _key;
     QPointer<QWidget> _content;
+    QWidget* _grain;
 };
 
 }  // namespace vellis
