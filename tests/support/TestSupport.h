@@ -1,22 +1,46 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace vellis::testing {
 
-// Runs a coroutine to completion on the test's event loop and returns its result
-// (rethrowing what it threw).
+// Runs a coroutine to completion on a nested event loop and returns its result, rethrowing what
+// it threw. (QCoro's own waitFor never returns when the task throws.)
 template <typename T>
 T runTask(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    std::exception_ptr error;
+    auto runner = [&](QCoro::Task<T> inner) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await inner;
+                result.emplace(true);
+            } else {
+                result.emplace(co_await inner);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner(std::move(task));
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
-inline void runTask(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
 
 // Lets queued events and posted callbacks run.
 void processEvents(int rounds = 3);

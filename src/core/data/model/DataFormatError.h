@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/app/VellisError.h"
+
+namespace vellis {
+
+// Stored or received data that does not have the shape its format requires.
+VELLIS_DECLARE_ERROR(DataFormatError, VellisError);
+
+}  // namespace vellis

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace vellis {
+
+// Longest name part, in UTF-8 bytes, an exported file or folder gets before its " (n)" and ".md":
+// well inside the 255-byte limit of common file systems, so a long title never fails an export.
+inline constexpr int kMaxExportNameBytes = 120;
+
+// A name usable as a file or folder name on every desktop system: no separators or reserved
+// characters, no "." or "..", no trailing dots or blanks, no reserved device name. Gives the
+// fallback when nothing usable is left.
+QString sanitizeExportName(const QString& name, const QString& fallback);
+
+}  // namespace vellis

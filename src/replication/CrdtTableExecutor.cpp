@@ -1,0 +1,12 @@
+#include "replication/CrdtTableExecutor.h"
+
+#include "replication/SqlRewriter.h"
+#include "replication/SqliteStatement.h"
+
+namespace vellis {
+
+void CrdtTableExecutor::execute(const QString& sql) {
+    SqliteStatement::execute(_db, SqlRewriter::forSchema(sql).sql);
+}
+
+}  // namespace vellis

@@ -1,0 +1,285 @@
+#include "replication/SqlCrdt.h"
+
+#include "replication/MergeError.h"
+#include "replication/SqlErrors.h"
+#include "replication/SqlRewriter.h"
+#include "replication/SqliteStatement.h"
+
+#include <memory>
+
+namespace vellis {
+
+namespace {
+
+const QString kHlc = QStringLiteral("hlc");
+const QString kNodeId = QStringLiteral("node_id");
+const QString kModified = QStringLiteral("modified");
+
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+CrdtValue toCrdtValue(SqlValue value) {
+    return std::visit([](auto&& v) -> CrdtValue { return std::move(v); }, std::move(value));
+}
+
+SqlValue toSqlValue(const CrdtValue& value) {
+    return std::visit(
+        [](const auto& v) -> SqlValue {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Hlc>) {
+                return v.toString();
+            } else {
+                return v;
+            }
+        },
+        value);
+}
+
+// Rolls an open transaction back unless it was committed.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(sqlite3* db) : _db(db) {
+        SqliteStatement::execute(db, QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~TransactionGuard() {
+        if (!_committed) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit() {
+        SqliteStatement::execute(_db, QStringLiteral("COMMIT"));
+        _committed = true;
+    }
+
+private:
+    sqlite3* _db;
+    bool _committed = false;
+};
+
+// Clears a flag when the scope ends, however it ends.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : _flag(flag) { _flag = true; }
+    ~FlagScope() { _flag = false; }
+
+private:
+    bool& _flag;
+};
+
+}  // namespace
+
+SqlCrdt::SqlCrdt(sqlite3* db, const Clock& wallClock) : Crdt(wallClock), _db(db) {}
+
+void SqlCrdt::init(const QString& nodeId) {
+    const QStringList tables = getTables();
+    if (tables.isEmpty()) {
+        setCanonicalTime(Hlc::zero(nodeId));
+        return;
+    }
+    QStringList perTable;
+    for (const QString& table : tables) {
+        perTable << QStringLiteral("SELECT max(modified) AS modified FROM %1").arg(quoted(table));
+    }
+    const auto rows = SqliteStatement::query(_db, QStringLiteral("SELECT max(modified) AS modified FROM (%1)")
+                                                      .arg(perTable.join(QStringLiteral(" UNION ALL "))));
+    const SqlValue& largest = rows.front().value(kModified);
+    // The stored clock keeps its node id: a database that outlived its node id keeps writing under it.
+    setCanonicalTime(isNull(largest) ? Hlc::zero(nodeId) : Hlc::parse(rows.front().text(kModified)));
+}
+
+std::vector<SqlRow> SqlCrdt::query(const QString& sql, const std::vector<SqlValue>& args) {
+    SqliteStatement statement(_db, SqlRewriter::numberPlaceholders(sql));
+    if (!statement.isReadOnly()) {
+        throw UnsupportedSqlException(QStringLiteral("query() only reads; writes go through execute(): ") +
+                                      sql);
+    }
+    statement.bind(args);
+    return statement.readAll();
+}
+
+void SqlCrdt::checkNoTransactionOpen() const {
+    if (_transactionOpen) {
+        throw UnsupportedSqlException(
+            QStringLiteral("A transaction is open; run its statements through the executor it was given."));
+    }
+}
+
+void SqlCrdt::execute(const QString& sql, const std::vector<SqlValue>& args) {
+    checkNoTransactionOpen();
+    CrdtExecutor executor(*this, canonicalTime().increment(wallClock()));
+    executor.execute(sql, args);
+    onDatasetChanged(executor.affectedTables(), executor.hlc());
+}
+
+void SqlCrdt::transaction(const std::function<void(CrdtExecutor&)>& action) {
+    checkNoTransactionOpen();
+    CrdtExecutor executor(*this, canonicalTime().increment(wallClock()));
+    {
+        FlagScope open(_transactionOpen);
+        TransactionGuard transaction(_db);
+        action(executor);
+        transaction.commit();
+    }
+    if (!executor.affectedTables().isEmpty()) onDatasetChanged(executor.affectedTables(), executor.hlc());
+}
+
+CrdtChangeset SqlCrdt::getChangeset(const std::optional<QString>& onlyNodeId,
+                                    const std::optional<Hlc>& modifiedAfter) {
+    QStringList conditions;
+    std::vector<SqlValue> args;
+    if (onlyNodeId) {
+        args.emplace_back(*onlyNodeId);
+        conditions << QStringLiteral("node_id = ?%1").arg(args.size());
+    }
+    if (modifiedAfter) {
+        // modified always carries this node's id, so the bound compares by instant and counter.
+        args.emplace_back(modifiedAfter->apply(nodeId()).toString());
+        conditions << QStringLiteral("modified > ?%1").arg(args.size());
+    }
+    const QString where = conditions.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+
+    CrdtChangeset changeset;
+    for (const QString& table : getTables()) {
+        CrdtTableRecords entry{table, {}};
+        for (SqlRow& row :
+             SqliteStatement::query(_db, QStringLiteral("SELECT * FROM ") + quoted(table) + where, args)) {
+            CrdtRecord record;
+            for (int i = 0; i < row.size(); ++i) {
+                record.set(row.columns()[size_t(i)], toCrdtValue(row.values()[size_t(i)]));
+            }
+            entry.records.push_back(std::move(record));
+        }
+        changeset.push_back(std::move(entry));
+    }
+    return changeset;
+}
+
+void SqlCrdt::checkAgainstSchema(const CrdtChangeset& changeset) {
+    const QStringList tables = getTables();
+    for (const CrdtTableRecords& table : changeset) {
+        const CrdtRecord none;
+        const CrdtRecord& first = table.records.empty() ? none : table.records.front();
+        if (!tables.contains(table.table)) {
+            throw MergeError(QStringLiteral("Not a replicated table: ") + table.table,
+                             QStringLiteral("UnknownTable"), table.table, first);
+        }
+        const TableSchema& schema = schemaOf(table.table);
+        if (schema.keys.isEmpty()) {
+            throw MergeError(QStringLiteral("Table has no primary key: ") + table.table,
+                             QStringLiteral("UnknownTable"), table.table, first);
+        }
+        for (const CrdtRecord& record : table.records) {
+            for (const auto& [column, value] : record.entries()) {
+                if (!schema.columns.contains(column, Qt::CaseInsensitive)) {
+                    throw MergeError(QStringLiteral("Unknown column: ") + column,
+                                     QStringLiteral("UnknownColumn"), table.table, record);
+                }
+                const bool isClockColumn = column.compare(kHlc, Qt::CaseInsensitive) == 0;
+                const bool allowed = isClockColumn ? std::holds_alternative<Hlc>(value)
+                                                   : !std::holds_alternative<Hlc>(value) &&
+                                                         !std::holds_alternative<QByteArray>(value);
+                if (!allowed) {
+                    throw MergeError(QStringLiteral("Unsupported value in column: ") + column,
+                                     QStringLiteral("UnsupportedValue"), table.table, record);
+                }
+            }
+        }
+    }
+}
+
+void SqlCrdt::merge(CrdtChangeset& changeset) {
+    if (recordCount(changeset) == 0) return;
+    checkNoTransactionOpen();
+    const Hlc merged = validateChangeset(changeset);
+    checkAgainstSchema(changeset);
+    const QString mergedText = merged.toString();
+
+    std::map<QString, std::unique_ptr<SqliteStatement>> prepared;
+    {
+        TransactionGuard transaction(_db);
+        for (CrdtTableRecords& table : changeset) {
+            const QString target = quoted(table.table);
+            QStringList keys;
+            for (const QString& key : schemaOf(table.table).keys) keys << quoted(key);
+            for (CrdtRecord& record : table.records) {
+                const Hlc clock = std::get<Hlc>(*record.find(kHlc));
+                record.set(kNodeId, clock.nodeId());
+                record.set(kModified, mergedText);
+
+                QStringList columns, placeholders, assignments;
+                std::vector<SqlValue> args;
+                for (const auto& [column, value] : record.entries()) {
+                    const QString name = quoted(column);
+                    const QString slot = QStringLiteral("?%1").arg(args.size() + 1);
+                    columns << name;
+                    placeholders << slot;
+                    assignments << name + QStringLiteral(" = ") + slot;
+                    args.push_back(toSqlValue(value));
+                }
+                const QString sql =
+                    QStringLiteral(
+                        "INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5 "
+                        "WHERE excluded.hlc > %1.hlc")
+                        .arg(target, columns.join(QStringLiteral(", ")),
+                             placeholders.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
+                             assignments.join(QStringLiteral(", ")));
+                auto& statement = prepared[sql];
+                if (!statement) statement = std::make_unique<SqliteStatement>(_db, sql);
+                statement->bind(args);
+                statement->run();
+            }
+        }
+        prepared.clear();
+        transaction.commit();
+    }
+
+    QStringList tables;
+    for (const CrdtTableRecords& table : changeset) tables << table.table;
+    onDatasetChanged(tables, merged);
+}
+
+void SqlCrdt::refreshSchema() {
+    const int version = int(SqliteStatement::query(_db, QStringLiteral("PRAGMA schema_version"))
+                                .front()
+                                .integer(QStringLiteral("schema_version")));
+    if (version == _schemaVersion) return;
+    _tables.clear();
+    _schemas.clear();
+    const auto names = SqliteStatement::query(
+        _db,
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    for (const SqlRow& row : names) {
+        const QString table = row.text(QStringLiteral("name"));
+        TableSchema schema;
+        for (const SqlRow& column : SqliteStatement::query(
+                 _db, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"), {table})) {
+            schema.columns << column.text(QStringLiteral("name"));
+            if (column.integer(QStringLiteral("pk")) > 0) schema.keys << column.text(QStringLiteral("name"));
+        }
+        if (schema.columns.contains(kModified)) {
+            _tables << table;
+            _schemas.emplace(table, std::move(schema));
+        }
+    }
+    _schemaVersion = version;
+}
+
+QStringList SqlCrdt::getTables() {
+    refreshSchema();
+    return _tables;
+}
+
+const SqlCrdt::TableSchema& SqlCrdt::schemaOf(const QString& table) {
+    refreshSchema();
+    static const TableSchema kNone;
+    const auto found = _schemas.find(table);
+    return found == _schemas.end() ? kNone : found->second;
+}
+
+QStringList SqlCrdt::getTableKeys(const QString& table) {
+    return schemaOf(table).keys;
+}
+
+}  // namespace vellis
