@@ -14,7 +14,9 @@ qint64 SystemClock::nowUs() const {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QDateTime SystemClock::nowLocal() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::nowLocal() const {
+    return QDateTime::currentDateTime();
+}
 
 SystemClock& SystemClock::instance() {
     static SystemClock clock;

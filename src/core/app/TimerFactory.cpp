@@ -55,6 +55,8 @@ QtTimerFactory& QtTimerFactory::instance() {
     return factory;
 }
 
-QCoro::Task<> sleepFor(TimerFactory& timers, int ms) { co_await SleepAwaiter{timers, ms, nullptr}; }
+QCoro::Task<> sleepFor(TimerFactory& timers, int ms) {
+    co_await SleepAwaiter{timers, ms, nullptr};
+}
 
 }  // namespace vellis

@@ -20,10 +20,10 @@ public:
 };
 
 // Declares a VellisError subclass whose typeName() is its own class name.
-#define VELLIS_DECLARE_ERROR(Name, Base)                       \
-    class Name : public Base {                                 \
-    public:                                                    \
-        using Base::Base;                                      \
+#define VELLIS_DECLARE_ERROR(Name, Base)                        \
+    class Name : public Base {                                  \
+    public:                                                     \
+        using Base::Base;                                       \
         const char* typeName() const override { return #Name; } \
     }
 

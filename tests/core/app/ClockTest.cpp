@@ -30,13 +30,17 @@ TEST(ManualClock, CancelledOrDroppedTimersNeverFire) {
     EXPECT_EQ(fired, 0);
 }
 
+namespace {
+QCoro::Task<> sleepThenMark(ManualClock& clock, bool& done) {
+    co_await sleepFor(clock, 30 * 60 * 1000);
+    done = true;
+}
+}  // namespace
+
 TEST(SleepFor, CompletesAfterTheFactorysTime) {
     ManualClock clock;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
-        co_await sleepFor(clock, 30 * 60 * 1000);
-        done = true;
-    }();
+    auto task = sleepThenMark(clock, done);
     clock.advance(30 * 60 * 1000 - 1);
     EXPECT_FALSE(done);
     clock.advance(1);
