@@ -17,9 +17,13 @@ namespace {
 
 const QStringList kSuffixes = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
-fs::path toPath(const QString& path) { return fs::path(path.toStdU16String()); }
+fs::path toPath(const QString& path) {
+    return fs::path(path.toStdU16String());
+}
 
-QString describe(const std::error_code& error) { return QString::fromStdString(error.message()); }
+QString describe(const std::error_code& error) {
+    return QString::fromStdString(error.message());
+}
 
 // Moves the renamed files back, newest first, so a failed recovery leaves the folder as it was.
 // Returns a note for the error message when a file could not be moved back (it is kept, renamed).
@@ -31,14 +35,16 @@ QString moveBack(const std::vector<std::pair<fs::path, fs::path>>& moved) {
         if (error) stranded << QString::fromStdU16String(it->second.u16string());
     }
     if (stranded.isEmpty()) return QString();
-    return QStringLiteral(" These files stay under their set-aside names: %1.").arg(stranded.join(QStringLiteral(", ")));
+    return QStringLiteral(" These files stay under their set-aside names: %1.")
+        .arg(stranded.join(QStringLiteral(", ")));
 }
 
 }  // namespace
 
 bool DatabaseRecovery::isUnreadableError(const QString& errorText) {
     return errorText.contains(QStringLiteral("file is not a database")) ||
-           errorText.contains(QStringLiteral("(code 26)")) || errorText.contains(QStringLiteral("sqlite_error: 26"));
+           errorText.contains(QStringLiteral("(code 26)")) ||
+           errorText.contains(QStringLiteral("sqlite_error: 26"));
 }
 
 void DatabaseRecovery::setAside(const QString& path, qint64 stampMs) {
@@ -51,7 +57,8 @@ void DatabaseRecovery::setAside(const QString& path, qint64 stampMs) {
         if (error) {
             const QString stranded = moveBack(moved);
             throw DatabaseRecoveryError(
-                QStringLiteral("Could not check for %1 while setting the unreadable note database aside: %2.%3")
+                QStringLiteral(
+                    "Could not check for %1 while setting the unreadable note database aside: %2.%3")
                     .arg(from, describe(error), stranded));
         }
         if (!exists) continue;
@@ -68,7 +75,8 @@ void DatabaseRecovery::setAside(const QString& path, qint64 stampMs) {
 }
 
 QCoro::Task<std::unique_ptr<VellisDatabase>> DatabaseRecovery::openDbWithRecovery(QString key, QString nodeId,
-                                                                                    QString path, const Clock& clock) {
+                                                                                  QString path,
+                                                                                  const Clock& clock) {
     try {
         auto opening = VellisDatabase::open(key, nodeId, path, clock);
         co_return co_await opening;

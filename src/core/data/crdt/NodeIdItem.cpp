@@ -12,7 +12,8 @@ QCoro::Task<QString> NodeIdItem::readOrCreate(SecretStore& store) {
     auto reading = store.read(kNodeIdItem);
     const SecretRead stored = co_await reading;
     if (stored.status == SecretStatus::Error) {
-        throw KeychainError(QStringLiteral("Could not read the node id from the keychain: %1").arg(stored.error));
+        throw KeychainError(
+            QStringLiteral("Could not read the node id from the keychain: %1").arg(stored.error));
     }
     if (stored.status == SecretStatus::Ok) co_return stored.value;
 
