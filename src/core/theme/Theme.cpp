@@ -1,5 +1,8 @@
 #include "core/theme/Theme.h"
 
+#include "core/theme/VellisFonts.h"
+
+#include <QGuiApplication>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -16,7 +19,10 @@ Theme& Theme::instance() {
     return *theme;
 }
 
-Theme::Theme() : _current(buildVellisTheme(Brightness::Light)), _from(_current) {}
+Theme::Theme() : _current(buildVellisTheme(Brightness::Light)), _from(_current) {
+    // Text styles name the bundled families, so they are registered before anything is drawn.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) VellisFonts::registerBundledFonts();
+}
 
 Theme::~Theme() = default;
 
