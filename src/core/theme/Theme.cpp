@@ -21,7 +21,10 @@ Theme& Theme::instance() {
 
 Theme::Theme() : _current(buildVellisTheme(Brightness::Light)), _from(_current) {
     // Text styles name the bundled families, so they are registered before anything is drawn.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) VellisFonts::registerBundledFonts();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        VellisFonts::registerBundledFonts();
+        QGuiApplication::setPalette(vellisPalette(_current));
+    }
 }
 
 Theme::~Theme() = default;
@@ -49,6 +52,9 @@ void Theme::setBrightness(Brightness brightness, bool animated) {
 
 void Theme::applyStep(double t) {
     _current = _from.lerp(buildVellisTheme(_target), t);
+    // Stock widgets switch once, at the end: re-polishing every widget on every frame is costly.
+    if (t >= 1.0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setPalette(vellisPalette(_current));
     emit changed();
 }
 

@@ -128,6 +128,17 @@ TEST(VellisTheme, DarkToastIsSurfaceLiftedByFivePercentInk) {
     EXPECT_EQ(light.pressHighlight, withAlpha(light.colors.accent, 0.07));
 }
 
+TEST(VellisTheme, PaletteGivesStockWidgetsTheTokenColours) {
+    const VellisTheme dark = buildVellisTheme(Brightness::Dark);
+    const QPalette palette = vellisPalette(dark);
+    EXPECT_EQ(palette.color(QPalette::Window), dark.colors.paper);
+    EXPECT_EQ(palette.color(QPalette::Base), dark.colors.surface);
+    EXPECT_EQ(palette.color(QPalette::Text), dark.colors.ink);
+    EXPECT_EQ(palette.color(QPalette::Highlight), dark.colors.accent);
+    EXPECT_EQ(palette.color(QPalette::HighlightedText), dark.colors.paper);
+    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), dark.colors.muted);
+}
+
 TEST(Theme, PinnedWidgetsKeepTheirBrightnessWhateverTheAmbientTheme) {
     Theme& theme = Theme::instance();
     theme.setBrightness(Brightness::Light, false);
