@@ -1,5 +1,8 @@
 #include "core/theme/Theme.h"
 
+#include "core/theme/VellisFonts.h"
+
+#include <QGuiApplication>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -16,7 +19,13 @@ Theme& Theme::instance() {
     return *theme;
 }
 
-Theme::Theme() : _current(buildVellisTheme(Brightness::Light)), _from(_current) {}
+Theme::Theme() : _current(buildVellisTheme(Brightness::Light)), _from(_current) {
+    // Text styles name the bundled families, so they are registered before anything is drawn.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        VellisFonts::registerBundledFonts();
+        QGuiApplication::setPalette(vellisPalette(_current));
+    }
+}
 
 Theme::~Theme() = default;
 
@@ -43,6 +52,9 @@ void Theme::setBrightness(Brightness brightness, bool animated) {
 
 void Theme::applyStep(double t) {
     _current = _from.lerp(buildVellisTheme(_target), t);
+    // Stock widgets switch once, at the end: re-polishing every widget on every frame is costly.
+    if (t >= 1.0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setPalette(vellisPalette(_current));
     emit changed();
 }
 

@@ -46,12 +46,15 @@ QStringList VellisFonts::fontFolders() {
 }
 
 QStringList VellisFonts::registerBundledFonts() {
+    // Registering the same files twice would only duplicate faces, so the first success sticks.
+    static QStringList registered;
+    if (!registered.isEmpty()) return registered;
     for (const QString& folder : fontFolders()) {
         if (!QDir(folder).exists()) continue;
-        const QStringList added = registerFontsIn(folder);
-        if (!added.isEmpty()) return added;
+        registered = registerFontsIn(folder);
+        if (!registered.isEmpty()) break;
     }
-    return {};
+    return registered;
 }
 
 QStringList VellisFonts::registerFontsIn(const QString& folder) {

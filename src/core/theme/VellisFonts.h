@@ -13,7 +13,8 @@ namespace vellis {
 class VellisFonts {
 public:
     // Registers every .woff/.ttf/.otf file of the first font folder found (see fontFolders())
-    // with the application font database. Returns the families that were added.
+    // with the application font database, once per run; the ambient Theme does this when it is
+    // first used. Returns the families that were added.
     static QStringList registerBundledFonts();
     static QStringList registerFontsIn(const QString& folder);
 

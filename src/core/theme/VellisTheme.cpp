@@ -34,6 +34,27 @@ VellisTheme buildVellisTheme(Brightness brightness) {
     return theme;
 }
 
+QPalette vellisPalette(const VellisTheme& theme) {
+    const VellisColors& c = theme.colors;
+    QPalette palette;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, c.paper);
+        palette.setColor(group, QPalette::Base, c.surface);
+        palette.setColor(group, QPalette::AlternateBase, c.accentSoft);
+        palette.setColor(group, QPalette::Button, c.surface);
+        palette.setColor(group, QPalette::ToolTipBase, c.surface);
+        palette.setColor(group, QPalette::Highlight, c.accent);
+        palette.setColor(group, QPalette::HighlightedText, c.paper);
+        palette.setColor(group, QPalette::Link, c.accent);
+        palette.setColor(group, QPalette::PlaceholderText, c.muted);
+        const QColor text = group == QPalette::Disabled ? c.muted : c.ink;
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+            palette.setColor(group, role, text);
+    }
+    return palette;
+}
+
 VellisTheme VellisTheme::lerp(const VellisTheme& other, double t) const {
     VellisTheme result = t < 0.5 ? *this : other;
     result.colors = colors.lerp(other.colors, t);

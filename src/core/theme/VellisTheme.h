@@ -7,6 +7,7 @@
 #include "core/theme/VellisType.h"
 
 #include <QMarginsF>
+#include <QPalette>
 
 namespace vellis {
 
@@ -42,5 +43,9 @@ struct VellisTheme {
 };
 
 VellisTheme buildVellisTheme(Brightness brightness);
+
+// The palette stock Qt widgets draw with, built from the tokens: surfaces and text from the
+// colour set, accent as the primary (highlight) colour, paper as the text on it.
+QPalette vellisPalette(const VellisTheme& theme);
 
 }  // namespace vellis

@@ -2,6 +2,7 @@
 #include "core/theme/VellisTheme.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,17 @@ TEST(VellisTheme, DarkToastIsSurfaceLiftedByFivePercentInk) {
     EXPECT_EQ(light.pressHighlight, withAlpha(light.colors.accent, 0.07));
 }
 
+TEST(VellisTheme, PaletteGivesStockWidgetsTheTokenColours) {
+    const VellisTheme dark = buildVellisTheme(Brightness::Dark);
+    const QPalette palette = vellisPalette(dark);
+    EXPECT_EQ(palette.color(QPalette::Window), dark.colors.paper);
+    EXPECT_EQ(palette.color(QPalette::Base), dark.colors.surface);
+    EXPECT_EQ(palette.color(QPalette::Text), dark.colors.ink);
+    EXPECT_EQ(palette.color(QPalette::Highlight), dark.colors.accent);
+    EXPECT_EQ(palette.color(QPalette::HighlightedText), dark.colors.paper);
+    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), dark.colors.muted);
+}
+
 TEST(Theme, PinnedWidgetsKeepTheirBrightnessWhateverTheAmbientTheme) {
     Theme& theme = Theme::instance();
     theme.setBrightness(Brightness::Light, false);
@@ -145,6 +157,26 @@ TEST(Theme, ChangingBrightnessNotifiesAndEndsOnTheTargetTheme) {
     theme.setBrightness(Brightness::Dark, false);
     EXPECT_GE(spy.count(), 1);
     EXPECT_EQ(theme.current(), buildVellisTheme(Brightness::Dark));
+    theme.setBrightness(Brightness::Light, false);
+}
+
+TEST(Theme, AnimatedSwitchPassesThroughMixedColoursWithFixedSpacingAndMotion) {
+    Theme& theme = Theme::instance();
+    theme.setBrightness(Brightness::Light, false);
+    bool sawMixed = false;
+    bool layoutStayedFixed = true;
+    QObject::connect(&theme, &Theme::changed, &theme, [&] {
+        const VellisTheme& now = theme.current();
+        sawMixed |=
+            now.colors.paper != VellisColors::light().paper && now.colors.paper != VellisColors::dark().paper;
+        layoutStayedFixed &= now.space == VellisSpacing::standard() && now.motion == VellisMotion::standard();
+    });
+    theme.setBrightness(Brightness::Dark, true);
+    EXPECT_NE(theme.current().colors, VellisColors::dark()) << "the switch is not instant";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theme.current() == buildVellisTheme(Brightness::Dark); }, 5000));
+    QObject::disconnect(&theme, &Theme::changed, &theme, nullptr);
+    EXPECT_TRUE(sawMixed);
+    EXPECT_TRUE(layoutStayedFixed);
     theme.setBrightness(Brightness::Light, false);
 }
 
