@@ -1,5 +1,7 @@
 #include "core/pipeline/shaping/OutputSanitizer.h"
 
+#include "../fakes/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace vellis {
