@@ -24,6 +24,10 @@ public:
     void stopGeneration() override {
         ++_model->_stopRequests;
         if (_model->refuseStop) throw LlmRuntimeError("stop refused");
+        release();
+    }
+
+    void release() {
         _stopped = true;
         if (const auto waiter = std::exchange(_waiter, {})) {
             QMetaObject::invokeMethod(
@@ -50,7 +54,6 @@ private:
         if (_model->onMessage) _model->onMessage(_index);
         const ScriptedReply reply = _model->nextReply();
         for (const QString& piece : reply.pieces) {
-            if (_stopped) break;
             if (_model->_clock && reply.msPerPiece > 0) _model->_clock->advance(reply.msPerPiece);
             onPiece(piece);
         }
@@ -71,6 +74,12 @@ QStringList ScriptedLlmModel::messages() const {
     return result;
 }
 
+void ScriptedLlmModel::releaseHeld() {
+    for (const auto& weak : _liveSessions) {
+        if (const auto session = weak.lock()) session->release();
+    }
+}
+
 ScriptedReply ScriptedLlmModel::nextReply() {
     if (_script.empty()) return ScriptedReply{};
     ScriptedReply reply = std::move(_script.front());
@@ -82,8 +91,10 @@ QCoro::Task<std::shared_ptr<LlmSession>> ScriptedLlmModel::createSession(LlmSamp
     auto record = std::make_shared<ScriptedSessionRecord>();
     record->sampler = sampler;
     _sessions.push_back(record);
-    co_return std::make_shared<ScriptedLlmSession>(shared_from_this(), record,
-                                                   static_cast<int>(_sessions.size()) - 1);
+    auto session = std::make_shared<ScriptedLlmSession>(shared_from_this(), record,
+                                                        static_cast<int>(_sessions.size()) - 1);
+    _liveSessions.push_back(session);
+    co_return session;
 }
 
 QCoro::Task<> ScriptedLlmModel::close() {

@@ -17,6 +17,8 @@
 
 namespace vellis::testing {
 
+class ScriptedLlmSession;
+
 // One scripted answer of the fake model.
 struct ScriptedReply {
     QStringList pieces;              // streamed one by one; sent whole as their concatenation
@@ -47,6 +49,9 @@ public:
     std::function<void(int sessionIndex)> onMessage;
     bool refuseStop = false;
 
+    // Ends every held answer as if it had been stopped.
+    void releaseHeld();
+
     const std::vector<std::shared_ptr<ScriptedSessionRecord>>& sessions() const { return _sessions; }
     QStringList messages() const;
     int stopRequests() const { return _stopRequests; }
@@ -62,6 +67,7 @@ private:
     ManualClock* _clock;
     std::deque<ScriptedReply> _script;
     std::vector<std::shared_ptr<ScriptedSessionRecord>> _sessions;
+    std::vector<std::weak_ptr<ScriptedLlmSession>> _liveSessions;
     int _stopRequests = 0;
     bool _closed = false;
 };
