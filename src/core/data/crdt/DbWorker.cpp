@@ -10,14 +10,19 @@ DbWorker::DbWorker() {
     _pool.setExpiryTimeout(-1);
 }
 
-DbWorker::~DbWorker() { drain(); }
+DbWorker::~DbWorker() {
+    drain();
+}
 
-void DbWorker::drain() { _pool.waitForDone(); }
+void DbWorker::drain() {
+    _pool.waitForDone();
+}
 
 void DbWorker::submit(std::function<void()> job, std::coroutine_handle<> resume) {
     _pool.start([this, job = std::move(job), resume] {
         job();
-        QMetaObject::invokeMethod(&_home, [resume] { resume.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &_home, [resume] { resume.resume(); }, Qt::QueuedConnection);
     });
 }
 

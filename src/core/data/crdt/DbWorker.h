@@ -53,9 +53,10 @@ public:
     // Runs a job on the worker thread and blocks until it is done (open and close paths).
     template <class F>
     auto runBlocking(F job) -> std::invoke_result_t<F> {
-        std::packaged_task<std::invoke_result_t<F>()> packaged(std::move(job));
-        auto result = packaged.get_future();
-        _pool.start([&packaged] { packaged(); });
+        // Shared with the worker: the result can be ready while the worker is still leaving the call.
+        auto packaged = std::make_shared<std::packaged_task<std::invoke_result_t<F>()>>(std::move(job));
+        auto result = packaged->get_future();
+        _pool.start([packaged] { (*packaged)(); });
         return result.get();
     }
 

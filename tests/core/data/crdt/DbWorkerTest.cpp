@@ -38,7 +38,8 @@ TEST(DbWorker, RunsJobsOneAtATimeInOrderOnOneThread) {
 
 TEST(DbWorker, JobExceptionReachesTheAwaitingCallerWithItsType) {
     DbWorker worker;
-    EXPECT_THROW(runTask(worker.run([]() -> int { throw std::out_of_range("no such row"); })), std::out_of_range);
+    EXPECT_THROW(runTask(worker.run([]() -> int { throw std::out_of_range("no such row"); })),
+                 std::out_of_range);
     // The worker keeps going after a failed job.
     EXPECT_EQ(runTask(worker.run([] { return 7; })), 7);
     bool ran = false;
