@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/Clock.h"
-#include "core/data/crdt/DbWorker.h"
+#include "core/data/crdt/VellisDatabase.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteBlock.h"
 #include "core/data/model/NoteSort.h"
@@ -39,9 +39,9 @@ namespace vellis {
 // run on the database thread only, are in NoteRepositoryShared.cpp.
 class NoteRepository : public ImportedNoteWriter {
 public:
-    // The worker owns the thread the connection lives on; crdt is used only from that thread.
-    // Both must outlive the repository.
-    NoteRepository(DbWorker& worker, SqlCrdt& crdt, const Clock& clock = SystemClock::instance());
+    // The database must outlive the repository. The clock gives creation and update times and
+    // the "now" that list times are computed against.
+    explicit NoteRepository(VellisDatabase& database, const Clock& clock = SystemClock::instance());
 
     // --- Notes (NoteRepositoryNotes.cpp) ---
 
@@ -96,25 +96,25 @@ private:
     // A read-only job on the database thread.
     template <class Job>
     auto read(Job job) -> QCoro::Task<std::invoke_result_t<Job>> {
-        return _worker.run(std::move(job));
+        return _database.run([job = std::move(job)](SqlCrdt&) mutable { return job(); });
     }
 
     // A job on the database thread whose statements all run in one replication-layer transaction.
     template <class Job>
     auto write(Job job) -> QCoro::Task<std::invoke_result_t<Job, CrdtExecutor&>> {
         using Result = std::invoke_result_t<Job, CrdtExecutor&>;
-        return _worker.run([this, job = std::move(job)]() mutable -> Result {
+        return _database.run([job = std::move(job)](SqlCrdt& crdt) mutable -> Result {
             if constexpr (std::is_void_v<Result>) {
-                _crdt.transaction([&](CrdtExecutor& tx) { job(tx); });
+                crdt.transaction([&](CrdtExecutor& tx) { job(tx); });
             } else {
                 std::optional<Result> result;
-                _crdt.transaction([&](CrdtExecutor& tx) { result.emplace(job(tx)); });
+                crdt.transaction([&](CrdtExecutor& tx) { result.emplace(job(tx)); });
                 return std::move(*result);
             }
         });
     }
 
-    SqlCrdt& crdt() { return _crdt; }
+    SqlCrdt& crdt() { return _database.crdt(); }
     qint64 nowMs() const { return _clock.nowMs(); }
     QDateTime nowLocal() const { return _clock.nowLocal(); }
 
@@ -141,8 +141,7 @@ private:
     // Brings the stored blocks in line with the new list, touching only rows that differ.
     void diffBlocks(CrdtExecutor& tx, const QString& noteId, const QList<NoteBlock>& blocks);
 
-    DbWorker& _worker;
-    SqlCrdt& _crdt;
+    VellisDatabase& _database;
     const Clock& _clock;
 };
 

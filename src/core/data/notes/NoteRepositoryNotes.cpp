@@ -26,7 +26,8 @@ QCoro::Task<QList<Note>> NoteRepository::getNotesInNotebook(QString notebookId, 
 QCoro::Task<int> NoteRepository::getAllNotesCount() {
     return read([this] {
         return int(
-            _crdt.query(QStringLiteral("SELECT COUNT(*) AS count FROM notes WHERE ") + noterows::kVisible)
+            crdt()
+                .query(QStringLiteral("SELECT COUNT(*) AS count FROM notes WHERE ") + noterows::kVisible)
                 .front()
                 .integer(QStringLiteral("count")));
     });
@@ -56,7 +57,7 @@ QCoro::Task<> NoteRepository::updateNote(QString id, NoteUpdate update) {
 
 QCoro::Task<> NoteRepository::toggleTaskBlock(QString noteId, QString blockId, bool checked) {
     return write([=, this](CrdtExecutor& tx) {
-        const auto block = _crdt.query(
+        const auto block = crdt().query(
             QStringLiteral("SELECT text FROM note_blocks WHERE id = ?1 AND note_id = ?2 AND is_deleted = 0"),
             {blockId, noteId});
         if (block.empty()) return;
@@ -64,7 +65,7 @@ QCoro::Task<> NoteRepository::toggleTaskBlock(QString noteId, QString blockId, b
                    {NoteBlock::setTaskChecked(block.front().text(QStringLiteral("text")), checked), blockId,
                     noteId});
 
-        const auto note = _crdt.query(QStringLiteral("SELECT title FROM notes WHERE id = ?1"), {noteId});
+        const auto note = crdt().query(QStringLiteral("SELECT title FROM notes WHERE id = ?1"), {noteId});
         if (note.empty()) return;
         const QList<NoteBlock> blocks = loadBlocks(noteId);
         tx.execute(QStringLiteral("UPDATE notes SET preview = ?1, updated_at = ?2 WHERE id = ?3"),

@@ -8,18 +8,23 @@ namespace {
 
 constexpr int kSearchLimit = 100;
 
+QCoro::Task<QList<Note>> noNotes() {
+    co_return QList<Note>{};
+}
+
 }  // namespace
 
 QCoro::Task<QList<Note>> NoteRepository::search(QString query) {
     const std::optional<QString> expression = ftsMatchExpression(query);
-    if (!expression) co_return QList<Note>{};
-    co_return co_await read([this, match = *expression] {
+    // Nothing to look for: answered without a database job.
+    if (!expression) return noNotes();
+    return read([this, match = *expression] {
         const auto rows =
-            _crdt.query(QStringLiteral("SELECT %1 FROM notes_fts JOIN notes ON notes.id = notes_fts.note_id "
-                                       "WHERE notes_fts MATCH ?1 AND %2 ORDER BY notes_fts.rank LIMIT %3")
-                            .arg(noterows::kListColumns, noterows::kVisible)
-                            .arg(kSearchLimit),
-                        {match});
+            crdt().query(QStringLiteral("SELECT %1 FROM notes_fts JOIN notes ON notes.id = notes_fts.note_id "
+                                        "WHERE notes_fts MATCH ?1 AND %2 ORDER BY notes_fts.rank LIMIT %3")
+                             .arg(noterows::kListColumns, noterows::kVisible)
+                             .arg(kSearchLimit),
+                         {match});
         const QDateTime now = nowLocal();
         QList<Note> notes;
         notes.reserve(qsizetype(rows.size()));

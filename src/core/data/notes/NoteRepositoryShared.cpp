@@ -28,11 +28,11 @@ QString newId() {
 
 }  // namespace
 
-NoteRepository::NoteRepository(DbWorker& worker, SqlCrdt& crdt, const Clock& clock)
-    : _worker(worker), _crdt(crdt), _clock(clock) {}
+NoteRepository::NoteRepository(VellisDatabase& database, const Clock& clock)
+    : _database(database), _clock(clock) {}
 
 std::optional<Note> NoteRepository::loadNote(const QString& id) {
-    const auto rows = _crdt.query(
+    const auto rows = crdt().query(
         QStringLiteral("SELECT * FROM notes WHERE notes.id = ?1 AND ") + noterows::kLiveNotTrashed, {id});
     if (rows.empty()) return std::nullopt;
     return noterows::buildFullNote(rows.front(), loadBlocks(id), nowLocal());
@@ -40,16 +40,16 @@ std::optional<Note> NoteRepository::loadNote(const QString& id) {
 
 QList<NoteBlock> NoteRepository::loadBlocks(const QString& noteId) {
     return noterows::blocksFromRows(
-        _crdt.query(QStringLiteral("SELECT id, type, text, indent FROM note_blocks "
-                                   "WHERE note_id = ?1 AND is_deleted = 0 ORDER BY position"),
-                    {noteId}));
+        crdt().query(QStringLiteral("SELECT id, type, text, indent FROM note_blocks "
+                                    "WHERE note_id = ?1 AND is_deleted = 0 ORDER BY position"),
+                     {noteId}));
 }
 
 QList<Note> NoteRepository::loadNoteList(const QString& where, const std::vector<SqlValue>& args,
                                          const QString& orderBy) {
-    const auto rows = _crdt.query(QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
-                                      .arg(noterows::kListColumns, where, orderBy),
-                                  args);
+    const auto rows = crdt().query(QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
+                                       .arg(noterows::kListColumns, where, orderBy),
+                                   args);
     const QDateTime now = nowLocal();
     QList<Note> notes;
     notes.reserve(qsizetype(rows.size()));
@@ -58,7 +58,7 @@ QList<Note> NoteRepository::loadNoteList(const QString& where, const std::vector
 }
 
 double NoteRepository::loadNextPosition(const QString& table) {
-    const auto rows = _crdt.query(
+    const auto rows = crdt().query(
         QStringLiteral("SELECT MAX(position) AS largest FROM %1 WHERE is_deleted = 0").arg(table));
     const SqlValue& largest = rows.front().value(QStringLiteral("largest"));
     double value = 0;
@@ -138,9 +138,9 @@ void NoteRepository::applyUpdate(CrdtExecutor& tx, const QString& id, const Note
 
 void NoteRepository::diffBlocks(CrdtExecutor& tx, const QString& noteId, const QList<NoteBlock>& blocks) {
     const auto existing =
-        _crdt.query(QStringLiteral("SELECT id, position, type, text, indent FROM note_blocks "
-                                   "WHERE note_id = ?1 AND is_deleted = 0 ORDER BY position"),
-                    {noteId});
+        crdt().query(QStringLiteral("SELECT id, position, type, text, indent FROM note_blocks "
+                                    "WHERE note_id = ?1 AND is_deleted = 0 ORDER BY position"),
+                     {noteId});
     const qsizetype stored = qsizetype(existing.size());
     const qsizetype shared = std::min(stored, blocks.size());
 
@@ -186,7 +186,7 @@ void NoteRepository::storeSnapshot(CrdtExecutor& tx, const QString& noteId) {
     const SqlValue alternate = note->altGeneration ? SqlValue(note->altGeneration->encode()) : SqlValue();
     const SqlValue transcript = textOrNull(note->rawTranscript);
 
-    const auto newest = _crdt.query(
+    const auto newest = crdt().query(
         QStringLiteral(
             "SELECT title, style, summary, blocks, alt_generation, raw_transcript FROM note_versions "
             "WHERE note_id = ?1 AND is_deleted = 0 ORDER BY created_at DESC LIMIT 1"),
@@ -211,7 +211,7 @@ void NoteRepository::storeSnapshot(CrdtExecutor& tx, const QString& noteId) {
 void NoteRepository::writeFtsRow(CrdtExecutor& tx, const QString& noteId, const QString& title,
                                  const QList<NoteBlock>& blocks) {
     const auto rows =
-        _crdt.query(QStringLiteral("SELECT rowid AS row_number FROM notes WHERE id = ?1"), {noteId});
+        crdt().query(QStringLiteral("SELECT rowid AS row_number FROM notes WHERE id = ?1"), {noteId});
     if (rows.empty()) return;
     const qint64 rowid = rows.front().integer(QStringLiteral("row_number"));
     tx.executeRaw(QStringLiteral("DELETE FROM notes_fts WHERE rowid = ?1"), {rowid});

@@ -11,9 +11,9 @@ QCoro::Task<QList<NoteVersion>> NoteRepository::getNoteVersions(QString noteId) 
     return read([this, noteId] {
         QList<NoteVersion> versions;
         for (const SqlRow& row :
-             _crdt.query(QStringLiteral("SELECT * FROM note_versions WHERE note_id = ?1 AND "
-                                        "is_deleted = 0 ORDER BY created_at DESC"),
-                         {noteId})) {
+             crdt().query(QStringLiteral("SELECT * FROM note_versions WHERE note_id = ?1 AND "
+                                         "is_deleted = 0 ORDER BY created_at DESC"),
+                          {noteId})) {
             versions.append(noterows::buildVersion(row));
         }
         return versions;
@@ -23,7 +23,7 @@ QCoro::Task<QList<NoteVersion>> NoteRepository::getNoteVersions(QString noteId) 
 QCoro::Task<> NoteRepository::restoreNoteVersion(QString noteId, QString versionId) {
     return write([=, this](CrdtExecutor& tx) {
         // A version id from another note must never overwrite this one.
-        const auto rows = _crdt.query(
+        const auto rows = crdt().query(
             QStringLiteral("SELECT * FROM note_versions WHERE id = ?1 AND note_id = ?2 AND is_deleted = 0"),
             {versionId, noteId});
         if (rows.empty()) return;
