@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUuid>
 #include "ManualClock.h"
 #include "TestSupport.h"
 #include "core/data/crdt/VellisDatabase.h"
