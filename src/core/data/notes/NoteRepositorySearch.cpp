@@ -1,0 +1,36 @@
+#include "core/data/notes/FtsQuery.h"
+#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRows.h"
+
+namespace vellis {
+
+namespace {
+
+constexpr int kSearchLimit = 100;
+
+QCoro::Task<QList<Note>> noNotes() {
+    co_return QList<Note>{};
+}
+
+}  // namespace
+
+QCoro::Task<QList<Note>> NoteRepository::search(QString query) {
+    const std::optional<QString> expression = ftsMatchExpression(query);
+    // Nothing to look for: answered without a database job.
+    if (!expression) return noNotes();
+    return read([this, match = *expression] {
+        const auto rows =
+            crdt().query(QStringLiteral("SELECT %1 FROM notes_fts JOIN notes ON notes.id = notes_fts.note_id "
+                                        "WHERE notes_fts MATCH ?1 AND %2 ORDER BY notes_fts.rank LIMIT %3")
+                             .arg(noterows::kListColumns, noterows::kVisible)
+                             .arg(kSearchLimit),
+                         {match});
+        const QDateTime now = nowLocal();
+        QList<Note> notes;
+        notes.reserve(qsizetype(rows.size()));
+        for (const SqlRow& row : rows) notes.append(noterows::buildListNote(row, now));
+        return notes;
+    });
+}
+
+}  // namespace vellis

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QUuid>
+#include "ManualClock.h"
+#include "TestSupport.h"
+#include "core/data/crdt/VellisDatabase.h"
+#include "core/data/model/NoteBlock.h"
+#include "core/data/notes/NoteRepository.h"
+#include "replication/SqlRow.h"
+#include "replication/SqlValue.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+namespace vellis::testing {
+
+inline NoteBlock block(NoteBlockType type, const QString& text, int indent = 0) {
+    return NoteBlock{QString(), type, text, indent};
+}
+inline NoteBlock paragraph(const QString& text) {
+    return block(NoteBlockType::paragraph, text);
+}
+
+// A note repository over a real encrypted database file in a fresh folder, with a clock the test
+// moves by hand. Notebooks, folders and trash states are written straight through the replication
+// layer, since the repository's own operations for them live elsewhere.
+class NoteStoreFixture : public ::testing::Test {
+protected:
+    static constexpr qint64 kStartMs = 1'741'083'330'000;  // 2025-03-04
+
+    NoteStoreFixture()
+        : clock(kStartMs),
+          database(runTask(VellisDatabase::open(
+              QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"),
+              QStringLiteral("6f1c7a52-8f0e-4f43-9a40-5b2f4d1c9e01"),
+              folder.file(QStringLiteral("vellis.db")), clock))),
+          repository(*database, clock) {}
+
+    std::vector<SqlRow> rows(const QString& sql, const std::vector<SqlValue>& args = {}) {
+        return database->runBlocking([&](SqlCrdt& crdt) { return crdt.query(sql, args); });
+    }
+    void execute(const QString& sql, const std::vector<SqlValue>& args = {}) {
+        database->runBlocking([&](SqlCrdt& crdt) { crdt.execute(sql, args); });
+    }
+    // A statement straight on the connection (triggers and other test scaffolding).
+    void executeDirect(const QString& sql) {
+        database->runBlocking([&](SqlCrdt& crdt) {
+            ASSERT_EQ(sqlite3_exec(crdt.db(), sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        });
+    }
+
+    QString addNotebook(const QString& id, bool trashed = false) {
+        execute(QStringLiteral("INSERT INTO notebooks (id, name, position, created_at, deleted_at) "
+                               "VALUES (?1, ?1, 1000, 0, ?2)"),
+                {id, trashed ? SqlValue(clock.nowMs()) : SqlValue()});
+        return id;
+    }
+    QString addFolder(const QString& id, const QString& notebookId, bool trashed = false) {
+        execute(QStringLiteral("INSERT INTO folders (id, notebook_id, name, position, deleted_at) "
+                               "VALUES (?1, ?2, ?1, 1000, ?3)"),
+                {id, notebookId, trashed ? SqlValue(clock.nowMs()) : SqlValue()});
+        return id;
+    }
+    QString addNote(const QString& notebookId, const QString& title, QList<NoteBlock> blocks = {},
+                    std::optional<QString> folderId = std::nullopt, NewNoteOptions options = {}) {
+        return runTask(repository.createNote(notebookId, folderId, title, NoteStyle::outline,
+                                             std::move(blocks), options));
+    }
+    void trashNote(const QString& id) {
+        execute(QStringLiteral("UPDATE notes SET deleted_at = ?1 WHERE id = ?2"), {clock.nowMs(), id});
+    }
+    void tombstoneNote(const QString& id) {
+        execute(QStringLiteral("DELETE FROM notes WHERE id = ?1"), {id});
+    }
+
+    // Titles of a list, in order.
+    static QStringList titles(const QList<Note>& notes) {
+        QStringList result;
+        for (const Note& note : notes) result << note.title;
+        return result;
+    }
+
+    // Every stored row of the note's blocks, tombstones included, as "id|position|type|text|indent|
+    // is_deleted|hlc", ordered by position.
+    QStringList blockRows(const QString& noteId) {
+        QStringList lines;
+        for (const SqlRow& row :
+             rows(QStringLiteral("SELECT id, position, type, text, indent, is_deleted, hlc FROM note_blocks "
+                                 "WHERE note_id = ?1 ORDER BY is_deleted, position"),
+                  {noteId})) {
+            QStringList cells;
+            for (const QString& column : row.columns()) cells << row.text(column);
+            lines << cells.join(QLatin1Char('|'));
+        }
+        return lines;
+    }
+
+    TempFolder folder;
+    ManualClock clock;
+    std::unique_ptr<VellisDatabase> database;
+    NoteRepository repository;
+};
+
+}  // namespace vellis::testing
