@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtPrinting.h"
+
 #include "replication/CrdtTableExecutor.h"
 #include "replication/SqlRow.h"
 #include "replication/SqliteStatement.h"
@@ -17,13 +19,6 @@
 #include <ostream>
 
 // Readable failure output for Qt and clock values.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
 namespace vellis {
 inline void PrintTo(const Hlc& hlc, std::ostream* out) {
     *out << hlc.toString().toStdString();

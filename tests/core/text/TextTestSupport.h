@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtPrinting.h"
+
 #include "core/data/model/NoteBlock.h"
 
 #include <QList>
@@ -7,16 +9,6 @@
 #include <QStringList>
 
 #include <ostream>
-
-// Readable failure messages for Qt text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* out) {
-    *out << '{';
-    for (const QString& text : list) *out << '"' << text.toStdString() << "\" ";
-    *out << '}';
-}
 
 namespace vellis::testing {
 

@@ -56,7 +56,7 @@ QCoro::Task<QString> GemmaService::structure(QString transcript, NoteStyle style
         co_return co_await generate(buildStructurePrompt(transcript, style, outlinePrompt, prosePrompt),
                                     kDefaultMinLength, onPartial);
     }
-    const QString stylePrompt = style == NoteStyle::Prose ? prosePrompt : outlinePrompt;
+    const QString stylePrompt = style == NoteStyle::prose ? prosePrompt : outlinePrompt;
     QStringList shaped;
     for (const QString& chunk : chunks) {
         if (_halted) break;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/Clock.h"
-#include "core/pipeline/shaping/NoteStyle.h"
+#include "core/data/model/NoteStyle.h"
 #include "core/pipeline/shaping/SummaryParsing.h"
 #include "platform/llm/LlmRuntime.h"
 

@@ -15,9 +15,9 @@ QString joinedBlockTexts(const QStringList& blockTexts) {
 
 QString generationSource(const ShapedRendition& current, const std::optional<ShapedRendition>& alternate,
                          NoteStyle targetStyle, const QString& transcript) {
-    if (targetStyle == NoteStyle::Prose) return transcript;
-    if (current.style == NoteStyle::Prose) return joinedBlockTexts(current.blockTexts);
-    if (alternate && alternate->style == NoteStyle::Prose) return joinedBlockTexts(alternate->blockTexts);
+    if (targetStyle == NoteStyle::prose) return transcript;
+    if (current.style == NoteStyle::prose) return joinedBlockTexts(current.blockTexts);
+    if (alternate && alternate->style == NoteStyle::prose) return joinedBlockTexts(alternate->blockTexts);
     return transcript;
 }
 

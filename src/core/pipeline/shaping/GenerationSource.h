@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pipeline/shaping/NoteStyle.h"
+#include "core/data/model/NoteStyle.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@ namespace vellis {
 
 // One shaped form of a note as a regeneration sees it: its style and the texts of its blocks.
 struct ShapedRendition {
-    NoteStyle style = NoteStyle::Outline;
+    NoteStyle style = NoteStyle::outline;
     QStringList blockTexts;
 };
 

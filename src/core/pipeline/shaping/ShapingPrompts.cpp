@@ -93,7 +93,7 @@ QString speakerDirective() {
 
 QString buildStructurePrompt(const QString& text, NoteStyle style, const QString& outlinePrompt,
                              const QString& prosePrompt) {
-    return (style == NoteStyle::Prose ? prosePrompt : outlinePrompt) + QStringLiteral("\n\nTranscript:\n") +
+    return (style == NoteStyle::prose ? prosePrompt : outlinePrompt) + QStringLiteral("\n\nTranscript:\n") +
            text;
 }
 

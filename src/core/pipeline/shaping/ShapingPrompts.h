@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pipeline/shaping/NoteStyle.h"
+#include "core/data/model/NoteStyle.h"
 
 #include <QString>
 

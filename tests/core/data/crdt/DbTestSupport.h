@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtPrinting.h"
+
 #include "TestSupport.h"
 #include "core/data/crdt/VellisDatabase.h"
 #include "replication/SqlRow.h"
@@ -12,13 +14,6 @@
 #include <vector>
 
 // Lets GoogleTest show Qt text in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
-}
-
 namespace vellis::testing {
 
 inline const QString kTestKey =

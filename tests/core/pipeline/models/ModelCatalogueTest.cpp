@@ -1,6 +1,6 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 
-#include "../fakes/QtPrinters.h"
+#include "QtPrinting.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,7 @@
 #include "core/pipeline/models/StreamDownload.h"
 
 #include "../fakes/LoopbackModelHost.h"
-#include "../fakes/QtPrinters.h"
-#include "../fakes/RunTaskRethrowing.h"
+#include "QtPrinting.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -16,7 +15,7 @@ namespace vellis {
 namespace {
 
 using testing::LoopbackModelHost;
-using testing::runTaskRethrowing;
+using testing::runTask;
 using testing::sha256Hex;
 using testing::TempFolder;
 using testing::TestSigningKey;
@@ -38,7 +37,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 template <typename Error>
 QString failureOf(QCoro::Task<>&& task) {
     try {
-        runTaskRethrowing(std::move(task));
+        runTask(std::move(task));
     } catch (const Error& error) {
         return QString::fromUtf8(error.what());
     }
@@ -78,7 +77,7 @@ TEST_F(VerifiedDownloadTest, VerifiedFileReplacesTheDestinationWithProgress) {
     ASSERT_TRUE(QDir().mkpath(folder.file("llm_models")));
     writeFile(destination, "old model");
 
-    runTaskRethrowing(download());
+    runTask(download());
 
     EXPECT_EQ(readFile(destination), body);
     EXPECT_FALSE(QFile::exists(destination + ".part"));
@@ -91,7 +90,7 @@ TEST_F(VerifiedDownloadTest, VerifiedFileReplacesTheDestinationWithProgress) {
 TEST_F(VerifiedDownloadTest, ResponseWithoutLengthReportsOnlyTheFinalProgress) {
     host.serve(kModelName, {200, body, false});
 
-    runTaskRethrowing(download());
+    runTask(download());
 
     EXPECT_EQ(readFile(destination), body);
     EXPECT_EQ(progress, std::vector<double>({1.0}));
@@ -160,7 +159,7 @@ TEST_F(VerifiedDownloadTest, DigestMismatchKeepsAnEarlierFileInPlace) {
 TEST_F(VerifiedDownloadTest, UpperCaseDigestMatches) {
     host.serveSignedManifest({{kModelName, sha256Hex(body).toUpper()}}, key);
 
-    runTaskRethrowing(download());
+    runTask(download());
 
     EXPECT_EQ(readFile(destination), body);
 }
@@ -227,8 +226,8 @@ TEST_F(VerifiedDownloadTest, ManifestIsKeptOnlyOnceVerified) {
     failureOf<ModelIntegrityException>(download());
 
     host.serveSignedManifest({{kModelName, sha256Hex(body)}}, key);
-    runTaskRethrowing(download());
-    runTaskRethrowing(download());
+    runTask(download());
+    runTask(download());
 
     EXPECT_EQ(host.requests().count("manifest.json"), 2);
     EXPECT_EQ(host.requests().count("manifest.json.sig"), 1);
@@ -255,9 +254,9 @@ TEST(VerifyModelFile, ComparesTheStreamedDigestInEitherCase) {
     const QString path = folder.file("weights.bin");
     writeFile(path, "weights");
 
-    runTaskRethrowing(verifyModelFile(path, sha256Hex("weights").toUpper()));
-    EXPECT_THROW(runTaskRethrowing(verifyModelFile(path, sha256Hex("other"))), ModelIntegrityException);
-    EXPECT_THROW(runTaskRethrowing(verifyModelFile(folder.file("missing.bin"), sha256Hex("weights"))),
+    runTask(verifyModelFile(path, sha256Hex("weights").toUpper()));
+    EXPECT_THROW(runTask(verifyModelFile(path, sha256Hex("other"))), ModelIntegrityException);
+    EXPECT_THROW(runTask(verifyModelFile(folder.file("missing.bin"), sha256Hex("weights"))),
                  ModelFileException);
 }
 

@@ -2,8 +2,7 @@
 
 #include "core/pipeline/shaping/ShapingPrompts.h"
 
-#include "../fakes/QtPrinters.h"
-#include "../fakes/RunTaskRethrowing.h"
+#include "QtPrinting.h"
 #include "../fakes/ScriptedLlmRuntime.h"
 #include "ManualClock.h"
 #include "TestSupport.h"
@@ -15,7 +14,7 @@ namespace {
 
 using testing::ManualClock;
 using testing::runTask;
-using testing::runTaskRethrowing;
+using testing::runTask;
 using testing::ScriptedLlmModel;
 using testing::ScriptedReply;
 
@@ -26,8 +25,8 @@ protected:
     GemmaService makeShaper(int budget = 12000) { return GemmaService(model, budget, clock); }
 
     QString structure(GemmaService& shaper, const QString& transcript, PartialTextCallback onPartial = {}) {
-        return runTaskRethrowing(
-            shaper.structure(transcript, NoteStyle::Outline, std::move(onPartial), "OUT", "PRO"));
+        return runTask(
+            shaper.structure(transcript, NoteStyle::outline, std::move(onPartial), "OUT", "PRO"));
     }
 
     ManualClock clock;
@@ -40,7 +39,7 @@ TEST_F(GemmaServiceTest, ShortAnswersAreRetriedWarmerWithTheReminder) {
 
     EXPECT_EQ(structure(shaper, "talk"), "# Notes");
 
-    const QString prompt = buildStructurePrompt("talk", NoteStyle::Outline, "OUT", "PRO");
+    const QString prompt = buildStructurePrompt("talk", NoteStyle::outline, "OUT", "PRO");
     EXPECT_EQ(model->messages(), QStringList({prompt, prompt + retryReminder(), prompt + retryReminder()}));
     ASSERT_EQ(model->sessions().size(), 3u);
     const LlmSamplerConfig expected[] = {{1, 40, 0.6}, {2, 80, 1.1}, {3, 120, 1.6}};
@@ -111,7 +110,7 @@ TEST_F(GemmaServiceTest, EmptyTranscriptIsShapedInOnePrompt) {
     model->queueText(kLongAnswer);
     GemmaService shaper = makeShaper();
 
-    runTask(shaper.structure("", NoteStyle::Prose, {}, "OUT", "PRO"));
+    runTask(shaper.structure("", NoteStyle::prose, {}, "OUT", "PRO"));
 
     EXPECT_EQ(model->messages(), QStringList({"PRO\n\nTranscript:\n"}));
 }
@@ -191,7 +190,7 @@ TEST_F(GemmaServiceTest, HaltWaitsForTheGenerationInFlightEvenWhenTheStopIsRefus
     model->queue(ScriptedReply{{"held"}, 0, true});
     model->refuseStop = true;
     GemmaService shaper = makeShaper();
-    QCoro::Task<QString> shaping = shaper.structure("talk", NoteStyle::Outline, {}, "OUT", "PRO");
+    QCoro::Task<QString> shaping = shaper.structure("talk", NoteStyle::outline, {}, "OUT", "PRO");
     testing::processEvents();
 
     bool halted = false;

@@ -1,6 +1,6 @@
 #include "core/pipeline/shaping/OutputSanitizer.h"
 
-#include "../fakes/QtPrinters.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/pipeline/shaping/ShapingPrompts.h"
 #include "core/pipeline/shaping/SummaryParsing.h"
 
-#include "../fakes/QtPrinters.h"
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ namespace vellis {
 namespace {
 
 TEST(ShapingPrompts, BuildersJoinPromptAndInputWithTheirLabels) {
-    EXPECT_EQ(buildStructurePrompt("talk", NoteStyle::Outline, "OUT", "PRO"), "OUT\n\nTranscript:\ntalk");
-    EXPECT_EQ(buildStructurePrompt("talk", NoteStyle::Prose, "OUT", "PRO"), "PRO\n\nTranscript:\ntalk");
+    EXPECT_EQ(buildStructurePrompt("talk", NoteStyle::outline, "OUT", "PRO"), "OUT\n\nTranscript:\ntalk");
+    EXPECT_EQ(buildStructurePrompt("talk", NoteStyle::prose, "OUT", "PRO"), "PRO\n\nTranscript:\ntalk");
     EXPECT_EQ(buildSummaryPrompt("body", "SUM"), "SUM\n\nText:\nbody");
     EXPECT_EQ(buildTitlePrompt("body"), titlePrompt() + "\n\nNote:\nbody");
     EXPECT_EQ(withSpeakerDirective("P"), "P\n\n" + speakerDirective());
@@ -150,16 +150,16 @@ TEST(ConciseTitle, LongLineStartingWithAThirtyCharacterSentence) {
 }
 
 TEST(GenerationSource, PicksTheTextARegenerationShapes) {
-    const ShapedRendition prose{NoteStyle::Prose, {"First para.", "  ", "Second para."}};
-    const ShapedRendition outline{NoteStyle::Outline, {"# Heading", "- point"}};
+    const ShapedRendition prose{NoteStyle::prose, {"First para.", "  ", "Second para."}};
+    const ShapedRendition outline{NoteStyle::outline, {"# Heading", "- point"}};
     const QString transcript = "raw words";
     const QString proseText = "First para.\n\nSecond para.";
 
-    EXPECT_EQ(generationSource(prose, outline, NoteStyle::Prose, transcript), transcript);
-    EXPECT_EQ(generationSource(prose, std::nullopt, NoteStyle::Outline, transcript), proseText);
-    EXPECT_EQ(generationSource(outline, prose, NoteStyle::Outline, transcript), proseText);
-    EXPECT_EQ(generationSource(outline, std::nullopt, NoteStyle::Outline, transcript), transcript);
-    EXPECT_EQ(generationSource(outline, outline, NoteStyle::Outline, transcript), transcript);
+    EXPECT_EQ(generationSource(prose, outline, NoteStyle::prose, transcript), transcript);
+    EXPECT_EQ(generationSource(prose, std::nullopt, NoteStyle::outline, transcript), proseText);
+    EXPECT_EQ(generationSource(outline, prose, NoteStyle::outline, transcript), proseText);
+    EXPECT_EQ(generationSource(outline, std::nullopt, NoteStyle::outline, transcript), transcript);
+    EXPECT_EQ(generationSource(outline, outline, NoteStyle::outline, transcript), transcript);
 }
 
 }  // namespace
