@@ -1,0 +1,7 @@
+#pragma once
+
+namespace vellis {
+
+enum class Brightness { Light, Dark };
+
+}  // namespace vellis
