@@ -1,0 +1,165 @@
+#include "DbTestSupport.h"
+#include "core/data/crdt/VellisDatabase.h"
+#include "replication/SqlErrors.h"
+#include "replication/SqliteStatement.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace vellis;
+using namespace vellis::testing;
+
+namespace {
+
+const QStringList kReplicationColumns = {"is_deleted", "hlc", "node_id", "modified"};
+
+struct TableCase {
+    const char* table;
+    QStringList columns;
+};
+
+const std::vector<TableCase> kTables = {
+    {"notebooks", {"id", "name", "position", "created_at", "deleted_at"}},
+    {"folders", {"id", "notebook_id", "parent_id", "name", "position", "deleted_at"}},
+    {"notes",
+     {"id",
+      "notebook_id",
+      "folder_id",
+      "title",
+      "preview",
+      "summary",
+      "style",
+      "position",
+      "created_at",
+      "raw_transcript",
+      "capture_stats",
+      "deleted_at",
+      "pinned",
+      "alt_generation",
+      "updated_at",
+      "audio_path",
+      "audio_duration_ms",
+      "pending",
+      "audio_backup_id",
+      "audio_backup_bytes"}},
+    {"note_blocks", {"id", "note_id", "position", "type", "text", "indent"}},
+    {"note_versions",
+     {"id", "note_id", "created_at", "title", "style", "summary", "blocks", "alt_generation",
+      "raw_transcript"}},
+};
+
+const QStringList kIndexes = {"idx_note_blocks_note_id", "idx_notes_notebook_id", "idx_note_versions_note_id",
+                              "idx_folders_notebook_id", "idx_notebooks_sync",    "idx_folders_sync",
+                              "idx_notes_sync",          "idx_note_blocks_sync",  "idx_note_versions_sync"};
+
+QStringList indexNames(VellisDatabase& db) {
+    QStringList names;
+    for (const SqlRow& row : queryRows(db,
+                                       "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                                       "'idx_%' ORDER BY rowid")) {
+        names << row.text("name");
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(VellisDatabase, LinksSqlCipherFourWithFts5AndOrderedAggregates) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    const auto cipher = queryRows(*db, "PRAGMA cipher_version");
+    ASSERT_EQ(cipher.size(), 1u);
+    EXPECT_TRUE(cipher.front().text("cipher_version").startsWith("4."))
+        << cipher.front().text("cipher_version").toStdString();
+
+    const QStringList version = queryRows(*db, "SELECT sqlite_version() AS v").front().text("v").split('.');
+    EXPECT_GE(version.at(0).toInt() * 1000 + version.at(1).toInt(), 3044) << version.join('.').toStdString();
+
+    EXPECT_EQ(queryInteger(*db, "SELECT sqlite_compileoption_used('ENABLE_FTS5')"), 1);
+    EXPECT_EQ(
+        queryRows(*db, "SELECT group_concat(x, ',' ORDER BY x DESC) AS g FROM (SELECT 1 AS x UNION SELECT 2)")
+            .front()
+            .text("g"),
+        "2,1");
+}
+
+TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtVersionFifteen) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
+    for (const TableCase& table : kTables) {
+        SCOPED_TRACE(table.table);
+        EXPECT_EQ(columnsOf(*db, table.table), table.columns + kReplicationColumns);
+        const auto keys = queryRows(*db, QStringLiteral("PRAGMA table_info(%1)").arg(table.table));
+        for (const SqlRow& column : keys) {
+            EXPECT_EQ(column.integer("pk"), column.text("name") == "id" ? 1 : 0)
+                << column.text("name").toStdString();
+        }
+    }
+    EXPECT_EQ(columnsOf(*db, "notes_fts"), (QStringList{"note_id", "title", "body"}));
+    EXPECT_EQ(indexNames(*db), kIndexes);
+    const auto journal = db->runBlocking(
+        [](SqlCrdt& crdt) { return SqliteStatement::query(crdt.db(), "PRAGMA journal_mode"); });
+    EXPECT_EQ(journal.front().text("journal_mode"), "wal");
+    EXPECT_EQ(queryInteger(*db, "PRAGMA synchronous"), 1);  // NORMAL
+}
+
+TEST(VellisDatabase, CreatesTheDataFolderBeforeOpening) {
+    TempFolder folder;
+    const QString path = folder.file("support/vellis/vellis.db");
+    auto db = openDatabase(path);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(VellisDatabase, ReopenReadsWhatWasWrittenAndKeepsTheClockMoving) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    QString firstClock;
+    {
+        auto db = openDatabase(path);
+        runTask(db->run([](SqlCrdt& crdt) {
+            crdt.execute("INSERT INTO notebooks (id, name, position, created_at) VALUES (?1, ?2, ?3, ?4)",
+                         {QString("nb1"), QString("Notes"), 1000.0, qint64(5)});
+        }));
+        firstClock = queryRows(*db, "SELECT hlc FROM notebooks").front().text("hlc");
+        runTask(db->close());
+        EXPECT_FALSE(db->isOpen());
+    }
+    auto db = openDatabase(path);
+    EXPECT_EQ(queryRows(*db, "SELECT name FROM notebooks WHERE id = 'nb1'").front().text("name"), "Notes");
+    EXPECT_EQ(db->runBlocking([](SqlCrdt& crdt) { return crdt.canonicalTime().toString(); }), firstClock);
+}
+
+TEST(VellisDatabase, AnnouncesChangedTablesOnTheOpeningThread) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    QSignalSpy spy(db.get(), &VellisDatabase::tablesChanged);
+    Qt::HANDLE receivedOn = nullptr;
+    QObject::connect(db.get(), &VellisDatabase::tablesChanged,
+                     [&] { receivedOn = QThread::currentThreadId(); });
+    runTask(db->run([](SqlCrdt& crdt) {
+        crdt.transaction([](CrdtExecutor& tx) {
+            tx.execute(
+                "INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, created_at) "
+                "VALUES ('n1', 'nb1', 'T', '', '', 'outline', 1000, 1)");
+            tx.execute(
+                "INSERT INTO note_blocks (id, note_id, position, type, text) "
+                "VALUES ('b1', 'n1', 1000, 'paragraph', 'x')");
+        });
+    }));
+    processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"notes", "note_blocks"}));
+    EXPECT_EQ(spy.at(0).at(1).toString(), queryRows(*db, "SELECT hlc FROM notes").front().text("hlc"));
+    EXPECT_EQ(receivedOn, QThread::currentThreadId());
+}
+
+TEST(VellisDatabase, JobsAfterCloseFailInsteadOfTouchingAClosedConnection) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    runTask(db->close());
+    runTask(db->close());  // closing twice is harmless
+    EXPECT_THROW(runTask(db->run([](SqlCrdt& crdt) { return crdt.query("SELECT 1"); })), VellisError);
+}
