@@ -1,0 +1,157 @@
+#include "core/data/notes/NoteRows.h"
+
+#include "core/data/model/AltGeneration.h"
+#include "core/data/model/CaptureStats.h"
+#include "core/data/model/NoteBlockType.h"
+#include "core/data/model/NoteStyle.h"
+#include "core/data/notes/NoteDisplayTime.h"
+
+#include <QTimeZone>
+
+#include <optional>
+
+namespace vellis::noterows {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+
+std::optional<QString> optionalText(const SqlRow& row, const QString& column) {
+    if (row.isNull(column)) return std::nullopt;
+    return row.text(column);
+}
+
+std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column) {
+    if (row.isNull(column)) return std::nullopt;
+    return row.integer(column);
+}
+
+Note buildNote(const SqlRow& row, const QDateTime& nowLocal) {
+    Note note;
+    note.id = row.text(kId);
+    note.notebookId = row.text(QStringLiteral("notebook_id"));
+    note.folderId = optionalText(row, QStringLiteral("folder_id"));
+    note.title = row.text(QStringLiteral("title"));
+    note.preview = row.text(QStringLiteral("preview"));
+    note.style = noteStyleFromName(row.text(QStringLiteral("style")));
+    note.audioPath = optionalText(row, QStringLiteral("audio_path"));
+    note.audioBackupId = optionalText(row, QStringLiteral("audio_backup_id"));
+    note.audioDurationMs = optionalInteger(row, QStringLiteral("audio_duration_ms"));
+    note.audioBackupBytes = optionalInteger(row, QStringLiteral("audio_backup_bytes"));
+    note.pending = row.integer(QStringLiteral("pending")) != 0;
+    note.pinned = row.integer(QStringLiteral("pinned")) != 0;
+    note.position = row.real(QStringLiteral("position"));
+    note.deletedAt = optionalInteger(row, QStringLiteral("deleted_at"));
+
+    const QDateTime created =
+        QDateTime::fromMSecsSinceEpoch(row.integer(QStringLiteral("created_at")), nowLocal.timeZone());
+    note.dateLabel = noteDateLabel(created);
+    note.listTime = noteListTime(created, nowLocal);
+    return note;
+}
+
+}  // namespace
+
+const QString kListColumns = QStringLiteral(
+    "notes.id AS id, notes.notebook_id AS notebook_id, notes.folder_id AS folder_id, notes.title AS title, "
+    "notes.preview AS preview, notes.summary AS summary, notes.style AS style, notes.position AS position, "
+    "notes.created_at AS created_at, notes.deleted_at AS deleted_at, notes.audio_path AS audio_path, "
+    "notes.audio_duration_ms AS audio_duration_ms, notes.audio_backup_id AS audio_backup_id, "
+    "notes.audio_backup_bytes AS audio_backup_bytes, notes.pending AS pending, notes.pinned AS pinned");
+
+const QString kLiveNotTrashed = QStringLiteral("notes.is_deleted = 0 AND notes.deleted_at IS NULL");
+
+const QString kInLiveFolder =
+    kLiveNotTrashed + QStringLiteral(
+                          " AND (notes.folder_id IS NULL OR notes.folder_id NOT IN "
+                          "(SELECT folders.id FROM folders WHERE folders.deleted_at IS NOT NULL))");
+
+const QString kVisible =
+    kInLiveFolder + QStringLiteral(
+                        " AND notes.notebook_id NOT IN "
+                        "(SELECT notebooks.id FROM notebooks WHERE notebooks.deleted_at IS NOT NULL)");
+
+QString noteOrderBy(NoteSort sort, bool ascending) {
+    QString key;
+    switch (sort) {
+        case NoteSort::dateCreated:
+            key = QStringLiteral("created_at");
+            break;
+        case NoteSort::dateModified:
+            key = QStringLiteral("COALESCE(updated_at, created_at)");
+            break;
+        case NoteSort::title:
+            key = QStringLiteral("title COLLATE NOCASE");
+            break;
+        case NoteSort::manual:
+            key = QStringLiteral("position");
+            break;
+    }
+    return QStringLiteral("pinned DESC, ") + key +
+           (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+}
+
+QList<NoteBlock> blocksFromRows(const std::vector<SqlRow>& rows) {
+    QList<NoteBlock> blocks;
+    blocks.reserve(qsizetype(rows.size()));
+    for (const SqlRow& row : rows) {
+        blocks.append(NoteBlock{row.text(kId), noteBlockTypeFromName(row.text(QStringLiteral("type"))),
+                                row.text(QStringLiteral("text")),
+                                int(row.integer(QStringLiteral("indent")))});
+    }
+    return blocks;
+}
+
+QString joinSummary(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList splitSummary(const QString& stored) {
+    QStringList lines;
+    for (const QString& line : stored.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) lines << line;
+    }
+    return lines;
+}
+
+Note buildListNote(const SqlRow& row, const QDateTime& nowLocal) {
+    return buildNote(row, nowLocal);
+}
+
+Note buildFullNote(const SqlRow& row, QList<NoteBlock> blocks, const QDateTime& nowLocal) {
+    Note note = buildNote(row, nowLocal);
+    note.blocks = std::move(blocks);
+    note.summary = splitSummary(row.text(QStringLiteral("summary")));
+    note.rawTranscript = optionalText(row, QStringLiteral("raw_transcript"));
+    if (const auto stats = optionalText(row, QStringLiteral("capture_stats"))) {
+        note.captureStats = CaptureStats::decode(*stats);
+    }
+    if (const auto alternate = optionalText(row, QStringLiteral("alt_generation"))) {
+        note.altGeneration = AltGeneration::decode(*alternate);
+    }
+    return note;
+}
+
+NoteVersion buildVersion(const SqlRow& row) {
+    NoteVersion version;
+    version.id = row.text(kId);
+    version.createdAt = row.integer(QStringLiteral("created_at"));
+    version.title = row.text(QStringLiteral("title"));
+    version.style = noteStyleFromName(row.text(QStringLiteral("style")));
+    version.summary = splitSummary(row.text(QStringLiteral("summary")));
+    version.blocks = NoteVersion::decodeBlocks(row.text(QStringLiteral("blocks")));
+    if (const auto alternate = optionalText(row, QStringLiteral("alt_generation"))) {
+        version.altGeneration = AltGeneration::decode(*alternate);
+    }
+    version.rawTranscript = optionalText(row, QStringLiteral("raw_transcript"));
+    return version;
+}
+
+QString ftsBody(const QList<NoteBlock>& blocks) {
+    QStringList texts;
+    texts.reserve(blocks.size());
+    for (const NoteBlock& block : blocks) texts << block.text;
+    return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace vellis::noterows

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/data/model/Note.h"
+#include "core/data/model/NoteBlock.h"
+#include "core/data/model/NoteSort.h"
+#include "core/data/model/NoteVersion.h"
+#include "replication/SqlRow.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// SQL pieces and row conversions shared by every NoteRepository*.cpp file.
+namespace vellis::noterows {
+
+// The columns of a note in list form, each named as its column, for "SELECT … FROM notes".
+extern const QString kListColumns;
+
+// A note row that is live and not in the trash itself (its notebook and folder are not tested).
+extern const QString kLiveNotTrashed;
+// kLiveNotTrashed, and its folder (when it has one) is not in the trash.
+extern const QString kInLiveFolder;
+// A visible note: kInLiveFolder, and its notebook is not in the trash.
+extern const QString kVisible;
+
+// "pinned DESC, <key> ASC|DESC": pinned notes first in either direction.
+QString noteOrderBy(NoteSort sort, bool ascending);
+
+// Stored block rows (id, type, text, indent) in position order as blocks.
+QList<NoteBlock> blocksFromRows(const std::vector<SqlRow>& rows);
+
+// The stored form of the summary and its reading back: lines whose trimmed text is blank are dropped.
+QString joinSummary(const QStringList& lines);
+QStringList splitSummary(const QString& stored);
+
+// A note in list form (no blocks, no details) or, with details, the whole note.
+Note buildListNote(const SqlRow& row, const QDateTime& nowLocal);
+Note buildFullNote(const SqlRow& row, QList<NoteBlock> blocks, const QDateTime& nowLocal);
+
+NoteVersion buildVersion(const SqlRow& row);
+
+// The full-text body of a note: block texts as stored, in order, one per line.
+QString ftsBody(const QList<NoteBlock>& blocks);
+
+}  // namespace vellis::noterows
