@@ -25,8 +25,9 @@ QtMessageHandler consoleHandler = nullptr;
 
 void routeToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (hookLog && (type == QtCriticalMsg || type == QtFatalMsg)) {
-        const QString where = context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
-                                           : QString();
+        const QString where =
+            context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
+                         : QString();
         hookLog->error(QStringLiteral("error.framework"), FrameworkError(message), where);
     }
     if (consoleHandler) consoleHandler(type, context, message);
@@ -66,8 +67,8 @@ QCoro::Task<> startWithin(QString service, std::function<QCoro::Task<>()> start,
 
     if (race->timedOut) {
         log.error(QStringLiteral("error.uncaught"),
-                  StartupTimeoutError(service + QStringLiteral(" did not start within ") + QString::number(ms) +
-                                      QStringLiteral(" ms")));
+                  StartupTimeoutError(service + QStringLiteral(" did not start within ") +
+                                      QString::number(ms) + QStringLiteral(" ms")));
     } else if (race->error) {
         log.error(QStringLiteral("error.uncaught"), race->error);
     }
@@ -75,16 +76,16 @@ QCoro::Task<> startWithin(QString service, std::function<QCoro::Task<>()> start,
 
 Brightness brightnessFor(ThemeMode mode) {
     switch (mode) {
-    case ThemeMode::light:
-        return Brightness::Light;
-    case ThemeMode::dark:
-        return Brightness::Dark;
-    case ThemeMode::system:
-        break;
+        case ThemeMode::light:
+            return Brightness::Light;
+        case ThemeMode::dark:
+            return Brightness::Dark;
+        case ThemeMode::system:
+            break;
     }
     // Qt 6.4 has no colour-scheme query; the platform palette's window colour tells the same.
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Brightness::Dark
-                                                                                 : Brightness::Light;
+                                                                                : Brightness::Light;
 }
 
 }  // namespace
@@ -99,9 +100,13 @@ StartupServices StartupServices::standard() {
     services.startLanguageModelRuntime = []() -> QCoro::Task<> { co_return; };
     // Until the account-service client exists, the build number is the one this binary was built
     // with.
-    services.loadClientBuild = []() -> QCoro::Task<QString> { co_return QStringLiteral(VELLIS_CLIENT_BUILD); };
+    services.loadClientBuild = []() -> QCoro::Task<QString> {
+        co_return QStringLiteral(VELLIS_CLIENT_BUILD);
+    };
     // No legacy model folders exist before the model downloads land.
-    services.cleanUpLegacyStreamingModels = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> { co_return; };
+    services.cleanUpLegacyStreamingModels = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> {
+        co_return;
+    };
     return services;
 }
 
@@ -138,8 +143,9 @@ QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services)
             timers, services.serviceTimeoutMs, log);
         auto audio = startWithin(QStringLiteral("audio service"), services.startAudioService, timers,
                                  services.serviceTimeoutMs, log);
-        auto runtime = startWithin(QStringLiteral("language-model runtime"), services.startLanguageModelRuntime,
-                                   timers, services.serviceTimeoutMs, log);
+        auto runtime =
+            startWithin(QStringLiteral("language-model runtime"), services.startLanguageModelRuntime, timers,
+                        services.serviceTimeoutMs, log);
         auto build = startWithin(
             QStringLiteral("client build"),
             [clientBuild, load = services.loadClientBuild]() -> QCoro::Task<> {
@@ -156,7 +162,8 @@ QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services)
         auto preferences = services.preferences ? services.preferences : std::make_shared<PreferencesStore>();
         const ThemeMode mode = co_await ThemeModeController::readStored(*preferences);
         const double scale = co_await TextScaleController::readStored(*preferences);
-        if (services.cleanUpLegacyStreamingModels) runDetached(services.cleanUpLegacyStreamingModels(preferences));
+        if (services.cleanUpLegacyStreamingModels)
+            runDetached(services.cleanUpLegacyStreamingModels(preferences));
 
         container.overrideWith(preferencesStoreProvider, preferences);
         container.overrideWith(themeModeProvider, std::make_shared<ThemeModeController>(preferences, mode));
@@ -174,8 +181,9 @@ void bindThemeToPreferences(ProviderContainer& container) {
     Theme& theme = Theme::instance();
     theme.setBrightness(brightnessFor(mode->state()), false);
     theme.setTextScale(scale->state());
-    QObject::connect(mode.get(), &StateNotifier::changed, &theme,
-                     [controller = mode.get()] { Theme::instance().setBrightness(brightnessFor(controller->state())); });
+    QObject::connect(mode.get(), &StateNotifier::changed, &theme, [controller = mode.get()] {
+        Theme::instance().setBrightness(brightnessFor(controller->state()));
+    });
     QObject::connect(scale.get(), &StateNotifier::changed, &theme,
                      [controller = scale.get()] { Theme::instance().setTextScale(controller->state()); });
 }

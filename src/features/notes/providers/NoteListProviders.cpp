@@ -16,7 +16,8 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> watchStore(Ref& ref) {
 template <class Sort>
 NoteSortOrder followSort(Ref& ref, const Provider<Sort>& sortProvider, std::function<void()> invalidate) {
     const auto sort = ref.watch(sortProvider);
-    const auto connection = QObject::connect(sort.get(), &StateNotifier::changed, sort.get(), std::move(invalidate));
+    const auto connection =
+        QObject::connect(sort.get(), &StateNotifier::changed, sort.get(), std::move(invalidate));
     ref.onDispose([connection] { QObject::disconnect(connection); });
     return sort->state();
 }
@@ -24,6 +25,24 @@ NoteSortOrder followSort(Ref& ref, const Provider<Sort>& sortProvider, std::func
 template <class T>
 std::shared_ptr<AsyncEntry<T>> member(QCoro::Task<T> load) {
     return std::make_shared<AsyncEntry<T>>(std::move(load));
+}
+
+template <class T>
+QCoro::Task<T> loadFromStore(QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead,
+                             std::function<QCoro::Task<T>(OpenNoteStore&)> read) {
+    const auto store = co_await std::move(storeRead);
+    co_return co_await read(*store);
+}
+
+// A family member read from the note store once the store is there.
+template <class T>
+std::shared_ptr<AsyncEntry<T>> fromStore(Ref& ref, std::function<QCoro::Task<T>(OpenNoteStore&)> read) {
+    return member(loadFromStore<T>(watchStore(ref), std::move(read)));
+}
+
+template <class T>
+QCoro::Task<T> ready(T value) {
+    co_return value;
 }
 
 }  // namespace
@@ -39,14 +58,11 @@ const AsyncProvider<QList<Notebook>> notebooksProvider{
 
 const ProviderFamily<AsyncEntry<QString>, QString> notebookNameProvider{
     "notebookName", [](Ref& ref, const QString& id) {
-        if (id == QLatin1String("all")) {
-            return member([]() -> QCoro::Task<QString> { co_return QString::fromUtf8(notestexts::allNotes); }());
-        }
-        return member([](QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead, QString id) -> QCoro::Task<QString> {
-            const auto store = co_await std::move(storeRead);
-            const auto name = co_await store->notebooks->getNotebookName(id);
+        if (id == QLatin1String("all")) return member(ready(QString::fromUtf8(notestexts::allNotes)));
+        return fromStore<QString>(ref, [id](OpenNoteStore& store) -> QCoro::Task<QString> {
+            const auto name = co_await store.notebooks->getNotebookName(id);
             co_return name.value_or(QString::fromUtf8(notestexts::notebookFallback));
-        }(watchStore(ref), id));
+        });
     }};
 
 const AsyncProvider<int> allNotesCountProvider{"allNotesCount", [](Ref& ref) -> QCoro::Task<int> {
@@ -59,29 +75,22 @@ const ProviderFamily<AsyncEntry<QList<Note>>, QString> notebookNotesProvider{
         ProviderContainer* container = &ref.container();
         const NoteSortOrder order = followSort(
             ref, noteSortProvider, [container, id] { container->invalidate(notebookNotesProvider, id); });
-        return member([](QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead, QString id,
-                         NoteSortOrder order) -> QCoro::Task<QList<Note>> {
-            const auto store = co_await std::move(storeRead);
-            if (id == QLatin1String("all")) co_return co_await store->repository->getAllNotes(order.ascending, order.sort);
-            co_return co_await store->repository->getNotesInNotebook(id, order.ascending, order.sort);
-        }(watchStore(ref), id, order));
+        return fromStore<QList<Note>>(ref, [id, order](OpenNoteStore& store) {
+            if (id == QLatin1String("all")) return store.repository->getAllNotes(order.ascending, order.sort);
+            return store.repository->getNotesInNotebook(id, order.ascending, order.sort);
+        });
     }};
 
 const ProviderFamily<AsyncEntry<QList<Folder>>, QString> foldersProvider{
     "folders", [](Ref& ref, const QString& notebookId) {
-        return member([](QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead, QString id) -> QCoro::Task<QList<Folder>> {
-            const auto store = co_await std::move(storeRead);
-            co_return co_await store->notebooks->getFolders(id);
-        }(watchStore(ref), notebookId));
+        return fromStore<QList<Folder>>(
+            ref, [notebookId](OpenNoteStore& store) { return store.notebooks->getFolders(notebookId); });
     }};
 
 const ProviderFamily<AsyncEntry<std::optional<Note>>, QString> noteProvider{
     "note", [](Ref& ref, const QString& noteId) {
-        return member([](QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead,
-                         QString id) -> QCoro::Task<std::optional<Note>> {
-            const auto store = co_await std::move(storeRead);
-            co_return co_await store->repository->getNote(id);
-        }(watchStore(ref), noteId));
+        return fromStore<std::optional<Note>>(
+            ref, [noteId](OpenNoteStore& store) { return store.repository->getNote(noteId); });
     }};
 
 const AsyncProvider<QList<Note>> trashProvider{"trash", [](Ref& ref) -> QCoro::Task<QList<Note>> {
@@ -103,22 +112,15 @@ const AsyncProvider<QList<TrashedFolder>> trashedFoldersProvider{
 
 const ProviderFamily<AsyncEntry<QList<NoteVersion>>, QString> noteVersionsProvider{
     "noteVersions", [](Ref& ref, const QString& noteId) {
-        return member([](QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead,
-                         QString id) -> QCoro::Task<QList<NoteVersion>> {
-            const auto store = co_await std::move(storeRead);
-            co_return co_await store->repository->getNoteVersions(id);
-        }(watchStore(ref), noteId));
+        return fromStore<QList<NoteVersion>>(
+            ref, [noteId](OpenNoteStore& store) { return store.repository->getNoteVersions(noteId); });
     }};
 
 const ProviderFamily<AsyncEntry<QList<Note>>, QString> searchProvider{
     "search", [](Ref& ref, const QString& query) {
-        if (query.trimmed().isEmpty()) {
-            return member([]() -> QCoro::Task<QList<Note>> { co_return QList<Note>{}; }());
-        }
-        return member([](QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead, QString text) -> QCoro::Task<QList<Note>> {
-            const auto store = co_await std::move(storeRead);
-            co_return co_await store->repository->search(text);
-        }(watchStore(ref), query));
+        if (query.trimmed().isEmpty()) return member(ready(QList<Note>{}));
+        return fromStore<QList<Note>>(
+            ref, [query](OpenNoteStore& store) { return store.repository->search(query); });
     }};
 
 void refreshNotesContainer(ProviderContainer& container) {

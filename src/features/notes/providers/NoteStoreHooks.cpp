@@ -6,7 +6,8 @@ namespace vellis {
 
 std::shared_ptr<NoteStoreHooks> NoteStoreHooks::standard() {
     auto hooks = std::make_shared<NoteStoreHooks>();
-    hooks->notebookOperations = [](VellisDatabase& db, NoteRepository&) -> std::shared_ptr<NotebookOperations> {
+    hooks->notebookOperations = [](VellisDatabase& db,
+                                   NoteRepository&) -> std::shared_ptr<NotebookOperations> {
         return std::make_shared<NotebookOperationsStandIn>(db);
     };
     hooks->recoverPendingSourceAudio = [](NoteRepository&) -> QCoro::Task<> { co_return; };

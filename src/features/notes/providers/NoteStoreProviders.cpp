@@ -64,9 +64,8 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
 const Provider<SecretStore> secretStoreProvider{"secretStore",
                                                 [](Ref&) { return std::make_shared<KeychainSecretStore>(); }};
 
-const AsyncProvider<QString> dbPathProvider{"dbPath", [](Ref&) -> QCoro::Task<QString> {
-                                                co_return appDataDir() + QStringLiteral("/vellis.db");
-                                            }};
+const AsyncProvider<QString> dbPathProvider{
+    "dbPath", [](Ref&) -> QCoro::Task<QString> { co_return appDataDir() + QStringLiteral("/vellis.db"); }};
 
 const AsyncProvider<QString> dbKeyProvider{"dbKey", [](Ref& ref) -> QCoro::Task<QString> {
                                                const auto secrets = ref.watch(secretStoreProvider);
