@@ -1,6 +1,13 @@
+#include "app/AppTexts.h"
+#include "app/DesktopShortcuts.h"
+#include "app/VellisApp.h"
 #include "core/app/AppPaths.h"
 #include "core/app/EventLog.h"
+#include "core/app/ProviderContainer.h"
 #include "core/app/RunDetached.h"
+#include "core/theme/Theme.h"
+#include "core/theme/VellisFonts.h"
+#include "core/widgets/VellisHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,10 +42,18 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName("Vellis");
     QCoreApplication::setApplicationName("Vellis");
     vellis::runDetached(startEventLog());
+    vellis::VellisFonts::registerBundledFonts();
+    // Dark is the theme mode's default until a stored preference says otherwise.
+    vellis::Theme::instance().setBrightness(vellis::Brightness::Dark, false);
 
+    vellis::ProviderContainer container;
     QMainWindow window;
-    window.setWindowTitle("Vellis");
+    window.setWindowTitle(vellis::apptexts::title);
+    window.setCentralWidget(new vellis::VellisApp(container));
+    new vellis::DesktopShortcuts(&window, container);
     window.resize(1200, 800);
+    // Toasts and dialogs raised by code without a view open on this window.
+    vellis::VellisHost::registerWindow(&window);
     window.show();
     const int result = app.exec();
     vellis::EventLog::shared().waitForWrites();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace vellis::apptexts {
+
+inline const QString title = QStringLiteral("Vellis");
+inline const QString localNotesMovedToTrash = QStringLiteral("Local notes moved to the Trash.");
+
+inline const QString menuApp = QStringLiteral("Vellis");
+inline const QString menuAbout = QStringLiteral("About Vellis");
+inline const QString menuSettings = QStringLiteral("Settings…");
+inline const QString menuQuit = QStringLiteral("Quit Vellis");
+inline const QString menuFile = QStringLiteral("File");
+inline const QString menuNewNote = QStringLiteral("New Note");
+inline const QString menuEdit = QStringLiteral("Edit");
+inline const QString menuFind = QStringLiteral("Find…");
+inline const QString menuView = QStringLiteral("View");
+inline const QString menuToggleFullScreen = QStringLiteral("Toggle Full Screen");
+inline const QString menuWindow = QStringLiteral("Window");
+inline const QString menuMinimize = QStringLiteral("Minimize");
+inline const QString menuZoom = QStringLiteral("Zoom");
+
+}  // namespace vellis::apptexts

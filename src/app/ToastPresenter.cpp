@@ -1,0 +1,13 @@
+#include "app/ToastPresenter.h"
+
+#include "core/widgets/Toast.h"
+
+namespace vellis {
+
+std::shared_ptr<ToastPresenter> sharedToastPresenter() {
+    auto presenter = std::make_shared<ToastPresenter>();
+    presenter->show = [](const QString& message) { showVellisToast(message); };
+    return presenter;
+}
+
+}  // namespace vellis

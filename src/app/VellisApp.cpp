@@ -1,0 +1,168 @@
+#include "app/VellisApp.h"
+
+#include "app/AppTexts.h"
+#include "app/NotificationOpenHook.h"
+#include "app/RootOverlays.h"
+#include "app/ToastPresenter.h"
+#include "app/standins/FrameStandIns.h"
+#include "app/standins/SyncStandIns.h"
+#include "core/app/ProviderContainer.h"
+#include "core/app/RunDetached.h"
+#include "features/shell/ShellScope.h"
+#include "features/shell/VellisShell.h"
+#include "features/shell/standins/CaptureInPaneController.h"
+#include "router/AppRouterProvider.h"
+#include "router/NavigatorView.h"
+#include "router/RootNavigatorKey.h"
+#include "router/ScreenRegistry.h"
+
+#include <QResizeEvent>
+#include <QTimer>
+
+namespace vellis {
+
+VellisApp::VellisApp(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), _container(container), _router(container.read(appRouterProvider)) {
+    _rootView = new NavigatorView([this](const RouteState& state) { return buildRootPage(state); }, this);
+    rootNavigatorKey.attach(_rootView);
+
+    const auto overlays = container.read(rootOverlaysProvider);
+    for (const RootOverlays::Factory& factory :
+         {overlays->audioPlayer, overlays->captureMiniBar, overlays->dbRecoveryGate, overlays->bootSplash}) {
+        _overlays.push_back(factory(this));
+    }
+    _overlays.push_back(new EmptyOverlay(QStringLiteral("DesktopWindowChrome"), this));
+    for (QWidget* overlay : _overlays) overlay->raise();
+
+    NotificationOpenHook::set([this] { openCaptureFromNotification(); });
+    container.read(recordingServiceProvider)->installIncomingHandler();
+
+    keepControllersAlive();
+    listenToAccount();
+    listenToMergePrompt();
+
+    connect(_router.get(), &AppRouter::changed, this, &VellisApp::showRoutes);
+    showRoutes();
+}
+
+VellisApp::~VellisApp() {
+    NotificationOpenHook::clear();
+}
+
+QWidget* VellisApp::buildRootPage(const RouteState& state) {
+    if (state.route != _router->table().shellRoute()) {
+        return _container.read(screenRegistryProvider)->build(state.route->screen(state));
+    }
+    auto* shellPages = new NavigatorView([this](const RouteState& page) { return buildShellPage(page); });
+    _shellView = shellPages;
+    shellPages->showPages(_router->shellNavigator().pages());
+    return new VellisShell(_container, shellPages);
+}
+
+QWidget* VellisApp::buildShellPage(const RouteState& state) {
+    return _container.read(screenRegistryProvider)->build(state.route->screen(state));
+}
+
+void VellisApp::showRoutes() {
+    _rootView->showPages(_router->rootNavigator().pages());
+    if (_shellView) _shellView->showPages(_router->shellNavigator().pages());
+}
+
+void VellisApp::keepControllersAlive() {
+    _keptAlive.push_back(_container.read(syncControllerProvider));
+    _keptAlive.push_back(_container.read(settingsSyncProvider));
+    _keptAlive.push_back(_container.read(audioBackupControllerProvider));
+    _keptAlive.push_back(_container.read(folderImportControllerProvider));
+    _keptAlive.push_back(_container.read(autoUpdateControllerProvider));
+}
+
+// Signing out stops sync, then audio backup; the first value and every other change do nothing.
+void VellisApp::listenToAccount() {
+    const auto account = _container.read(accountControllerProvider);
+    _signedIn = account->state().status == AccountStatus::signedIn;
+    connect(account.get(), &StateNotifier::changed, this, [this] {
+        const bool signedIn =
+            _container.read(accountControllerProvider)->state().status == AccountStatus::signedIn;
+        const bool signedOut = _signedIn && !signedIn;
+        _signedIn = signedIn;
+        if (!signedOut) return;
+        _container.read(syncControllerProvider)->stop();
+        _container.read(audioBackupControllerProvider)->stop();
+    });
+}
+
+// The merge question is asked once per raise of the prompt. A prompt raised while no window
+// shows waits for it, so that the choice is not lost.
+void VellisApp::listenToMergePrompt() {
+    const auto prompt = _container.read(mergePromptProvider);
+    connect(prompt.get(), &StateNotifier::changed, this, [this] {
+        const bool raised = _container.read(mergePromptProvider)->state();
+        if (raised && !_mergePromptRaised) _mergeAskedForThisRaise = false;
+        _mergePromptRaised = raised;
+        openMergeDialogWhenDue();
+    });
+    _mergePromptRaised = prompt->state();
+}
+
+void VellisApp::openMergeDialogWhenDue() {
+    if (!_mergePromptRaised || _mergeAskedForThisRaise || _mergeDialogOpen) return;
+    QWidget* context = rootNavigatorKey.currentContext();
+    if (!context) return;
+    _mergeAskedForThisRaise = true;
+    _mergeDialogOpen = true;
+    runDetached(askMergeChoice(context));
+}
+
+QCoro::Task<> VellisApp::askMergeChoice(QWidget* context) {
+    QPointer<VellisApp> self(this);
+    const auto dialog = _container.read(mergeChoiceDialogProvider);
+    std::optional<MergeStrategy> strategy;
+    try {
+        strategy = co_await dialog->ask(context);
+    } catch (...) {
+        if (self) _mergeDialogOpen = false;
+        throw;
+    }
+    if (!self) co_return;
+    _mergeDialogOpen = false;
+    if (strategy) {
+        _container.read(syncControllerProvider)->resolveMerge(*strategy);
+        if (*strategy == MergeStrategy::discardLocal) {
+            _container.read(toastPresenterProvider)->show(apptexts::localNotesMovedToTrash);
+        }
+    }
+    openMergeDialogWhenDue();
+}
+
+void VellisApp::openCaptureFromNotification() {
+    if (_container.read(captureScreenActiveProvider)->state()) return;
+    QWidget* context = rootNavigatorKey.currentContext();
+    if (context && isExpanded(context)) {
+        _container.read(captureInPaneProvider)->reopen();
+        return;
+    }
+    _router->push(QStringLiteral("/capture?reopen=1"));
+}
+
+void VellisApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _rootView->setGeometry(rect());
+    for (QWidget* overlay : _overlays) overlay->setGeometry(rect());
+}
+
+void VellisApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_firstFrameDone) {
+        _firstFrameDone = true;
+        QTimer::singleShot(0, this, &VellisApp::afterFirstFrame);
+    }
+    // The window is ready now: a merge prompt raised before it asks now.
+    QTimer::singleShot(0, this, &VellisApp::openMergeDialogWhenDue);
+}
+
+void VellisApp::afterFirstFrame() {
+    _container.read(autoUpdateControllerProvider)->launchStep();
+    _container.read(updateNudgeControllerProvider)->checkOnLaunch();
+}
+
+}  // namespace vellis

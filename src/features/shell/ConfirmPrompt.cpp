@@ -1,0 +1,15 @@
+#include "features/shell/ConfirmPrompt.h"
+
+#include "core/widgets/Dialogs.h"
+
+namespace vellis {
+
+std::shared_ptr<ConfirmPrompt> sharedConfirmDialog() {
+    auto prompt = std::make_shared<ConfirmPrompt>();
+    prompt->ask = [](QWidget* context, QString title, QString message, QString confirmLabel) {
+        return showConfirmDialog(context, std::move(title), std::move(message), std::move(confirmLabel));
+    };
+    return prompt;
+}
+
+}  // namespace vellis

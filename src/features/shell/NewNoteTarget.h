@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace vellis {
+
+// What a capture or a new note should create or redo. Travels as a route extra ("/capture",
+// "/compose") or inside the in-pane capture request.
+struct NewNoteTarget {
+    std::optional<QString> notebookId;
+    std::optional<QString> folderId;
+    std::optional<QString> mediaPath;
+    std::optional<QString> redoNoteId;
+    bool forceLocal = false;
+    std::optional<QString> regenerateNoteId;
+    // Stored name of the note style to regenerate in; none means outline.
+    std::optional<QString> style;
+    bool summaryOnly = false;
+    bool recordHistory = true;
+    bool isVideo = false;
+
+    bool operator==(const NewNoteTarget&) const = default;
+};
+
+}  // namespace vellis

@@ -1,0 +1,77 @@
+#include "features/shell/OpenHelpers.h"
+
+#include "core/app/ProviderContainer.h"
+#include "features/shell/ConfirmPrompt.h"
+#include "features/shell/SelectionState.h"
+#include "features/shell/ShellScope.h"
+#include "features/shell/ShellTexts.h"
+#include "features/shell/standins/CaptureInPaneController.h"
+#include "router/AppRouterProvider.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vellis {
+namespace {
+
+// True when nothing stands in the way: no unsaved edit in the pane, or the person chose to
+// discard it.
+QCoro::Task<bool> mayDiscardUnsavedChanges(QWidget* context, ProviderContainer& container) {
+    const bool editing = container.read(paneModeProvider)->state() == PaneMode::edit ||
+                         container.read(composeTargetProvider)->state().has_value();
+    if (!editing || !container.read(editorDirtyProvider)->state()) co_return true;
+    auto prompt = container.read(confirmPromptProvider);
+    const std::optional<bool> answer = co_await prompt->ask(
+        context, shelltexts::discardTitle, shelltexts::discardMessage, shelltexts::discardConfirm);
+    co_return answer == true;
+}
+
+}  // namespace
+
+QCoro::Task<> openNote(QWidget* context, ProviderContainer& container, QString noteId,
+                       QStringList navigationOrder) {
+    container.read(noteNavOrderProvider)->set(navigationOrder);
+    if (!isExpanded(context)) {
+        container.read(appRouterProvider)->push(QStringLiteral("/note/") + noteId);
+        co_return;
+    }
+    QPointer<ProviderContainer> alive(&container);
+    if (!co_await mayDiscardUnsavedChanges(context, container)) co_return;
+    if (!alive) co_return;
+    container.read(captureInPaneProvider)->clear();
+    container.read(composeTargetProvider)->clear();
+    container.read(editorDirtyProvider)->set(false);
+    container.read(paneModeProvider)->set(PaneMode::read);
+    container.read(selectedNoteProvider)->set(noteId);
+}
+
+void openCapture(QWidget* context, ProviderContainer& container, std::optional<NewNoteTarget> target) {
+    if (isExpanded(context)) {
+        container.read(composeTargetProvider)->clear();
+        container.read(captureInPaneProvider)->start(std::move(target));
+        return;
+    }
+    std::any extra;
+    if (target) extra = *target;
+    container.read(appRouterProvider)->push(QStringLiteral("/capture"), std::move(extra));
+}
+
+QCoro::Task<> openSettingsPane(QWidget* context, ProviderContainer& container, SettingsPane pane, bool push) {
+    if (!isExpanded(context)) {
+        container.read(appRouterProvider)->push(settingsPaneRoute(pane));
+        co_return;
+    }
+    if (push) {
+        container.read(settingsPaneProvider)->push(pane);
+        co_return;
+    }
+    QPointer<ProviderContainer> alive(&container);
+    if (!co_await mayDiscardUnsavedChanges(context, container)) co_return;
+    if (!alive) co_return;
+    container.read(captureInPaneProvider)->clear();
+    container.read(composeTargetProvider)->clear();
+    container.read(editorDirtyProvider)->set(false);
+    container.read(settingsPaneProvider)->open(pane);
+}
+
+}  // namespace vellis

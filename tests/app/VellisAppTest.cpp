@@ -1,0 +1,285 @@
+#include "app/VellisApp.h"
+
+#include "TestSupport.h"
+#include "app/DesktopShortcuts.h"
+#include "app/NotificationOpenHook.h"
+#include "app/RootOverlays.h"
+#include "app/ToastPresenter.h"
+#include "app/standins/FrameStandIns.h"
+#include "app/standins/SyncStandIns.h"
+#include "core/app/ProviderContainer.h"
+#include "features/shell/VellisShell.h"
+#include "features/shell/standins/CaptureInPaneController.h"
+#include "router/AppRouterProvider.h"
+#include "router/NavigatorView.h"
+#include "router/RootNavigatorKey.h"
+
+#include <QAction>
+#include <QPromise>
+
+#include <QCoro/QCoroFuture>
+#include <QMainWindow>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+namespace vellis {
+namespace {
+
+using testing::processEvents;
+
+class RecordingSync : public SyncController {
+public:
+    explicit RecordingSync(QStringList& calls) : _calls(calls) {}
+    void stop() override { _calls << "sync.stop"; }
+    void resolveMerge(MergeStrategy strategy) override {
+        _calls << QStringLiteral("sync.resolveMerge %1").arg(static_cast<int>(strategy));
+    }
+
+private:
+    QStringList& _calls;
+};
+
+class RecordingBackup : public AudioBackupController {
+public:
+    explicit RecordingBackup(QStringList& calls) : _calls(calls) {}
+    void stop() override { _calls << "backup.stop"; }
+
+private:
+    QStringList& _calls;
+};
+
+// Answers each question from the script when told to, so that a test can hold a dialog open.
+class ScriptedMergeDialog : public MergeChoiceDialog {
+public:
+    QCoro::Task<std::optional<MergeStrategy>> ask(QWidget*) override {
+        ++opened;
+        if (held) {
+            auto answer = std::make_shared<QPromise<void>>();
+            pending = answer;
+            answer->start();
+            co_await answer->future();
+        }
+        co_return answers.empty() ? std::nullopt : answers.takeFirst();
+    }
+    // Closes a held dialog with the next scripted answer.
+    void answer() {
+        if (auto open = std::exchange(pending, nullptr)) open->finish();
+    }
+    int opened = 0;
+    bool held = false;
+    std::shared_ptr<QPromise<void>> pending;
+    QList<std::optional<MergeStrategy>> answers;
+};
+
+class RecordingAddSheet : public AddSheet {
+public:
+    void show(QWidget* context) override { contexts << context; }
+    QList<QWidget*> contexts;
+};
+
+class VellisAppTest : public ::testing::Test {
+protected:
+    VellisAppTest() {
+        container.overrideWith(syncControllerProvider,
+                               std::shared_ptr<SyncController>(new RecordingSync(calls)));
+        container.overrideWith(audioBackupControllerProvider,
+                               std::shared_ptr<AudioBackupController>(new RecordingBackup(calls)));
+        container.overrideWith(mergeChoiceDialogProvider, std::shared_ptr<MergeChoiceDialog>(mergeDialog));
+        auto toasts = std::make_shared<ToastPresenter>();
+        toasts->show = [this](const QString& message) { calls << "toast " + message; };
+        container.overrideWith(toastPresenterProvider, toasts);
+        container.overrideWith(addSheetProvider, std::shared_ptr<AddSheet>(addSheet));
+        container.overrideWith(rootOverlaysProvider, standInOverlays());
+    }
+
+    void createWindow(int width = 1400, bool show = true) {
+        window = std::make_unique<QMainWindow>();
+        app = new VellisApp(container);
+        window->setCentralWidget(app);
+        shortcuts = new DesktopShortcuts(window.get(), container);
+        window->resize(width, 900);
+        if (show) window->show();
+        processEvents();
+        finishTransitions();
+    }
+    void finishTransitions() {
+        app->rootNavigatorView()->finishTransition();
+        if (app->shellNavigatorView()) app->shellNavigatorView()->finishTransition();
+    }
+    void setSignedIn(AccountStatus status) {
+        container.read(accountControllerProvider)->set(AccountState{status, {}});
+    }
+    void setPrompt(bool raised) {
+        container.read(mergePromptProvider)->set(raised);
+        processEvents();
+    }
+    std::shared_ptr<AppRouter> router() { return container.read(appRouterProvider); }
+
+    ProviderContainer container;
+    QStringList calls;
+    ScriptedMergeDialog* mergeDialog = new ScriptedMergeDialog;
+    RecordingAddSheet* addSheet = new RecordingAddSheet;
+    std::unique_ptr<QMainWindow> window;
+    VellisApp* app = nullptr;
+    DesktopShortcuts* shortcuts = nullptr;
+};
+
+TEST_F(VellisAppTest, StacksTheOverlaysAboveTheRoutesInOrder) {
+    createWindow();
+    const QObjectList& children = app->children();
+    QStringList stacked;
+    for (QObject* child : children) {
+        if (auto* widget = qobject_cast<QWidget*>(child)) {
+            stacked << (widget == app->rootNavigatorView() ? "routes" : widget->objectName());
+        }
+    }
+    // Children are listed bottom to top.
+    EXPECT_EQ(stacked, (QStringList{"routes", "AudioPlayerOverlay", "CaptureMiniBar", "DbRecoveryGate",
+                                    "BootSplash", "DesktopWindowChrome"}));
+    for (QWidget* overlay : app->overlays()) EXPECT_EQ(overlay->geometry(), app->rect());
+    // The routes start at the library inside the shell.
+    EXPECT_NE(qobject_cast<VellisShell*>(app->rootNavigatorView()->currentPage()), nullptr);
+}
+
+TEST_F(VellisAppTest, RoutesOutsideTheShellCoverItAndGoBack) {
+    createWindow();
+    QWidget* shell = app->rootNavigatorView()->currentPage();
+    router()->push("/note/n1");
+    finishTransitions();
+    EXPECT_NE(app->rootNavigatorView()->currentPage(), shell);
+    EXPECT_FALSE(shell->isVisible());
+    router()->pop();
+    finishTransitions();
+    EXPECT_EQ(app->rootNavigatorView()->currentPage(), shell);
+    EXPECT_TRUE(shell->isVisible());
+}
+
+TEST_F(VellisAppTest, SignOutStopsSyncThenBackupOnce) {
+    setSignedIn(AccountStatus::signedIn);  // before the view: its first value does not count
+    createWindow();
+    setSignedIn(AccountStatus::signedIn);
+    EXPECT_TRUE(calls.isEmpty());
+    setSignedIn(AccountStatus::signedOut);
+    setSignedIn(AccountStatus::signedOut);
+    setSignedIn(AccountStatus::unknown);
+    EXPECT_EQ(calls, (QStringList{"sync.stop", "backup.stop"}));
+    calls.clear();
+    setSignedIn(AccountStatus::signedIn);  // signing in stops nothing
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(VellisAppTest, MergePromptAsksOncePerRaiseAndActsOnTheAnswer) {
+    struct Case {
+        const char* name;
+        std::optional<MergeStrategy> answer;
+        QStringList effects;
+    };
+    const Case cases[] = {
+        {"discardLocal",
+         MergeStrategy::discardLocal,
+         {"sync.resolveMerge 2", "toast Local notes moved to the Trash."}},
+        {"autoMerge", MergeStrategy::autoMerge, {"sync.resolveMerge 0"}},
+        {"keepSeparate", MergeStrategy::keepSeparate, {"sync.resolveMerge 1"}},
+        {"dismissed", std::nullopt, {}},
+    };
+    createWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        mergeDialog->opened = 0;
+        mergeDialog->answers = {c.answer};
+        setPrompt(true);
+        setPrompt(true);
+        EXPECT_EQ(mergeDialog->opened, 1);
+        EXPECT_EQ(calls, c.effects);
+        setPrompt(false);
+    }
+}
+
+TEST_F(VellisAppTest, MergePromptRaisedBeforeTheWindowShowsIsAskedOnceItDoes) {
+    mergeDialog->answers = {MergeStrategy::autoMerge};
+    createWindow(1400, false);
+    setPrompt(true);
+    EXPECT_EQ(mergeDialog->opened, 0);  // no window to ask on yet; the prompt stays raised
+    window->show();
+    processEvents();
+    EXPECT_EQ(mergeDialog->opened, 1);
+    EXPECT_EQ(calls, QStringList{"sync.resolveMerge 0"});
+    window->hide();
+    window->show();
+    processEvents();
+    EXPECT_EQ(mergeDialog->opened, 1);  // still the same raise
+}
+
+TEST_F(VellisAppTest, MergeDialogOpensOneAtATime) {
+    createWindow();
+    mergeDialog->held = true;
+    mergeDialog->answers = {MergeStrategy::keepSeparate, MergeStrategy::autoMerge};
+    setPrompt(true);
+    EXPECT_EQ(mergeDialog->opened, 1);
+    // Lowered and raised again while the first dialog is still open: the new raise waits for it.
+    setPrompt(false);
+    setPrompt(true);
+    EXPECT_EQ(mergeDialog->opened, 1);
+
+    mergeDialog->answer();
+    processEvents();
+    EXPECT_EQ(mergeDialog->opened, 2);
+    mergeDialog->answer();
+    processEvents();
+    EXPECT_EQ(calls, (QStringList{"sync.resolveMerge 1", "sync.resolveMerge 0"}));
+}
+
+TEST_F(VellisAppTest, NotificationOpenShowsTheRunningCapture) {
+    createWindow(1400);
+    ASSERT_TRUE(NotificationOpenHook::isSet());
+
+    container.read(captureScreenActiveProvider)->set(true);
+    NotificationOpenHook::open();
+    EXPECT_FALSE(container.read(captureInPaneProvider)->state());
+    EXPECT_EQ(router()->location(), "/");
+
+    container.read(captureScreenActiveProvider)->set(false);
+    NotificationOpenHook::open();
+    EXPECT_EQ(container.read(captureInPaneProvider)->state(), (CaptureInPaneRequest{true, std::nullopt}));
+    EXPECT_EQ(router()->location(), "/");
+
+    container.read(captureInPaneProvider)->clear();
+    window->resize(839, 900);
+    processEvents();
+    NotificationOpenHook::open();
+    EXPECT_EQ(router()->location(), "/capture?reopen=1");
+    EXPECT_FALSE(container.read(captureInPaneProvider)->state());
+
+    window.reset();
+    EXPECT_FALSE(NotificationOpenHook::isSet());
+}
+
+TEST_F(VellisAppTest, MenuBarShortcutsNavigateAndOpenTheAddSheet) {
+    createWindow();
+    EXPECT_EQ(shortcuts->settingsAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(shortcuts->newNoteAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(shortcuts->findAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(shortcuts->settingsAction()->text(), "Settings…");
+    EXPECT_EQ(shortcuts->findAction()->text(), "Find…");
+
+    router()->push("/note/n1");
+    shortcuts->findAction()->trigger();
+    EXPECT_EQ(router()->location(), "/search");
+    EXPECT_EQ(router()->rootNavigator().pages().size(), 1u);
+    router()->push("/account");
+    shortcuts->settingsAction()->trigger();
+    EXPECT_EQ(router()->location(), "/settings");
+    EXPECT_TRUE(router()->isShellOnTop());
+
+    shortcuts->newNoteAction()->trigger();
+    EXPECT_EQ(addSheet->contexts, QList<QWidget*>{app->rootNavigatorView()});
+    window->hide();
+    shortcuts->newNoteAction()->trigger();  // no window: nothing
+    EXPECT_EQ(addSheet->contexts.size(), 1);
+}
+
+}  // namespace
+}  // namespace vellis

@@ -1,0 +1,162 @@
+#include "features/shell/OpenHelpers.h"
+
+#include "ShellFixture.h"
+#include "TestSupport.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace vellis {
+namespace {
+
+using testing::runTask;
+
+const QString kDiscardQuestion =
+    "Discard changes? | Your unsaved changes to this note will be lost. | Discard";
+
+class OpenHelpersTest : public ::testing::Test, public testing::ShellFixture {
+protected:
+    // Outside a shell the window width decides the layout.
+    QWidget* window(int width) {
+        _window.resize(width, 900);
+        return &_window;
+    }
+
+private:
+    QWidget _window;
+};
+
+TEST_F(OpenHelpersTest, NarrowLayoutPushesRoutes) {
+    QWidget* narrow = window(839);
+    editDirty("n0");
+    runTask(openNote(narrow, container, "n2", {"n1", "n2"}));
+    EXPECT_EQ(router()->location(), "/note/n2");
+    EXPECT_EQ(container.read(noteNavOrderProvider)->state(), (QStringList{"n1", "n2"}));
+    EXPECT_EQ(selected(), QString("n0"));  // the pane's selection is not touched
+    EXPECT_TRUE(asked.isEmpty());
+
+    NewNoteTarget target;
+    target.notebookId = "nb";
+    openCapture(narrow, container, target);
+    EXPECT_EQ(router()->location(), "/capture");
+    EXPECT_EQ(std::any_cast<NewNoteTarget>(router()->current().extra), target);
+    EXPECT_FALSE(container.read(captureInPaneProvider)->state());
+
+    const std::pair<SettingsPane, const char*> routes[] = {
+        {SettingsPane::general, "/settings/general"},
+        {SettingsPane::account, "/settings/account"},
+        {SettingsPane::ai, "/settings/ai"},
+        {SettingsPane::capture, "/settings/capture"},
+        {SettingsPane::feedback, "/settings/feedback"},
+        {SettingsPane::about, "/settings/about"},
+        {SettingsPane::prompts, "/settings/prompts"},
+        {SettingsPane::changePassword, "/account/change-password"},
+        {SettingsPane::trash, "/settings/trash"},
+    };
+    for (const auto& [pane, route] : routes) {
+        runTask(openSettingsPane(narrow, container, pane));
+        EXPECT_EQ(router()->location(), route);
+    }
+    EXPECT_TRUE(settingsPanes().empty());
+}
+
+TEST_F(OpenHelpersTest, WideOpenNoteSelectsAtOnceWithoutUnsavedChanges) {
+    container.read(captureInPaneProvider)->start(std::nullopt);
+    container.read(paneModeProvider)->set(PaneMode::versionHistory);
+    runTask(openNote(window(840), container, "n2", {"n1", "n2", "n3"}));
+    EXPECT_EQ(selected(), QString("n2"));
+    EXPECT_EQ(paneMode(), PaneMode::read);
+    EXPECT_FALSE(container.read(captureInPaneProvider)->state());
+    EXPECT_EQ(router()->location(), "/");
+    EXPECT_TRUE(asked.isEmpty());
+
+    // Editing without unsaved changes does not ask either.
+    container.read(paneModeProvider)->set(PaneMode::edit);
+    runTask(openNote(window(1400), container, "n3", {"n3"}));
+    EXPECT_EQ(selected(), QString("n3"));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(OpenHelpersTest, WideOpenNoteAsksBeforeDiscardingAndOnlyYesSwitches) {
+    struct Case {
+        const char* name;
+        std::optional<bool> answer;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"dismissed", std::nullopt, false}, {"cancel", false, false}, {"discard", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editDirty("n1");
+        asked.clear();
+        answers = {c.answer};
+        runTask(openNote(window(1400), container, "n2", {"n2", "n3"}));
+        EXPECT_EQ(asked, QStringList{kDiscardQuestion});
+        // The order is taken before the question, whatever the answer.
+        EXPECT_EQ(container.read(noteNavOrderProvider)->state(), (QStringList{"n2", "n3"}));
+        EXPECT_EQ(selected(), QString(c.switches ? "n2" : "n1"));
+        EXPECT_EQ(paneMode(), c.switches ? PaneMode::read : PaneMode::edit);
+        EXPECT_EQ(container.read(editorDirtyProvider)->state(), !c.switches);
+    }
+}
+
+TEST_F(OpenHelpersTest, WideSettingsPaneAsksAboutADirtyNewNoteAndKeepsTheSelection) {
+    container.read(selectedNoteProvider)->set(QString("n1"));
+    composeDirty();
+    answers = {false};
+    runTask(openSettingsPane(window(1400), container, SettingsPane::general));
+    EXPECT_EQ(asked, QStringList{kDiscardQuestion});
+    EXPECT_TRUE(settingsPanes().empty());
+    EXPECT_TRUE(container.read(composeTargetProvider)->state());
+
+    answers = {true};
+    runTask(openSettingsPane(window(1400), container, SettingsPane::general));
+    EXPECT_EQ(settingsPanes(), std::vector{SettingsPane::general});
+    EXPECT_FALSE(container.read(composeTargetProvider)->state());
+    EXPECT_FALSE(container.read(editorDirtyProvider)->state());
+    EXPECT_EQ(selected(), QString("n1"));
+
+    // A sub-page stacks above without a question; opening without push replaces the stack.
+    composeDirty();
+    asked.clear();
+    runTask(openSettingsPane(window(1400), container, SettingsPane::changePassword, true));
+    EXPECT_EQ(settingsPanes(), (std::vector{SettingsPane::general, SettingsPane::changePassword}));
+    EXPECT_TRUE(asked.isEmpty());
+    container.read(settingsPaneProvider)->pop();
+    EXPECT_EQ(settingsPanes(), std::vector{SettingsPane::general});
+}
+
+TEST_F(OpenHelpersTest, WideCaptureNeverAsksAndReplacesANewNote) {
+    composeDirty();
+    NewNoteTarget target;
+    target.folderId = "f";
+    openCapture(window(1400), container, target);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(container.read(composeTargetProvider)->state());
+    EXPECT_EQ(container.read(captureInPaneProvider)->state(), (CaptureInPaneRequest{false, target}));
+    EXPECT_EQ(router()->location(), "/");
+}
+
+TEST(SelectionStateTest, SettingsStackAndEditorCountOperations) {
+    SettingsPaneController panes;
+    panes.pop();
+    EXPECT_TRUE(panes.state().empty());
+    panes.push(SettingsPane::about);
+    panes.push(SettingsPane::ai);
+    panes.open(SettingsPane::capture);
+    EXPECT_EQ(panes.state(), std::vector{SettingsPane::capture});
+    panes.clear();
+    EXPECT_TRUE(panes.state().empty());
+
+    OpenEditorsController editors;
+    editors.exited();
+    EXPECT_EQ(editors.state(), 0);
+    editors.entered();
+    editors.entered();
+    editors.exited();
+    EXPECT_EQ(editors.state(), 1);
+}
+
+}  // namespace
+}  // namespace vellis
