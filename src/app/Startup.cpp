@@ -1,5 +1,10 @@
 #include "app/Startup.h"
 
+#include "app/RootOverlays.h"
+#include "core/app/DbRecoveryPromptProvider.h"
+#include "features/notes/providers/DbRecoveryGate.h"
+#include "features/notes/providers/NoteStoreProviders.h"
+
 #include "core/app/AppPaths.h"
 #include "core/app/InterfacePreferenceProviders.h"
 #include "core/app/RunDetached.h"
@@ -7,6 +12,7 @@
 #include "core/app/VellisError.h"
 #include "core/theme/Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
@@ -186,6 +192,19 @@ void bindThemeToPreferences(ProviderContainer& container) {
     });
     QObject::connect(scale.get(), &StateNotifier::changed, &theme,
                      [controller = scale.get()] { Theme::instance().setTextScale(controller->state()); });
+}
+
+void installNoteStoreLayers(ProviderContainer& container) {
+    auto layers = standInOverlays();
+    layers->dbRecoveryGate = [&container](QWidget* parent) -> QWidget* {
+        return new DbRecoveryGate(
+            container.read(dbRecoveryPromptProvider), [] { QCoreApplication::quit(); }, parent);
+    };
+    container.overrideWith(rootOverlaysProvider, layers);
+}
+
+void startNoteStore(ProviderContainer& container) {
+    container.read(noteStoreProvider);
 }
 
 }  // namespace vellis

@@ -50,6 +50,11 @@ void installErrorHooks(EventLog& log = EventLog::shared());
 // the first frame is drawn in them. Never throws.
 QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services);
 
+// Puts the database-recovery gate into the root view's layers.
+void installNoteStoreLayers(ProviderContainer& container);
+// Starts opening the note store with the first frame, as the boot splash's wait for it will.
+void startNoteStore(ProviderContainer& container);
+
 // Keeps the ambient theme in step with the theme mode and text scale entries, starting now.
 void bindThemeToPreferences(ProviderContainer& container);
 
