@@ -1,21 +1,17 @@
 #pragma once
 
-// Stand-ins for entries of other subsystems that the root view and the menu bar use: the folder
-// import (note store), the updaters (update check), the recording channel (capture) and the add
-// sheet (notes interface). Each is replaced by the real entry of the same name.
+// Stand-ins for entries of other subsystems that the root view and the menu bar use: the
+// updaters (update check), the recording channel (capture) and the add sheet (notes interface).
+// Each is replaced by the real entry of the same name. The folder import is the note store's own.
 
 #include "core/app/Provider.h"
+#include "features/notes/providers/FolderImportProviders.h"
 
 #include <memory>
 
 class QWidget;
 
 namespace vellis {
-
-class FolderImportController {
-public:
-    virtual ~FolderImportController() = default;
-};
 
 // Dormant on this platform: built and kept alive, does nothing.
 class AutoUpdateController {
@@ -44,8 +40,6 @@ public:
     virtual void show(QWidget*) {}
 };
 
-inline const Provider<FolderImportController> folderImportControllerProvider{
-    "folderImportController", [](Ref&) { return std::make_shared<FolderImportController>(); }};
 inline const Provider<AutoUpdateController> autoUpdateControllerProvider{
     "autoUpdateController", [](Ref&) { return std::make_shared<AutoUpdateController>(); }};
 inline const Provider<UpdateNudgeController> updateNudgeControllerProvider{

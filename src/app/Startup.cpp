@@ -1,0 +1,210 @@
+#include "app/Startup.h"
+
+#include "app/RootOverlays.h"
+#include "core/app/DbRecoveryPromptProvider.h"
+#include "features/notes/providers/DbRecoveryGate.h"
+#include "features/notes/providers/NoteStoreProviders.h"
+
+#include "core/app/AppPaths.h"
+#include "core/app/InterfacePreferenceProviders.h"
+#include "core/app/RunDetached.h"
+#include "core/app/StateNotifier.h"
+#include "core/app/VellisError.h"
+#include "core/theme/Theme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSysInfo>
+
+#include <QCoro/QCoroSignal>
+
+namespace vellis {
+namespace {
+
+VELLIS_DECLARE_ERROR(FrameworkError, VellisError);
+VELLIS_DECLARE_ERROR(StartupTimeoutError, VellisError);
+
+EventLog* hookLog = nullptr;
+QtMessageHandler consoleHandler = nullptr;
+
+void routeToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (hookLog && (type == QtCriticalMsg || type == QtFatalMsg)) {
+        const QString where =
+            context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
+                         : QString();
+        hookLog->error(QStringLiteral("error.framework"), FrameworkError(message), where);
+    }
+    if (consoleHandler) consoleHandler(type, context, message);
+}
+
+// Waits for one service for at most `ms`. A failure or a time-out is logged and swallowed: no
+// service may keep the window from opening.
+QCoro::Task<> startWithin(QString service, std::function<QCoro::Task<>()> start, TimerFactory& timers, int ms,
+                          EventLog& log) {
+    struct Race {
+        StateNotifier settledSignal;
+        bool settled = false;
+        bool timedOut = false;
+        std::exception_ptr error;
+        void settle() {
+            if (settled) return;
+            settled = true;
+            Q_EMIT settledSignal.changed();
+        }
+    };
+    auto race = std::make_shared<Race>();
+    // Dropping the task leaves the service starting on its own; whatever it does late is ignored.
+    [](std::shared_ptr<Race> race, std::function<QCoro::Task<>()> start) -> QCoro::Task<> {
+        try {
+            if (start) co_await start();
+        } catch (...) {
+            if (!race->settled) race->error = std::current_exception();
+        }
+        race->settle();
+    }(race, std::move(start));
+    const auto timer = timers.singleShot(ms, [race] {
+        if (race->settled) return;
+        race->timedOut = true;
+        race->settle();
+    });
+    if (!race->settled) co_await qCoro(&race->settledSignal, &StateNotifier::changed);
+
+    if (race->timedOut) {
+        log.error(QStringLiteral("error.uncaught"),
+                  StartupTimeoutError(service + QStringLiteral(" did not start within ") +
+                                      QString::number(ms) + QStringLiteral(" ms")));
+    } else if (race->error) {
+        log.error(QStringLiteral("error.uncaught"), race->error);
+    }
+}
+
+Brightness brightnessFor(ThemeMode mode) {
+    switch (mode) {
+        case ThemeMode::light:
+            return Brightness::Light;
+        case ThemeMode::dark:
+            return Brightness::Dark;
+        case ThemeMode::system:
+            break;
+    }
+    // Qt 6.4 has no colour-scheme query; the platform palette's window colour tells the same.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? Brightness::Dark
+                                                                                : Brightness::Light;
+}
+
+}  // namespace
+
+StartupServices StartupServices::standard() {
+    StartupServices services;
+    services.preferences = std::make_shared<PreferencesStore>();
+    services.logDirectory = appDataDir();
+    // Playback is not built yet: the audio service has nothing to set up.
+    services.startAudioService = []() -> QCoro::Task<> { co_return; };
+    // No on-device language-model runtime on this platform yet.
+    services.startLanguageModelRuntime = []() -> QCoro::Task<> { co_return; };
+    // Until the account-service client exists, the build number is the one this binary was built
+    // with.
+    services.loadClientBuild = []() -> QCoro::Task<QString> {
+        co_return QStringLiteral(VELLIS_CLIENT_BUILD);
+    };
+    // No legacy model folders exist before the model downloads land.
+    services.cleanUpLegacyStreamingModels = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> {
+        co_return;
+    };
+    return services;
+}
+
+QString startDetail(const QString& clientBuild) {
+#ifdef Q_OS_MACOS
+    const QString platform = QStringLiteral("macos");
+#else
+    const QString platform = QSysInfo::productType();
+#endif
+    return platform + u' ' + QSysInfo::prettyProductName() + QStringLiteral(" build=") + clientBuild;
+}
+
+void installErrorHooks(EventLog& log) {
+    hookLog = &log;
+    QtMessageHandler previous = qInstallMessageHandler(routeToolkitMessage);
+    if (previous != routeToolkitMessage) consoleHandler = previous;
+}
+
+QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services) {
+    EventLog& log = *services.log;
+    TimerFactory& timers = *services.timers;
+    installErrorHooks(log);
+
+    try {
+        // Shared with the loader, which may still finish after a time-out.
+        auto clientBuild = std::make_shared<QString>(QStringLiteral("0"));
+        auto eventLog = startWithin(
+            QStringLiteral("event log"),
+            [&log, directory = services.logDirectory]() -> QCoro::Task<> {
+                // The log only writes into an existing folder; on a first run this is where it is made.
+                QDir().mkpath(directory);
+                co_await log.init(directory);
+            },
+            timers, services.serviceTimeoutMs, log);
+        auto audio = startWithin(QStringLiteral("audio service"), services.startAudioService, timers,
+                                 services.serviceTimeoutMs, log);
+        auto runtime =
+            startWithin(QStringLiteral("language-model runtime"), services.startLanguageModelRuntime, timers,
+                        services.serviceTimeoutMs, log);
+        auto build = startWithin(
+            QStringLiteral("client build"),
+            [clientBuild, load = services.loadClientBuild]() -> QCoro::Task<> {
+                if (load) *clientBuild = co_await load();
+            },
+            timers, services.serviceTimeoutMs, log);
+        co_await std::move(audio);
+        co_await std::move(runtime);
+        co_await std::move(build);
+        co_await std::move(eventLog);
+
+        log.log(QStringLiteral("app.start"), startDetail(*clientBuild));
+
+        auto preferences = services.preferences ? services.preferences : std::make_shared<PreferencesStore>();
+        const ThemeMode mode = co_await ThemeModeController::readStored(*preferences);
+        const double scale = co_await TextScaleController::readStored(*preferences);
+        if (services.cleanUpLegacyStreamingModels)
+            runDetached(services.cleanUpLegacyStreamingModels(preferences));
+
+        container.overrideWith(preferencesStoreProvider, preferences);
+        container.overrideWith(themeModeProvider, std::make_shared<ThemeModeController>(preferences, mode));
+        container.overrideWith(textScaleProvider, std::make_shared<TextScaleController>(preferences, scale));
+    } catch (...) {
+        // Whatever went wrong, the window still opens with the defaults.
+        log.error(QStringLiteral("error.uncaught"), std::current_exception());
+    }
+    bindThemeToPreferences(container);
+}
+
+void bindThemeToPreferences(ProviderContainer& container) {
+    const auto mode = container.read(themeModeProvider);
+    const auto scale = container.read(textScaleProvider);
+    Theme& theme = Theme::instance();
+    theme.setBrightness(brightnessFor(mode->state()), false);
+    theme.setTextScale(scale->state());
+    QObject::connect(mode.get(), &StateNotifier::changed, &theme, [controller = mode.get()] {
+        Theme::instance().setBrightness(brightnessFor(controller->state()));
+    });
+    QObject::connect(scale.get(), &StateNotifier::changed, &theme,
+                     [controller = scale.get()] { Theme::instance().setTextScale(controller->state()); });
+}
+
+void installNoteStoreLayers(ProviderContainer& container) {
+    auto layers = standInOverlays();
+    layers->dbRecoveryGate = [&container](QWidget* parent) -> QWidget* {
+        return new DbRecoveryGate(
+            container.read(dbRecoveryPromptProvider), [] { QCoreApplication::quit(); }, parent);
+    };
+    container.overrideWith(rootOverlaysProvider, layers);
+}
+
+void startNoteStore(ProviderContainer& container) {
+    container.read(noteStoreProvider);
+}
+
+}  // namespace vellis

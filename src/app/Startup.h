@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/app/EventLog.h"
+#include "core/app/PreferencesStore.h"
+#include "core/app/TimerFactory.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace vellis {
+
+class ProviderContainer;
+
+// The services start-up brings up before the first frame, and the work it hands off. Production
+// uses standard(); tests replace any of them.
+struct StartupServices {
+    EventLog* log = &EventLog::shared();
+    TimerFactory* timers = &QtTimerFactory::instance();
+    std::shared_ptr<PreferencesStore> preferences;
+    QString logDirectory;  // where the event log lives: appDataDir
+
+    // Started together and awaited together, each for at most serviceTimeoutMs: a service that
+    // fails or hangs is logged and start-up goes on without it, so the window always opens.
+    std::function<QCoro::Task<>()> startAudioService;
+    std::function<QCoro::Task<>()> startLanguageModelRuntime;
+    // The client build number the account-service client sends; its text goes into "app.start".
+    std::function<QCoro::Task<QString>()> loadClientBuild;
+    int serviceTimeoutMs = 10'000;
+
+    // Started with the preferences store and never awaited.
+    std::function<QCoro::Task<>(std::shared_ptr<PreferencesStore>)> cleanUpLegacyStreamingModels;
+
+    static StartupServices standard();
+};
+
+// "<platform> <operating-system version> build=<client build>", the detail of "app.start".
+QString startDetail(const QString& clientBuild);
+
+// Routes toolkit errors to the event log ("error.framework") before the console sees them.
+// Uncaught errors of detached tasks already reach it as "error.uncaught" (runDetached).
+void installErrorHooks(EventLog& log = EventLog::shared());
+
+// The program's start-up, up to the moment the interface can be built: the event log and the
+// services started together, "app.start" logged, the preferences opened, the legacy model
+// clean-up set going, and the container pre-seeded with the stored theme mode and text scale so
+// the first frame is drawn in them. Never throws.
+QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services);
+
+// Puts the database-recovery gate into the root view's layers.
+void installNoteStoreLayers(ProviderContainer& container);
+// Starts opening the note store with the first frame, as the boot splash's wait for it will.
+void startNoteStore(ProviderContainer& container);
+
+// Keeps the ambient theme in step with the theme mode and text scale entries, starting now.
+void bindThemeToPreferences(ProviderContainer& container);
+
+}  // namespace vellis

@@ -1,0 +1,88 @@
+#include "features/notes/providers/NoteStoreProviders.h"
+
+#include "core/app/AppPaths.h"
+#include "core/app/DbRecoveryPromptProvider.h"
+#include "core/app/PreferencesStoreProvider.h"
+#include "core/app/RunDetached.h"
+#include "core/data/crdt/DatabaseRecovery.h"
+#include "core/data/crdt/KeyManager.h"
+#include "core/data/crdt/NodeIdItem.h"
+#include "features/notes/providers/NoteStoreHooks.h"
+#include "platform/secrets/KeychainSecretStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vellis {
+namespace {
+
+// The set-aside copies of the database that exist now; a new one after the open means the
+// recovery had to set the library aside.
+QStringList setAsideCopies(const QString& path) {
+    const QFileInfo database(path);
+    return QDir(database.absolutePath())
+        .entryList({database.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files, QDir::Name);
+}
+
+QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
+    // All three start before any is awaited, so the keychain reads overlap.
+    auto pathRead = ref.watchFuture(dbPathProvider);
+    auto keyRead = ref.watchFuture(dbKeyProvider);
+    auto nodeIdRead = ref.watchFuture(nodeIdProvider);
+    const auto hooks = ref.watch(noteStoreHooksProvider);
+    const auto preferences = ref.watch(preferencesStoreProvider);
+    const auto recoveryPrompt = ref.read(dbRecoveryPromptProvider);
+    const QString path = co_await std::move(pathRead);
+    const QString key = co_await std::move(keyRead);
+    const QString nodeId = co_await std::move(nodeIdRead);
+
+    const QStringList setAsideBefore = setAsideCopies(path);
+    auto store = std::make_shared<OpenNoteStore>();
+    store->db = co_await DatabaseRecovery::openDbWithRecovery(key, nodeId, path);
+    VellisDatabase* db = store->db.get();
+    // Closing waits for the jobs handed in before it; the store object keeps the database alive
+    // until the last reader lets go of it.
+    ref.onDispose([store] { runDetached(store->db->close()); });
+    if (setAsideCopies(path) != setAsideBefore) recoveryPrompt->raise();
+
+    store->repository = std::make_unique<NoteRepository>(db->worker(), db->crdt());
+    store->notebooks = hooks->notebookOperations(*db, *store->repository);
+    co_await store->notebooks->ensureSeeded();
+    co_await hooks->recoverPendingSourceAudio(*store->repository);
+    co_await store->notebooks->pruneDeadPendingNotes();
+    if (!co_await hooks->hasSyncAccount(*preferences)) {
+        // The purge never fails and is not waited for; with an account it follows sync passes.
+        runDetached([](std::shared_ptr<OpenNoteStore> open) -> QCoro::Task<> {
+            co_await open->notebooks->maybeVacuumTombstones();
+        }(store));
+    }
+    co_return store;
+}
+
+}  // namespace
+
+const Provider<SecretStore> secretStoreProvider{"secretStore",
+                                                [](Ref&) { return std::make_shared<KeychainSecretStore>(); }};
+
+const AsyncProvider<QString> dbPathProvider{
+    "dbPath", [](Ref&) -> QCoro::Task<QString> { co_return appDataDir() + QStringLiteral("/vellis.db"); }};
+
+const AsyncProvider<QString> dbKeyProvider{"dbKey", [](Ref& ref) -> QCoro::Task<QString> {
+                                               const auto secrets = ref.watch(secretStoreProvider);
+                                               co_return co_await KeyManager(*secrets).getOrCreateKey();
+                                           }};
+
+const AsyncProvider<QString> nodeIdProvider{"nodeId", [](Ref& ref) -> QCoro::Task<QString> {
+                                                const auto secrets = ref.watch(secretStoreProvider);
+                                                co_return co_await NodeIdItem::readOrCreate(*secrets);
+                                            }};
+
+const AsyncProvider<std::shared_ptr<OpenNoteStore>> noteStoreProvider{"noteStore", startNoteStore};
+
+const AsyncProvider<std::shared_ptr<NoteRepository>> noteRepositoryProvider{
+    "noteRepository", [](Ref& ref) -> QCoro::Task<std::shared_ptr<NoteRepository>> {
+        const auto store = co_await ref.watchFuture(noteStoreProvider);
+        co_return std::shared_ptr<NoteRepository>(store, store->repository.get());
+    }};
+
+}  // namespace vellis

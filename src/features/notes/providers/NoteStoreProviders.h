@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/app/ProviderContainer.h"
+#include "core/data/notes/NoteRepository.h"
+#include "features/notes/providers/OpenNoteStore.h"
+#include "platform/secrets/SecretStore.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace vellis {
+
+// The keychain. Tests override it with an in-memory store.
+extern const Provider<SecretStore> secretStoreProvider;
+
+// appDataDir + "/vellis.db".
+extern const AsyncProvider<QString> dbPathProvider;
+// The database key from the keychain, made on first use.
+extern const AsyncProvider<QString> dbKeyProvider;
+// This device's node id from the keychain, made on first use.
+extern const AsyncProvider<QString> nodeIdProvider;
+
+// The note store's start-up: path, key and node id fetched together; the database opened,
+// upgraded or, when unreadable, set aside and made afresh (the recovery gate is raised then);
+// seeded with "Notes"; pending raw audio recovered; dead pending notes dropped; and, without a
+// stored sync account, the daily tombstone purge started. Disposing it closes the database.
+extern const AsyncProvider<std::shared_ptr<OpenNoteStore>> noteStoreProvider;
+// The repository of the started note store.
+extern const AsyncProvider<std::shared_ptr<NoteRepository>> noteRepositoryProvider;
+
+}  // namespace vellis

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/app/PreferencesStore.h"
+#include "core/app/StateHolder.h"
+#include "core/data/model/NoteSort.h"
+
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace vellis {
+
+// Where one list's sort is stored and what it is before anything was chosen.
+struct SortKeys {
+    const char* sortKey;
+    const char* ascendingKey;
+    NoteSort defaultSort;
+};
+
+// The sort of one kind of list, persisted as the sort's name and a direction flag. It starts with
+// the default pair and loads the stored one, unless the user has chosen a sort meanwhile: a choice
+// made before the store answered is never replaced by the older stored value.
+class SortController : public StateHolder<NoteSortOrder> {
+public:
+    SortController(std::shared_ptr<PreferencesStore> store, SortKeys keys);
+
+    // The current sort again flips the direction; another sort starts in its own default direction.
+    void select(NoteSort sort);
+    // Saves the pair as given (committing a manual order sets manual, ascending).
+    void set(NoteSort sort, bool ascending);
+
+    bool hasLoaded() const { return _loaded; }
+
+private:
+    static QCoro::Task<> load(QPointer<SortController> self, std::shared_ptr<PreferencesStore> store,
+                              SortKeys keys);
+    void save(NoteSortOrder order);
+
+    std::shared_ptr<PreferencesStore> _store;
+    SortKeys _keys;
+    bool _userSet = false;
+    bool _loaded = false;
+};
+
+inline constexpr SortKeys noteSortKeys{"notes_sort", "notes_sort_asc", NoteSort::dateCreated};
+inline constexpr SortKeys notebookSortKeys{"notebooks_sort", "notebooks_sort_asc", NoteSort::manual};
+
+// The sort of note lists.
+class NoteSortController : public SortController {
+public:
+    explicit NoteSortController(std::shared_ptr<PreferencesStore> store)
+        : SortController(std::move(store), noteSortKeys) {}
+};
+
+// The sort of the notebook list.
+class NotebookSortController : public SortController {
+public:
+    explicit NotebookSortController(std::shared_ptr<PreferencesStore> store)
+        : SortController(std::move(store), notebookSortKeys) {}
+};
+
+}  // namespace vellis

@@ -1,0 +1,116 @@
+#include "ManualClock.h"
+#include "TestSupport.h"
+#include "app/Startup.h"
+#include "core/app/InterfacePreferenceProviders.h"
+#include "core/theme/Theme.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace vellis;
+using vellis::testing::ManualClock;
+using vellis::testing::runTask;
+using vellis::testing::TempFolder;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupServices services() {
+        StartupServices s = StartupServices::standard();
+        s.log = &log;
+        s.timers = &clock;
+        s.logDirectory = folder.file("data");
+        s.preferences =
+            std::make_shared<PreferencesStore>(QtTimerFactory::instance(), folder.file("preferences.ini"));
+        s.loadClientBuild = []() -> QCoro::Task<QString> { co_return QStringLiteral("42"); };
+        s.serviceTimeoutMs = 1000;
+        return s;
+    }
+
+    QString logText() {
+        log.waitForWrites();
+        QFile file(folder.file("data/vellis-events.log"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+    // Runs start-up while the manual clock moves on, so that time-limited starts can time out.
+    void start(ProviderContainer& container, StartupServices s) {
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await runStartup(container, std::move(s));
+            done = true;
+        };
+        auto task = run();
+        for (int step = 0; step < 50 && !done; ++step) {
+            vellis::testing::processEvents();
+            clock.advance(100);
+        }
+        ASSERT_TRUE(done);
+    }
+
+    TempFolder folder;
+    ManualClock clock;
+    EventLog log{clock};
+};
+
+}  // namespace
+
+TEST_F(StartupTest, LogsAppStartAndPreSeedsTheStoredThemeModeAndTextScale) {
+    {
+        QSettings settings(folder.file("preferences.ini"), QSettings::IniFormat);
+        settings.setValue("theme_mode", "light");
+        settings.setValue("text_scale", 1.2);
+    }
+    ProviderContainer container;
+    start(container, services());
+
+    EXPECT_EQ(container.read(themeModeProvider)->state(), ThemeMode::light);
+    EXPECT_DOUBLE_EQ(container.read(textScaleProvider)->state(), 1.2);
+    EXPECT_EQ(Theme::instance().brightness(), Brightness::Light);
+    EXPECT_DOUBLE_EQ(Theme::instance().textScale(), 1.2);
+    const QString text = logText();
+    EXPECT_TRUE(text.contains("app.start")) << text.toStdString();
+    EXPECT_TRUE(text.contains(startDetail("42"))) << text.toStdString();
+}
+
+// Whatever a service does, start-up finishes, logs why and still records the start.
+TEST_F(StartupTest, AFailingOrHangingServiceIsLoggedAndStartUpGoesOn) {
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>()> start;
+        const char* logged;
+    } cases[] = {
+        {"failing",
+         []() -> QCoro::Task<> {
+             throw VellisError("no audio device");
+             co_return;
+         },
+         "no audio device"},
+        {"hanging", [this]() -> QCoro::Task<> { co_await sleepFor(clock, 1'000'000); },
+         "audio service did not start within 1000 ms"},
+    };
+    for (const auto& c : cases) {
+        ProviderContainer container;
+        StartupServices s = services();
+        s.startAudioService = c.start;
+        start(container, std::move(s));
+        const QString text = logText();
+        EXPECT_TRUE(text.contains("error.uncaught")) << c.name;
+        EXPECT_TRUE(text.contains(c.logged)) << c.name << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains("app.start")) << c.name;
+        EXPECT_EQ(container.read(themeModeProvider)->state(), ThemeMode::dark);
+    }
+}
+
+TEST_F(StartupTest, AThemeModeChangeReachesTheAmbientTheme) {
+    ProviderContainer container;
+    start(container, services());
+    container.read(themeModeProvider)->set(ThemeMode::light);
+    container.read(textScaleProvider)->set(1.3);
+    EXPECT_EQ(Theme::instance().brightness(), Brightness::Light);
+    EXPECT_DOUBLE_EQ(Theme::instance().textScale(), 1.3);
+}

@@ -1,0 +1,250 @@
+#include "ManualClock.h"
+#include "TestSupport.h"
+#include "core/app/DbRecoveryPromptProvider.h"
+#include "core/app/PreferencesStoreProvider.h"
+#include "features/notes/providers/NoteListProviders.h"
+#include "features/notes/providers/NoteStoreHooks.h"
+#include "features/notes/providers/NoteStoreProviders.h"
+#include "features/notes/providers/SortProviders.h"
+#include "platform/secrets/InMemorySecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace vellis;
+using vellis::testing::runTask;
+using vellis::testing::TempFolder;
+
+namespace {
+
+// Counts the purges the start-up starts, over the standard notebook operations.
+class CountingOperations final : public NotebookOperations {
+public:
+    CountingOperations(std::shared_ptr<NotebookOperations> inner, int& purges)
+        : _inner(std::move(inner)), _purges(purges) {}
+
+    QCoro::Task<QList<Notebook>> getNotebooks(bool ascending, NoteSort sort) override {
+        return _inner->getNotebooks(ascending, sort);
+    }
+    QCoro::Task<std::optional<QString>> getNotebookName(QString id) override {
+        return _inner->getNotebookName(id);
+    }
+    QCoro::Task<QList<Folder>> getFolders(QString id) override { return _inner->getFolders(id); }
+    QCoro::Task<QList<Note>> getTrash() override { return _inner->getTrash(); }
+    QCoro::Task<QList<Notebook>> getTrashedNotebooks() override { return _inner->getTrashedNotebooks(); }
+    QCoro::Task<QList<TrashedFolder>> getTrashedFolders() override { return _inner->getTrashedFolders(); }
+    QCoro::Task<> ensureSeeded() override { return _inner->ensureSeeded(); }
+    QCoro::Task<> pruneDeadPendingNotes() override { return _inner->pruneDeadPendingNotes(); }
+    QCoro::Task<int> maybeVacuumTombstones() override {
+        ++_purges;
+        return _inner->maybeVacuumTombstones();
+    }
+
+private:
+    std::shared_ptr<NotebookOperations> _inner;
+    int& _purges;
+};
+
+class NoteStoreProvidersTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ProviderContainer> freshContainer() {
+        auto container = std::make_unique<ProviderContainer>();
+        container->overrideWith(secretStoreProvider, std::static_pointer_cast<SecretStore>(secrets));
+        container->overrideWith(preferencesStoreProvider, preferences);
+        container->overrideWith(dbPathProvider,
+                                std::function<QCoro::Task<QString>(Ref&)>(
+                                    [path = dbPath](Ref&) -> QCoro::Task<QString> { co_return path; }));
+        auto hooks = NoteStoreHooks::standard();
+        hooks->notebookOperations = [this, standard = hooks->notebookOperations](
+                                        VellisDatabase& db,
+                                        NoteRepository& repo) -> std::shared_ptr<NotebookOperations> {
+            return std::make_shared<CountingOperations>(standard(db, repo), purges);
+        };
+        container->overrideWith(noteStoreHooksProvider, hooks);
+        return container;
+    }
+
+    QList<Notebook> notebooks(ProviderContainer& container) {
+        return runTask(container.future(notebooksProvider));
+    }
+
+    TempFolder folder;
+    QString dbPath = folder.file("data/vellis.db");
+    std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
+    std::shared_ptr<PreferencesStore> preferences =
+        std::make_shared<PreferencesStore>(QtTimerFactory::instance(), folder.file("preferences.ini"));
+    int purges = 0;
+};
+
+// Re-reads whatever a view shows as soon as the container drops it, as a view does, and counts
+// how often each entry was read again.
+class Views : public QObject {
+public:
+    explicit Views(ProviderContainer& container) : _container(container) {
+        connect(&container, &ProviderContainer::entryReplaced, this, [this](const QString& name) {
+            if (!_reread.contains(name)) return;
+            ++reloads[name];
+            _reread[name]();
+        });
+    }
+
+    template <class T>
+    void watch(const AsyncProvider<T>& provider) {
+        _reread[provider.name] = [this, &provider] { _container.read(provider); };
+        _reread[provider.name]();
+    }
+    template <class T>
+    void watch(const ProviderFamily<AsyncEntry<T>, QString>& family, const QString& key) {
+        const QString name = QString::fromUtf8(family.name) + '(' + key + ')';
+        _reread[name] = [this, &family, key] { _container.read(family, key); };
+        _reread[name]();
+    }
+
+    std::map<QString, int> reloads;
+
+private:
+    ProviderContainer& _container;
+    std::map<QString, std::function<void()>> _reread;
+};
+
+template <class T>
+T settled(ProviderContainer& container, const ProviderFamily<AsyncEntry<T>, QString>& family,
+          const QString& key) {
+    return runTask(container.read(family, key)->future());
+}
+
+}  // namespace
+
+TEST_F(NoteStoreProvidersTest, AFirstStartMakesTheKeysAndOneNotesNotebookAndASecondStartReusesThem) {
+    {
+        auto container = freshContainer();
+        const auto list = notebooks(*container);
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list.front().name, "Notes");
+        EXPECT_TRUE(QFile::exists(dbPath));
+        EXPECT_TRUE(secrets->contains("vellis_db_key_v1"));
+        EXPECT_TRUE(secrets->contains("vellis_node_id"));
+        container->close();
+        vellis::testing::processEvents();
+    }
+    auto container = freshContainer();
+    const auto list = notebooks(*container);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.front().name, "Notes");
+    EXPECT_FALSE(container->read(dbRecoveryPromptProvider)->state());
+}
+
+TEST_F(NoteStoreProvidersTest, TheDailyPurgeStartsOnlyWithoutAStoredSyncAccount) {
+    for (const bool accountStored : {false, true}) {
+        purges = 0;
+        QSettings settings(folder.file("preferences.ini"), QSettings::IniFormat);
+        if (accountStored)
+            settings.setValue("vellis_sync_account", "someone@example.com");
+        else
+            settings.remove("vellis_sync_account");
+        settings.sync();
+
+        auto container = freshContainer();
+        runTask(container->future(noteRepositoryProvider));
+        EXPECT_EQ(purges, accountStored ? 0 : 1) << "account stored: " << accountStored;
+    }
+}
+
+TEST_F(NoteStoreProvidersTest, AnUnreadableDatabaseIsSetAsideAndTheRecoveryGateIsRaised) {
+    QDir().mkpath(folder.file("data"));
+    QFile file(dbPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    auto container = freshContainer();
+    ASSERT_EQ(notebooks(*container).size(), 1);
+    EXPECT_TRUE(container->read(dbRecoveryPromptProvider)->state());
+    EXPECT_EQ(QDir(folder.file("data")).entryList({"vellis.db.unreadable-*"}).size(), 1);
+}
+
+TEST_F(NoteStoreProvidersTest, AKeychainErrorFailsTheRepositoryAndEveryEntryWaitingForIt) {
+    secrets->setFailure("keychain locked");
+    auto container = freshContainer();
+    EXPECT_THROW(runTask(container->future(noteRepositoryProvider)), std::exception);
+    EXPECT_THROW(notebooks(*container), std::exception);
+    EXPECT_THROW(settled(*container, notebookNotesProvider, QString("all")), std::exception);
+}
+
+TEST_F(NoteStoreProvidersTest, ARefreshAfterAWriteReloadsEveryWatchedEntryExactlyOnce) {
+    auto container = freshContainer();
+    const auto repository = runTask(container->future(noteRepositoryProvider));
+    const QString notebookId = notebooks(*container).front().id;
+
+    Views views(*container);
+    views.watch(notebooksProvider);
+    views.watch(allNotesCountProvider);
+    views.watch(trashProvider);
+    views.watch(trashedNotebooksProvider);
+    views.watch(trashedFoldersProvider);
+    views.watch(notebookNotesProvider, QString("all"));
+    views.watch(notebookNotesProvider, notebookId);
+    views.watch(notebookNameProvider, notebookId);
+    views.watch(foldersProvider, notebookId);
+    views.watch(searchProvider, QString(" "));
+    EXPECT_EQ(runTask(container->future(allNotesCountProvider)), 0);
+
+    const QString noteId =
+        runTask(repository->createNote(notebookId, std::nullopt, "Groceries", NoteStyle::outline,
+                                       {NoteBlock{{}, NoteBlockType::paragraph, "milk"}}));
+    views.watch(noteProvider, noteId);
+    views.watch(noteVersionsProvider, noteId);
+    views.reloads.clear();
+
+    const std::function<void()> refreshes[] = {
+        [&] { refreshNotesContainer(*container); },
+        [&] { refreshNotesData(*container); },
+    };
+    for (const auto& refresh : refreshes) {
+        views.reloads.clear();
+        refresh();
+        for (const auto& [name, count] : views.reloads) EXPECT_EQ(count, 1) << name.toStdString();
+        EXPECT_EQ(views.reloads.size(), 12u);
+        EXPECT_EQ(runTask(container->future(allNotesCountProvider)), 1);
+        EXPECT_EQ(settled(*container, notebookNotesProvider, notebookId).size(), 1);
+        EXPECT_EQ(settled(*container, notebookNotesProvider, QString("all")).front().title, "Groceries");
+        EXPECT_EQ(notebooks(*container).front().noteCount, 1);
+        EXPECT_TRUE(container->contains(noteRepositoryProvider));  // the store itself stays
+    }
+}
+
+TEST_F(NoteStoreProvidersTest, ChoosingAnotherSortReloadsTheWatchedNoteListsWithoutARefresh) {
+    auto container = freshContainer();
+    const auto repository = runTask(container->future(noteRepositoryProvider));
+    const QString notebookId = notebooks(*container).front().id;
+    for (const char* title : {"Banana", "Apple"})
+        runTask(repository->createNote(notebookId, std::nullopt, title, NoteStyle::outline, {}));
+
+    Views views(*container);
+    views.watch(notebookNotesProvider, QString("all"));
+    views.watch(notebooksProvider);
+    EXPECT_EQ(settled(*container, notebookNotesProvider, QString("all")).size(), 2);
+
+    container->read(noteSortProvider)->select(NoteSort::title);
+    EXPECT_EQ(views.reloads[QString("notebookNotes(all)")], 1);
+    EXPECT_EQ(views.reloads[QString("notebooks")], 0);
+    EXPECT_EQ(settled(*container, notebookNotesProvider, QString("all")).front().title, "Apple");
+    container->read(noteSortProvider)->select(NoteSort::title);  // descending now
+    EXPECT_EQ(settled(*container, notebookNotesProvider, QString("all")).front().title, "Banana");
+}
+
+TEST_F(NoteStoreProvidersTest, NamesAndEmptySearchesAnswerWithoutTheDatabaseWhereTheyCan) {
+    secrets->setFailure("keychain locked");  // any read of the store would fail
+    auto container = freshContainer();
+    EXPECT_EQ(settled(*container, notebookNameProvider, QString("all")), "All Notes");
+    EXPECT_TRUE(settled(*container, searchProvider, QString("  \t ")).isEmpty());
+
+    secrets->clearFailure();
+    auto working = freshContainer();
+    EXPECT_EQ(settled(*working, notebookNameProvider, QString("no-such-notebook")), "Notebook");
+}
