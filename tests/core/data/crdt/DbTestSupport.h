@@ -10,10 +10,8 @@
 #include <QStringList>
 
 #include <memory>
-#include <ostream>
 #include <vector>
 
-// Lets GoogleTest show Qt text in failure messages.
 namespace vellis::testing {
 
 inline const QString kTestKey =
