@@ -1,0 +1,107 @@
+#include "core/pipeline/models/ModelCatalogue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vellis {
+namespace {
+
+const QString kModelFileType = QStringLiteral(".litertlm");
+
+QString applicationSupportDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace
+
+LlmSpec llmSpec(LlmModel model, const ModelHost& host) {
+    auto entry = [&](QString label, QString description, QString fileName, LlmModelFamily family,
+                     int maxTokens, int sizeMb, bool hidden) {
+        const QUrl url = host.fileUrl(fileName);
+        return LlmSpec{model,
+                       std::move(label),
+                       std::move(description),
+                       url,
+                       std::move(fileName),
+                       family,
+                       kModelFileType,
+                       maxTokens,
+                       sizeMb,
+                       hidden};
+    };
+    switch (model) {
+        case LlmModel::E2b:
+            return entry(QStringLiteral("Gemma4 E2B"),
+                         QStringLiteral("Baseline model. Best balance of speed and quality."),
+                         QStringLiteral("gemma-4-E2B-it.litertlm"), LlmModelFamily::GemmaInstructionTuned,
+                         8192, 2400, false);
+        case LlmModel::E4b:
+            return entry(QStringLiteral("Gemma4 E4B"),
+                         QStringLiteral("Potentially higher quality but with much slower processing."),
+                         QStringLiteral("gemma-4-E4B-it.litertlm"), LlmModelFamily::GemmaInstructionTuned,
+                         8192, 3660, false);
+        case LlmModel::Minicpm:
+            return entry(QStringLiteral("MiniCPM5 1B"),
+                         QStringLiteral("Faster and lighter. A speed-first option, best on Android."),
+                         QStringLiteral("MiniCPM5-1B.litertlm"), LlmModelFamily::General, 4096, 1050, true);
+    }
+    return llmSpec(LlmModel::E2b, host);
+}
+
+QList<LlmSpec> llmCatalogue(const ModelHost& host) {
+    return {llmSpec(LlmModel::E2b, host), llmSpec(LlmModel::E4b, host), llmSpec(LlmModel::Minicpm, host)};
+}
+
+QString LlmSpec::downloadSize() const {
+    return approxSizeLabel(downloadSizeMb);
+}
+
+LlmModel resolveLlm(std::optional<LlmModel> selected) {
+    return selected.value_or(LlmModel::E2b);
+}
+
+int shapingCharBudget(int maxTokens) {
+    // round(maxTokens × 12,000 ÷ 8,192) in integers, halves up.
+    return static_cast<int>((static_cast<qint64>(maxTokens) * 12000 + 4096) / 8192);
+}
+
+QString approxSizeLabel(int megabytes) {
+    if (megabytes < 1000) return QStringLiteral("about %1 MB").arg(megabytes);
+    // Tenths of a gigabyte, rounded half away from zero, in integers so 2,550 gives 2.6.
+    const int tenths = (megabytes + 50) / 100;
+    const QString gigabytes = tenths % 10 == 0 ? QString::number(tenths / 10)
+                                               : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    return QStringLiteral("about %1 GB").arg(gigabytes);
+}
+
+QString firstRunDownloadSize(LlmModel model) {
+    return approxSizeLabel(llmSpec(model).downloadSizeMb + kSpeechModelDownloadSizeMb);
+}
+
+QString desktopLlmDir() {
+    return QDir(applicationSupportDir()).filePath(QStringLiteral("llm_models"));
+}
+
+QString desktopLlmPath(const QString& fileName) {
+    return QDir(desktopLlmDir()).filePath(fileName);
+}
+
+bool modelFilePresent(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() >= 1;
+}
+
+bool llmModelDownloaded(LlmModel model) {
+    return modelFilePresent(desktopLlmPath(llmSpec(model).fileName));
+}
+
+QString speechModelFileName(const QString& modelName) {
+    return QStringLiteral("ggml-") + modelName + QStringLiteral(".bin");
+}
+
+QString speechModelPath(const QString& modelName) {
+    return QDir(applicationSupportDir()).filePath(speechModelFileName(modelName));
+}
+
+}  // namespace vellis

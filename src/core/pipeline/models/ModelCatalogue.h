@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/pipeline/models/LlmModel.h"
+#include "core/pipeline/models/LlmSpec.h"
+#include "core/pipeline/models/ModelHost.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace vellis {
+
+// The download size of a speech model, added to the language model's for the first-run prompt.
+inline constexpr int kSpeechModelDownloadSizeMb = 150;
+
+// The catalogue entry of a model; its download address is on the given host.
+LlmSpec llmSpec(LlmModel model, const ModelHost& host = ModelHost::builtIn());
+// Every catalogue entry, in catalogue order (e2b, e4b, minicpm).
+QList<LlmSpec> llmCatalogue(const ModelHost& host = ModelHost::builtIn());
+
+// The given model, else the default (e2b).
+LlmModel resolveLlm(std::optional<LlmModel> selected);
+
+// The largest input, in characters, one prompt may carry for a model of maxTokens.
+int shapingCharBudget(int maxTokens);
+
+// "about 999 MB" below 1,000 MB, else "about 2.4 GB" (one decimal, none when whole).
+QString approxSizeLabel(int megabytes);
+// The size of the first download: the language model and the speech model together.
+QString firstRunDownloadSize(LlmModel model);
+
+// The folder of language-model files under the application-support folder, and a file in it.
+QString desktopLlmDir();
+QString desktopLlmPath(const QString& fileName);
+// Whether the model's file exists with at least 1 byte.
+bool llmModelDownloaded(LlmModel model);
+
+// Speech models: "ggml-" + model name + ".bin", in the platform's library folder.
+QString speechModelFileName(const QString& modelName);
+QString speechModelPath(const QString& modelName);
+
+// A model file counts as present when it exists with at least 1 byte.
+bool modelFilePresent(const QString& path);
+
+}  // namespace vellis

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/app/VellisError.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace vellis {
+
+// The kind of model a language-model file holds; the runtime picks its prompt template by it.
+enum class LlmModelFamily { GemmaInstructionTuned, General };
+
+// Where the runtime runs the opened model.
+enum class LlmBackend { Cpu, Gpu };
+
+// The sampler settings the program chooses per session; everything else is the runtime's default.
+struct LlmSamplerConfig {
+    int seed = 1;
+    int topK = 40;
+    double temperature = 0.6;
+
+    bool operator==(const LlmSamplerConfig&) const = default;
+};
+
+// A failure reported by the language-model runtime (installing, opening, generating).
+VELLIS_DECLARE_ERROR(LlmRuntimeError, VellisError);
+
+// One conversation with an opened model. A session answers one user message; the shaper makes
+// a fresh session for every attempt.
+class LlmSession {
+public:
+    using PieceCallback = std::function<void(const QString& piece)>;
+
+    virtual ~LlmSession() = default;
+
+    // Sends one user text message and completes with the whole response.
+    virtual QCoro::Task<QString> sendMessage(const QString& text) = 0;
+
+    // Sends one user text message and hands each generated piece to onPiece, on the calling
+    // thread, in order; completes when the response has ended (also after stopGeneration()).
+    virtual QCoro::Task<> streamMessage(const QString& text, PieceCallback onPiece) = 0;
+
+    // Asks a running generation to end soon; the running send or stream then completes with
+    // what was generated so far. May throw LlmRuntimeError.
+    virtual void stopGeneration() = 0;
+
+    virtual QCoro::Task<> close() = 0;
+};
+
+// A model the runtime has opened and holds in memory.
+class LlmRuntimeModel {
+public:
+    virtual ~LlmRuntimeModel() = default;
+
+    virtual QCoro::Task<std::shared_ptr<LlmSession>> createSession(LlmSamplerConfig sampler) = 0;
+
+    // Frees the model; no session may run any more.
+    virtual QCoro::Task<> close() = 0;
+};
+
+// The on-device language-model runtime. It keeps its own installations of model files, known
+// by the file's name.
+class LlmRuntime {
+public:
+    virtual ~LlmRuntime() = default;
+
+    // Installs the model file at path (copying or indexing it as the runtime needs).
+    virtual QCoro::Task<> installFromFile(const QString& path, LlmModelFamily family) = 0;
+
+    // Opens an installed model as the active model.
+    virtual QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(const QString& fileName, int maxTokens,
+                                                               LlmBackend backend) = 0;
+
+    virtual QCoro::Task<bool> isInstalled(const QString& fileName) = 0;
+    virtual QCoro::Task<> uninstall(const QString& fileName) = 0;
+};
+
+}  // namespace vellis
