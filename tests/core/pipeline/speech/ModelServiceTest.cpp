@@ -51,6 +51,8 @@ TEST(ModelServiceConfig, TheLargerModelAlwaysRunsOnTheCpu) {
 
 class ModelServiceFixture : public ::testing::Test {
 protected:
+    testing::PrivateAppDataFolder appData;  // first: every path below lies in it
+
     ModelServiceFixture() { removeModelFiles(); }
     ~ModelServiceFixture() override {
         while (backend.answer.hasWaiters()) backend.answer.fire();

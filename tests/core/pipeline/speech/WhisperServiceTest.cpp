@@ -18,6 +18,8 @@ using testing::runTask;
 
 class WhisperServiceFixture : public ::testing::Test {
 protected:
+    testing::PrivateAppDataFolder appData;  // first: every path below lies in it
+
     WhisperServiceFixture() { QFile::remove(modelPath); }
     ~WhisperServiceFixture() override {
         while (backend.answer.hasWaiters()) backend.answer.fire();
