@@ -1,0 +1,147 @@
+#include "core/pipeline/audio/WavFile.h"
+
+#include "core/pipeline/audio/AudioFormat.h"
+
+#include <QFile>
+#include <QUnhandledException>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
+
+#include <QCoro/QCoroFuture>
+
+namespace vellis {
+
+namespace {
+
+constexpr qint64 kCopyBlockBytes = 256 * 1024;
+
+void putU32(QByteArray& out, quint32 value) {
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+void putU16(QByteArray& out, quint16 value) {
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+quint32 u32At(const QByteArray& bytes, qsizetype offset) {
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+quint16 u16At(const QByteArray& bytes, qsizetype offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+[[noreturn]] void fail(const QString& what, const QString& path, const QString& reason = {}) {
+    throw WavFileError(reason.isEmpty() ? QStringLiteral("%1: %2").arg(what, path)
+                                        : QStringLiteral("%1: %2 (%3)").arg(what, path, reason));
+}
+
+}  // namespace
+
+QByteArray wavHeader(quint32 dataBytes) {
+    QByteArray header;
+    header.reserve(kWavHeaderBytes);
+    header.append("RIFF", 4);
+    putU32(header, dataBytes + 36);
+    header.append("WAVE", 4);
+    header.append("fmt ", 4);
+    putU32(header, 16);
+    putU16(header, 1);  // integer PCM
+    putU16(header, 1);  // channels
+    putU32(header, audio::kSampleRate);
+    putU32(header, audio::kBytesPerSecond);
+    putU16(header, audio::kBytesPerSample);  // block alignment
+    putU16(header, 16);                      // bits per sample
+    header.append("data", 4);
+    putU32(header, dataBytes);
+    return header;
+}
+
+QByteArray pcm16ToWav(QByteArrayView pcm) {
+    if (pcm.size() > kMaximumWavDataBytes) fail(QStringLiteral("Audio too long for a WAV file"), QString());
+    QByteArray wav = wavHeader(quint32(pcm.size()));
+    wav.append(pcm);
+    return wav;
+}
+
+void writePcmFileAsWav(const QString& pcmPath, const QString& wavPath) {
+    QFile pcm(pcmPath);
+    if (!pcm.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot read audio"), pcmPath, pcm.errorString());
+    const qint64 dataBytes = pcm.size();
+    if (dataBytes > kMaximumWavDataBytes) fail(QStringLiteral("Audio too long for a WAV file"), pcmPath);
+    QFile wav(wavPath);
+    if (!wav.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(QStringLiteral("Cannot write audio"), wavPath, wav.errorString());
+    }
+    // QFile closes on scope exit, so the WAV file is closed on every failure below too.
+    if (wav.write(wavHeader(quint32(dataBytes))) != kWavHeaderBytes) {
+        fail(QStringLiteral("Cannot write audio"), wavPath, wav.errorString());
+    }
+    qint64 copied = 0;
+    QByteArray block;
+    while (copied < dataBytes) {
+        block = pcm.read(std::min(kCopyBlockBytes, dataBytes - copied));
+        if (block.isEmpty()) fail(QStringLiteral("Cannot read audio"), pcmPath, pcm.errorString());
+        if (wav.write(block) != block.size())
+            fail(QStringLiteral("Cannot write audio"), wavPath, wav.errorString());
+        copied += block.size();
+    }
+    if (!wav.flush()) fail(QStringLiteral("Cannot write audio"), wavPath, wav.errorString());
+    wav.close();
+    if (wav.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Cannot write audio"), wavPath, wav.errorString());
+}
+
+QCoro::Task<> pcmFileToWav(const QString& pcmPath, const QString& wavPath) {
+    // The paths are copied into the job before the first suspension, so callers may pass temporaries.
+    QFuture<void> conversion =
+        QtConcurrent::run([pcm = pcmPath, wav = wavPath] { writePcmFileAsWav(pcm, wav); });
+    std::exception_ptr failure;
+    try {
+        co_await conversion;
+    } catch (const QUnhandledException& wrapped) {
+        // The worker pool wraps foreign exceptions; callers expect the conversion's own error.
+        failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+QByteArray readWavPcm(const QString& wavPath) {
+    QFile file(wavPath);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read audio"), wavPath, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
+        fail(QStringLiteral("Not a WAV file"), wavPath);
+    }
+    bool hasFormat = false;
+    qsizetype offset = 12;
+    while (offset + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(offset, 4);
+        const qint64 chunkBytes = u32At(bytes, offset + 4);
+        const qsizetype body = offset + 8;
+        if (id == "fmt ") {
+            if (chunkBytes < 16 || body + 16 > bytes.size())
+                fail(QStringLiteral("Broken WAV format chunk"), wavPath);
+            const bool isOurFormat = u16At(bytes, body) == 1 && u16At(bytes, body + 2) == 1 &&
+                                     u32At(bytes, body + 4) == quint32(audio::kSampleRate) &&
+                                     u16At(bytes, body + 14) == 16;
+            if (!isOurFormat)
+                fail(QStringLiteral("Unsupported WAV format (16-bit mono 16 kHz expected)"), wavPath);
+            hasFormat = true;
+        } else if (id == "data") {
+            if (!hasFormat) fail(QStringLiteral("WAV data before its format"), wavPath);
+            // A header written before the data was complete may claim more than there is.
+            const qint64 available = std::min<qint64>(chunkBytes, bytes.size() - body);
+            return bytes.mid(body, available & ~qint64(1));
+        }
+        offset = body + chunkBytes + (chunkBytes & 1);
+    }
+    fail(QStringLiteral("WAV file without data"), wavPath);
+}
+
+}  // namespace vellis

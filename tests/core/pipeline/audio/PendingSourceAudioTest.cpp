@@ -1,0 +1,185 @@
+#include "core/pipeline/audio/PendingAudioNoteStore.h"
+#include "core/pipeline/audio/PendingSourceAudio.h"
+#include "core/pipeline/audio/WavFile.h"
+
+#include "ManualClock.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace vellis {
+namespace {
+
+using testing::runTask;
+
+class FakeNoteStore final : public PendingAudioNoteStore {
+public:
+    struct Attached {
+        QString noteId;
+        QString title;
+        QString audioPath;
+        qint64 durationMs;
+    };
+
+    QCoro::Task<std::optional<PendingAudioNote>> findNote(QString noteId) override {
+        if (failingReads.contains(noteId)) throw std::runtime_error("database locked");
+        const auto it = notes.find(noteId);
+        if (it == notes.end()) co_return std::nullopt;
+        co_return it->second;
+    }
+
+    QCoro::Task<> attachRecording(QString noteId, QString title, QString audioPath,
+                                  qint64 durationMs) override {
+        if (failingUpdates) throw std::runtime_error("disk I/O error");
+        attached.push_back({noteId, title, audioPath, durationMs});
+        notes[noteId].hasAudio = true;
+        co_return;
+    }
+
+    std::map<QString, PendingAudioNote> notes;
+    std::set<QString> failingReads;
+    bool failingUpdates = false;
+    std::vector<Attached> attached;
+};
+
+class RecoveryFixture : public ::testing::Test {
+protected:
+    QString pendingFile(const QString& noteId) const { return pendingSourcePath(folder.path(), noteId); }
+
+    void writePending(const QString& noteId, const QByteArray& pcm) {
+        QDir().mkpath(pendingSourceDir(folder.path()));
+        QFile file(pendingFile(noteId));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pcm);
+    }
+
+    QStringList wavFiles() const {
+        return QDir(keptAudioDir(folder.path())).entryList({"*.wav"}, QDir::Files, QDir::Name);
+    }
+
+    void recover() { runTask(recoverPendingSourceAudio(store, folder.path(), clock)); }
+
+    testing::TempFolder folder;
+    testing::ManualClock clock;
+    FakeNoteStore store;
+};
+
+TEST_F(RecoveryFixture, PathsLiveUnderTheApplicationDataFolder) {
+    EXPECT_EQ(pendingSourceDir("/data/app"), "/data/app/audio/pending");
+    EXPECT_EQ(pendingSourcePath("/data/app", "n1"), "/data/app/audio/pending/n1.pcm");
+}
+
+TEST_F(RecoveryFixture, TenSecondsOfRawAudioBecomeAWavRecordingOfThePendingNote) {
+    QByteArray pcm(320'000, '\0');
+    for (qsizetype i = 0; i < pcm.size(); ++i) pcm[i] = char(i % 97);
+    writePending("note-1", pcm);
+    store.notes["note-1"] = {.isPending = true, .hasAudio = false};
+    clock.setNowUs(1'700'000'000'123'456);
+
+    recover();
+
+    ASSERT_EQ(store.attached.size(), 1u);
+    const auto& attached = store.attached[0];
+    EXPECT_EQ(attached.noteId, "note-1");
+    EXPECT_EQ(attached.title, "Voice note");
+    EXPECT_EQ(attached.durationMs, 10'000);
+    EXPECT_EQ(attached.audioPath, folder.path() + "/audio/1700000000123456.wav");
+    QFile wav(attached.audioPath);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    EXPECT_EQ(wav.size(), 320'044);
+    EXPECT_EQ(wav.readAll(), wavHeader(320'000) + pcm);
+    EXPECT_FALSE(QFile::exists(pendingFile("note-1")));
+}
+
+TEST_F(RecoveryFixture, DurationRoundsHalfAMillisecondUp) {
+    writePending("half", QByteArray(16, '\0'));  // 0.5 ms
+    writePending("under", QByteArray(15, '\0'));
+    store.notes["half"] = {.isPending = true};
+    store.notes["under"] = {.isPending = true};
+    recover();
+    ASSERT_EQ(store.attached.size(), 2u);
+    std::map<QString, qint64> durations;
+    for (const auto& a : store.attached) durations[a.noteId] = a.durationMs;
+    EXPECT_EQ(durations["half"], 1);
+    EXPECT_EQ(durations["under"], 0);
+    // Both were recovered within one clock tick and still got their own files.
+    EXPECT_EQ(wavFiles().size(), 2);
+}
+
+TEST_F(RecoveryFixture, RawAudioWithoutAUsableNoteIsDeletedWithoutTouchingNotes) {
+    struct Case {
+        const char* name;
+        std::optional<PendingAudioNote> note;
+        qsizetype bytes;
+    };
+    const std::vector<Case> cases = {
+        {"note deleted", std::nullopt, 3'200},
+        {"note finished", PendingAudioNote{.isPending = false, .hasAudio = false}, 3'200},
+        {"note already has audio", PendingAudioNote{.isPending = true, .hasAudio = true}, 3'200},
+        {"empty file", PendingAudioNote{.isPending = true, .hasAudio = false}, 0},
+    };
+    for (const Case& c : cases) {
+        store.notes.clear();
+        if (c.note) store.notes["n"] = *c.note;
+        writePending("n", QByteArray(c.bytes, '\x01'));
+        recover();
+        EXPECT_FALSE(QFile::exists(pendingFile("n"))) << c.name;
+        EXPECT_TRUE(store.attached.empty()) << c.name;
+        EXPECT_TRUE(wavFiles().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(RecoveryFixture, AFailedReadKeepsTheRawFileForTheNextStart) {
+    writePending("locked", QByteArray(3'200, '\x01'));
+    writePending("fine", QByteArray(3'200, '\x02'));
+    store.notes["locked"] = {.isPending = true};
+    store.notes["fine"] = {.isPending = true};
+    store.failingReads = {"locked"};
+    recover();
+    EXPECT_TRUE(QFile::exists(pendingFile("locked")));
+    EXPECT_FALSE(QFile::exists(pendingFile("fine")));
+    ASSERT_EQ(store.attached.size(), 1u);
+    EXPECT_EQ(store.attached[0].noteId, "fine");
+}
+
+TEST_F(RecoveryFixture, AFailedNoteUpdateRemovesTheNewWavAndConvertsOnceAtTheNextStart) {
+    writePending("n", QByteArray(3'200, '\x01'));
+    store.notes["n"] = {.isPending = true};
+    store.failingUpdates = true;
+    recover();
+    EXPECT_TRUE(QFile::exists(pendingFile("n")));
+    EXPECT_TRUE(wavFiles().isEmpty());
+
+    store.failingUpdates = false;
+    recover();
+    EXPECT_FALSE(QFile::exists(pendingFile("n")));
+    EXPECT_EQ(wavFiles().size(), 1);
+    ASSERT_EQ(store.attached.size(), 1u);
+    EXPECT_EQ(store.attached[0].durationMs, 100);
+}
+
+TEST_F(RecoveryFixture, OnlyRawAudioFilesAreConsideredAndAMissingFolderIsFine) {
+    recover();  // no pending folder at all
+    EXPECT_TRUE(store.attached.empty());
+
+    QDir().mkpath(pendingSourceDir(folder.path()));
+    QFile other(pendingSourceDir(folder.path()) + "/notes.txt");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep me");
+    other.close();
+    QDir().mkpath(pendingSourceDir(folder.path()) + "/nested.pcm");
+    recover();
+    EXPECT_TRUE(QFile::exists(pendingSourceDir(folder.path()) + "/notes.txt"));
+    EXPECT_TRUE(QDir(pendingSourceDir(folder.path()) + "/nested.pcm").exists());
+}
+
+}  // namespace
+}  // namespace vellis

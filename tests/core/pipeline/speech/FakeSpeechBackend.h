@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/pipeline/audio/AsyncEvent.h"
+#include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/speech/ModelFileFetcher.h"
+#include "core/pipeline/speech/SpeechRecognizer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace vellis::testing {
+
+// A scripted speech recogniser: every recogniser the factory makes reports into this one record.
+class FakeSpeechBackend {
+public:
+    struct Request {
+        QString wavPath;
+        SpeechRequest settings;
+    };
+
+    class Recognizer final : public SpeechRecognizer {
+    public:
+        explicit Recognizer(FakeSpeechBackend& backend) : _backend(backend) {}
+
+        QCoro::Task<> load(const QString& modelPath) override {
+            _backend.loadedPaths.push_back(modelPath);
+            if (_backend.failingLoads > 0) {
+                --_backend.failingLoads;
+                throw SpeechRecognitionError("model file is damaged");
+            }
+            ++_backend.liveModels;
+            _isLoaded = true;
+            co_return;
+        }
+
+        QCoro::Task<QString> transcribeWav(const QString& wavPath, const SpeechRequest& request) override {
+            FakeSpeechBackend& backend = _backend;
+            backend.requests.push_back({wavPath, request});
+            ++backend.running;
+            if (backend.holdRequests) co_await backend.answer.wait();
+            --backend.running;
+            backend.events.push_back(QStringLiteral("answered"));
+            if (backend.answers.empty()) co_return QString();
+            const QString answer = backend.answers.front();
+            backend.answers.pop_front();
+            if (answer == QLatin1String("!fail")) throw SpeechRecognitionError("request failed");
+            co_return answer;
+        }
+
+        void release() override {
+            if (!_isLoaded) return;
+            _isLoaded = false;
+            --_backend.liveModels;
+            _backend.events.push_back(QStringLiteral("released"));
+        }
+
+    private:
+        FakeSpeechBackend& _backend;
+        bool _isLoaded = false;
+    };
+
+    SpeechRecognizerFactory factory() {
+        return [this] { return std::make_shared<Recognizer>(*this); };
+    }
+
+    std::vector<QString> loadedPaths;
+    std::vector<Request> requests;
+    std::deque<QString> answers;
+    QStringList events;
+    int failingLoads = 0;
+    int liveModels = 0;
+    int running = 0;
+    bool holdRequests = false;
+    AsyncEvent answer;
+};
+
+// Puts a small file in place instead of downloading, or fails as scripted.
+class FakeModelFileFetcher final : public ModelFileFetcher {
+public:
+    struct Call {
+        QString destinationPath;
+        QString fileName;
+        QUrl url;
+        bool hasCancelToken;
+    };
+
+    QCoro::Task<> fetch(QString destinationPath, QString fileName, QUrl url, DownloadProgress onProgress,
+                        std::shared_ptr<DownloadCancelToken> cancel) override {
+        calls.push_back({destinationPath, fileName, url, cancel != nullptr});
+        if (onProgress) onProgress(0.5);
+        if (failure) std::rethrow_exception(failure);
+        QDir().mkpath(QFileInfo(destinationPath).absolutePath());
+        QFile file(destinationPath);
+        file.open(QIODevice::WriteOnly);
+        file.write("model");
+        if (onProgress) onProgress(1.0);
+        co_return;
+    }
+
+    std::vector<Call> calls;
+    std::exception_ptr failure;
+};
+
+// Model files live in the application-data folder, which test mode shares between test processes
+// running side by side; a private application name gives each test a folder of its own.
+class PrivateAppDataFolder {
+public:
+    PrivateAppDataFolder() : _previousName(QCoreApplication::applicationName()) {
+        QCoreApplication::setApplicationName(
+            QStringLiteral("vellis-speech-test-%1").arg(QCoreApplication::applicationPid()));
+        _path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(_path).removeRecursively();
+    }
+    ~PrivateAppDataFolder() {
+        QDir(_path).removeRecursively();
+        QCoreApplication::setApplicationName(_previousName);
+    }
+
+private:
+    QString _previousName;
+    QString _path;
+};
+
+inline void writeModelFile(const QString& path, const QByteArray& bytes = "model") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+}  // namespace vellis::testing

@@ -1,0 +1,291 @@
+#include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/models/ModelDownloadErrors.h"
+#include "core/pipeline/models/ModelHost.h"
+#include "core/pipeline/models/ModelIntegrityException.h"
+#include "core/pipeline/shaping/GemmaService.h"
+#include "core/pipeline/speech/ModelService.h"
+#include "core/pipeline/speech/ModelsNotDownloadedException.h"
+#include "core/pipeline/speech/WhisperService.h"
+
+#include "../audio/TaskFailure.h"
+#include "../fakes/ScriptedLlmRuntime.h"
+#include "FakeSpeechBackend.h"
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace vellis {
+namespace {
+
+using testing::failsWith;
+using testing::runTask;
+
+TEST(ModelServiceConfig, TheLargerModelAlwaysRunsOnTheCpu) {
+    struct Case {
+        std::optional<LlmModel> selected;
+        bool backendIsGpu;
+        LlmModel llm;
+        bool useGpu;
+    };
+    const std::vector<Case> cases = {
+        {LlmModel::E4b, true, LlmModel::E4b, false}, {LlmModel::E4b, false, LlmModel::E4b, false},
+        {LlmModel::E2b, true, LlmModel::E2b, true},  {LlmModel::Minicpm, true, LlmModel::Minicpm, true},
+        {std::nullopt, false, LlmModel::E2b, false},
+    };
+    for (const Case& c : cases) {
+        const ModelServiceConfig config = modelServiceConfig(AsrModel::Small, c.selected, c.backendIsGpu, 2);
+        EXPECT_EQ(config.llm, c.llm);
+        EXPECT_EQ(config.useGpuForLlm, c.useGpu);
+        EXPECT_EQ(config.speechModel, AsrModel::Small);
+        EXPECT_EQ(config.transcriptionGpuDevice, 2);
+    }
+    // E4B ignores the backend, so switching it does not make a new service.
+    EXPECT_EQ(modelServiceConfig(AsrModel::Base, LlmModel::E4b, true, std::nullopt),
+              modelServiceConfig(AsrModel::Base, LlmModel::E4b, false, std::nullopt));
+}
+
+class ModelServiceFixture : public ::testing::Test {
+protected:
+    testing::PrivateAppDataFolder appData;  // first: every path below lies in it
+
+    ModelServiceFixture() { removeModelFiles(); }
+    ~ModelServiceFixture() override {
+        while (backend.answer.hasWaiters()) backend.answer.fire();
+        removeModelFiles();
+    }
+
+    void removeModelFiles() {
+        for (const char* name : {"base", "small"}) QFile::remove(speechModelPath(name));
+        for (LlmModel model : {LlmModel::E2b, LlmModel::E4b}) QFile::remove(llmPath(model));
+    }
+
+    QString llmPath(LlmModel model) const { return desktopLlmPath(llmSpec(model, host).fileName); }
+    void writeAllModels() {
+        testing::writeModelFile(speechModelPath("base"));
+        testing::writeModelFile(llmPath(LlmModel::E2b));
+    }
+
+    ModelServiceDependencies dependencies(bool hasRecognizer = true) {
+        ModelServiceDependencies deps;
+        deps.runtime = runtime;
+        deps.recognizers = hasRecognizer ? backend.factory() : SpeechRecognizerFactory{};
+        deps.fetcher = fetcher;
+        deps.host = &host;
+        deps.clock = &clock;
+        deps.logEvent = [this](const QString& event, const QString& detail) {
+            logged.push_back(event + " " + detail);
+        };
+        return deps;
+    }
+
+    std::shared_ptr<ModelService> makeService(ModelServiceConfig config = {}) {
+        return ModelService::create(config, dependencies());
+    }
+
+    ModelHost host{QUrl(QStringLiteral("http://models.test"))};
+    testing::ManualClock clock;
+    testing::FakeSpeechBackend backend;
+    std::shared_ptr<testing::ScriptedLlmRuntime> runtime = std::make_shared<testing::ScriptedLlmRuntime>();
+    std::shared_ptr<testing::FakeModelFileFetcher> fetcher =
+        std::make_shared<testing::FakeModelFileFetcher>();
+    std::vector<QString> logged;
+};
+
+TEST_F(ModelServiceFixture, LoadingWithoutModelFilesFailsWithTheDownloadMessage) {
+    auto service = makeService();
+    for (auto load : {&ModelService::ensureLoaded, &ModelService::ensureWhisperLoaded}) {
+        const std::exception_ptr failure = testing::failureOf(((*service).*load)());
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ModelsNotDownloadedException& error) {
+            EXPECT_EQ(error.message(), "On-device models are not downloaded.");
+        }
+    }
+    EXPECT_TRUE(backend.loadedPaths.empty());
+    EXPECT_TRUE(fetcher->calls.empty());
+}
+
+TEST_F(ModelServiceFixture, FullLoadOpensBothModelsOnceForEveryCaller) {
+    writeAllModels();
+    auto service = makeService(modelServiceConfig(AsrModel::Base, LlmModel::E2b, true, std::nullopt));
+    runTask(service->ensureWhisperLoaded());
+    runTask(service->ensureLoaded());
+    runTask(service->ensureLoaded());
+
+    EXPECT_EQ(backend.loadedPaths.size(), 1u);
+    ASSERT_EQ(runtime->openCalls().size(), 1u);
+    const auto& opened = runtime->openCalls()[0];
+    EXPECT_EQ(opened.fileName, llmSpec(LlmModel::E2b, host).fileName);
+    EXPECT_EQ(opened.maxTokens, 8192);
+    EXPECT_EQ(opened.backend, LlmBackend::Gpu);
+    ASSERT_NE(service->shaper(), nullptr);
+    EXPECT_EQ(service->shaper()->charBudget(), 12'000);
+    ASSERT_NE(service->whisper(), nullptr);
+    EXPECT_TRUE(service->whisper()->isLoaded());
+}
+
+TEST_F(ModelServiceFixture, ALoadAfterAFailedOneStartsAfresh) {
+    writeAllModels();
+    auto service = makeService();
+    runtime->installFailure = QStringLiteral("no space left");
+    EXPECT_TRUE(failsWith<LlmRuntimeError>(service->ensureLoaded()));
+    EXPECT_EQ(service->shaper(), nullptr);
+
+    // The file is deleted and fetched again in between; the next load succeeds.
+    runtime->installFailure.reset();
+    QFile::remove(llmPath(LlmModel::E2b));
+    runTask(service->downloadLanguageModel({}));
+    runTask(service->ensureLoaded());
+    EXPECT_NE(service->shaper(), nullptr);
+}
+
+TEST_F(ModelServiceFixture, APinnedServiceThatIsReplacedUnloadsWhenItsCaptureReleasesIt) {
+    writeAllModels();
+    testing::writeModelFile(speechModelPath("small"));
+    ModelServiceSlot slot(dependencies());
+    auto first = slot.serviceFor(modelServiceConfig(AsrModel::Base, std::nullopt, false, std::nullopt));
+    first->retain();
+    runTask(first->ensureLoaded());
+
+    // The speech model changes during the recording: a new service, the old one keeps its models.
+    auto second = slot.serviceFor(modelServiceConfig(AsrModel::Small, std::nullopt, false, std::nullopt));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(slot.serviceFor(second->config()), second);
+    EXPECT_TRUE(first->isUnloadPending());
+    EXPECT_NE(first->whisper(), nullptr);
+    EXPECT_FALSE(runtime->model()->isClosed());
+
+    runTask(first->release());
+    EXPECT_EQ(first->whisper(), nullptr);
+    EXPECT_EQ(first->shaper(), nullptr);
+    EXPECT_TRUE(runtime->model()->isClosed());
+    EXPECT_EQ(backend.liveModels, 0);
+
+    // The next capture loads the new speech model.
+    runTask(second->ensureWhisperLoaded());
+    EXPECT_EQ(backend.loadedPaths.back(), speechModelPath("small"));
+}
+
+TEST_F(ModelServiceFixture, ReleaseUnloadsOnlyAServiceThatWasReplaced) {
+    writeAllModels();
+    auto service = makeService();
+    service->retain();
+    runTask(service->ensureLoaded());
+    runTask(service->release());
+    EXPECT_NE(service->whisper(), nullptr);  // never replaced: stays loaded
+
+    runTask(service->release());  // no pins: nothing changes
+    EXPECT_EQ(service->pins(), 0);
+    EXPECT_NE(service->whisper(), nullptr);
+
+    service->disposeWhenIdle();  // nobody pins it: unloads at once
+    EXPECT_EQ(service->whisper(), nullptr);
+    EXPECT_TRUE(runtime->model()->isClosed());
+}
+
+TEST_F(ModelServiceFixture, UnloadWaitsForTheRunningTranscription) {
+    writeAllModels();
+    auto service = makeService();
+    runTask(service->ensureLoaded());
+    backend.holdRequests = true;
+    auto transcription = service->whisper()->transcribeWav("/tmp/a.wav");
+
+    bool isUnloaded = false;
+    auto unloading = [&]() -> QCoro::Task<> {
+        co_await service->unload();
+        isUnloaded = true;
+    };
+    auto waiting = unloading();
+    EXPECT_FALSE(isUnloaded);
+    EXPECT_EQ(backend.liveModels, 1);
+
+    backend.answer.fire();
+    EXPECT_TRUE(isUnloaded);
+    EXPECT_EQ(backend.events, (QStringList{"answered", "released"}));
+    EXPECT_EQ(backend.liveModels, 0);
+}
+
+TEST_F(ModelServiceFixture, WithoutARecognizerSpeechModelsCountAsMissing) {
+    writeAllModels();
+    auto service = ModelService::create({}, dependencies(false));
+    EXPECT_FALSE(service->transcriptModelDownloaded());
+    EXPECT_FALSE(service->modelsDownloaded());
+    EXPECT_TRUE(service->languageModelDownloaded());
+    EXPECT_TRUE(failsWith<ModelsNotDownloadedException>(service->ensureLoaded()));
+}
+
+TEST_F(ModelServiceFixture, PresenceNeedsAtLeastOneByte) {
+    testing::writeModelFile(speechModelPath("base"), QByteArray());
+    testing::writeModelFile(llmPath(LlmModel::E2b));
+    auto service = makeService();
+    EXPECT_FALSE(service->transcriptModelDownloaded());
+    EXPECT_FALSE(service->modelsDownloaded());
+    testing::writeModelFile(speechModelPath("base"));
+    EXPECT_TRUE(service->modelsDownloaded());
+    EXPECT_FALSE(service->whisperDownloaded(AsrModel::Small));
+}
+
+TEST_F(ModelServiceFixture, DownloadsReportTheirStageAndInstallTheLanguageModel) {
+    auto service = makeService();
+    std::vector<QString> stages;
+    runTask(service->downloadModels([&](const QString& stage, double fraction) {
+        if (fraction == 1.0) stages.push_back(stage);
+    }));
+    EXPECT_EQ(stages, (std::vector<QString>{"Transcription model", "Language model"}));
+    ASSERT_EQ(fetcher->calls.size(), 2u);
+    EXPECT_EQ(fetcher->calls[1].url, llmSpec(LlmModel::E2b, host).downloadUrl);
+    EXPECT_TRUE(runtime->installed().contains(llmSpec(LlmModel::E2b, host).fileName));
+    EXPECT_TRUE(service->modelsDownloaded());
+    // The download only tried the speech model; nothing stays loaded.
+    EXPECT_EQ(backend.liveModels, 0);
+
+    // A present language-model file is only installed again.
+    runTask(service->downloadLanguageModel({}, std::make_shared<DownloadCancelToken>()));
+    EXPECT_EQ(fetcher->calls.size(), 2u);
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(ModelServiceFixture, FailedDownloadsAreLoggedWithTheModelAndErrorType) {
+    auto service = makeService();
+    fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
+    EXPECT_TRUE(failsWith<ModelIntegrityException>(service->downloadTranscriptModels({})));
+    fetcher->failure = std::make_exception_ptr(DownloadCancelledException("cancelled"));
+    auto cancel = std::make_shared<DownloadCancelToken>();
+    EXPECT_TRUE(failsWith<DownloadCancelledException>(service->downloadLanguageModel({}, cancel)));
+    EXPECT_TRUE(fetcher->calls.back().hasCancelToken);
+    EXPECT_EQ(logged, (std::vector<QString>{"model.download-failed whisper ModelIntegrityException",
+                                            "model.download-failed llm DownloadCancelledException"}));
+}
+
+TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
+    writeAllModels();
+    testing::writeModelFile(llmPath(LlmModel::E4b));
+    auto service = makeService();
+    runTask(service->ensureLoaded());
+    runTask(runtime->installFromFile(llmPath(LlmModel::E4b), LlmModelFamily::GemmaInstructionTuned));
+
+    runTask(service->deleteTranscriptModels());
+    EXPECT_EQ(service->whisper(), nullptr);
+    EXPECT_EQ(backend.liveModels, 0);
+    EXPECT_FALSE(QFile::exists(speechModelPath("base")));
+
+    runTask(service->deleteLanguageModel());
+    EXPECT_EQ(service->shaper(), nullptr);
+    EXPECT_TRUE(runtime->model()->isClosed());
+    EXPECT_FALSE(QFile::exists(llmPath(LlmModel::E2b)));
+    EXPECT_FALSE(runtime->installed().contains(llmSpec(LlmModel::E2b, host).fileName));
+
+    runTask(service->removeLanguageModelFile(LlmModel::E4b));
+    EXPECT_FALSE(QFile::exists(llmPath(LlmModel::E4b)));
+    EXPECT_TRUE(runtime->installed().empty());
+    EXPECT_TRUE(failsWith<ModelsNotDownloadedException>(service->ensureLoaded()));
+}
+
+}  // namespace
+}  // namespace vellis

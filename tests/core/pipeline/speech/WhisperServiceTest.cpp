@@ -1,0 +1,133 @@
+#include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/models/ModelHost.h"
+#include "core/pipeline/speech/WhisperService.h"
+
+#include "../audio/TaskFailure.h"
+#include "FakeSpeechBackend.h"
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace vellis {
+namespace {
+
+using testing::failsWith;
+using testing::runTask;
+
+class WhisperServiceFixture : public ::testing::Test {
+protected:
+    testing::PrivateAppDataFolder appData;  // first: every path below lies in it
+
+    WhisperServiceFixture() { QFile::remove(modelPath); }
+    ~WhisperServiceFixture() override {
+        while (backend.answer.hasWaiters()) backend.answer.fire();
+        QFile::remove(modelPath);
+    }
+
+    std::unique_ptr<WhisperService> makeService(SpeechRecognizerFactory factory) {
+        return std::make_unique<WhisperService>(AsrModel::Base, std::nullopt, std::move(factory), fetcher,
+                                                host);
+    }
+    std::unique_ptr<WhisperService> makeService() { return makeService(backend.factory()); }
+
+    const QString modelPath = speechModelPath(QStringLiteral("base"));
+    ModelHost host{QUrl(QStringLiteral("http://models.test"))};
+    testing::FakeSpeechBackend backend;
+    std::shared_ptr<testing::FakeModelFileFetcher> fetcher =
+        std::make_shared<testing::FakeModelFileFetcher>();
+};
+
+TEST_F(WhisperServiceFixture, SendsTheFixedRequestAndCleansTheAnswer) {
+    testing::writeModelFile(modelPath);
+    auto service = makeService();
+    backend.answers = {" [BLANK_AUDIO] Hello  [ Music ] there ", "[BLANK_AUDIO]"};
+
+    EXPECT_EQ(runTask(service->transcribeWav("/tmp/segment.wav")), "Hello there");
+    EXPECT_EQ(runTask(service->transcribeWav("/tmp/segment.wav")), "");
+
+    ASSERT_EQ(backend.requests.size(), 2u);
+    const SpeechRequest& sent = backend.requests[0].settings;
+    EXPECT_EQ(backend.requests[0].wavPath, "/tmp/segment.wav");
+    EXPECT_EQ(sent.threads, 6);
+    EXPECT_EQ(sent.language, "auto");
+    EXPECT_FALSE(sent.translate);
+    EXPECT_FALSE(sent.timestamps);
+    EXPECT_FALSE(sent.specialTokens);
+    EXPECT_EQ(sent.processors, 1);
+    EXPECT_TRUE(sent.temperatureFallback);
+    EXPECT_FALSE(sent.speakerDiarization);
+    EXPECT_FALSE(sent.voiceActivityDetection);
+    // The model is loaded once and kept between requests.
+    EXPECT_EQ(backend.loadedPaths, std::vector<QString>{modelPath});
+    EXPECT_TRUE(fetcher->calls.empty());
+}
+
+TEST_F(WhisperServiceFixture, DownloadsAMissingOrEmptyModelFileFromTheModelHost) {
+    for (const bool isEmptyFilePresent : {false, true}) {
+        QFile::remove(modelPath);
+        if (isEmptyFilePresent) testing::writeModelFile(modelPath, QByteArray());
+        fetcher->calls.clear();
+        auto service = makeService();
+        std::vector<double> progress;
+        runTask(service->ensureLoaded([&](double fraction) { progress.push_back(fraction); }));
+
+        ASSERT_EQ(fetcher->calls.size(), 1u) << isEmptyFilePresent;
+        EXPECT_EQ(fetcher->calls[0].destinationPath, modelPath);
+        EXPECT_EQ(fetcher->calls[0].fileName, "ggml-base.bin");
+        EXPECT_EQ(fetcher->calls[0].url, QUrl("http://models.test/models/ggml-base.bin"));
+        EXPECT_EQ(progress, (std::vector<double>{0.5, 1.0}));
+        EXPECT_TRUE(service->isLoaded());
+    }
+}
+
+TEST_F(WhisperServiceFixture, AFailedRequestIsPassedOnAndStillEndsItsCount) {
+    testing::writeModelFile(modelPath);
+    auto service = makeService();
+    backend.answers = {"!fail"};
+    EXPECT_TRUE(failsWith<SpeechRecognitionError>(service->transcribeWav("/tmp/a.wav")));
+    EXPECT_EQ(service->requestsInFlight(), 0);
+    runTask(service->waitIdle());  // nothing in flight: returns at once
+}
+
+TEST_F(WhisperServiceFixture, WaitIdleEndsWhenTheLastRequestEnds) {
+    testing::writeModelFile(modelPath);
+    auto service = makeService();
+    backend.holdRequests = true;
+    auto first = service->transcribeWav("/tmp/a.wav");
+    auto second = service->transcribeWav("/tmp/b.wav");
+    EXPECT_EQ(service->requestsInFlight(), 2);
+
+    bool isIdle = false;
+    auto waiter = [&]() -> QCoro::Task<> {
+        co_await service->waitIdle();
+        isIdle = true;
+    };
+    auto waiting = waiter();
+    backend.answer.fire();  // both held requests answer
+    EXPECT_TRUE(isIdle);
+    EXPECT_EQ(service->requestsInFlight(), 0);
+}
+
+TEST_F(WhisperServiceFixture, AFailedLoadIsTriedAgainByTheNextCall) {
+    testing::writeModelFile(modelPath);
+    auto service = makeService();
+    backend.failingLoads = 1;
+    EXPECT_TRUE(failsWith<SpeechRecognitionError>(service->ensureLoaded()));
+    EXPECT_FALSE(service->isLoaded());
+    runTask(service->ensureLoaded());
+    EXPECT_TRUE(service->isLoaded());
+    runTask(service->dispose());
+    EXPECT_FALSE(service->isLoaded());
+    EXPECT_EQ(backend.liveModels, 0);
+}
+
+TEST_F(WhisperServiceFixture, WithoutARecognizerNothingIsDownloaded) {
+    auto service = makeService(SpeechRecognizerFactory{});
+    EXPECT_TRUE(failsWith<SpeechRecognizerUnavailableError>(service->ensureLoaded()));
+    EXPECT_TRUE(fetcher->calls.empty());
+}
+
+}  // namespace
+}  // namespace vellis
