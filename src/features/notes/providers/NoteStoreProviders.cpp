@@ -45,7 +45,7 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     ref.onDispose([store] { runDetached(store->db->close()); });
     if (setAsideCopies(path) != setAsideBefore) recoveryPrompt->raise();
 
-    store->repository = std::make_unique<NoteRepository>(db->worker(), db->crdt());
+    store->repository = std::make_unique<NoteRepository>(*db);
     store->notebooks = hooks->notebookOperations(*db, *store->repository);
     co_await store->notebooks->ensureSeeded();
     co_await hooks->recoverPendingSourceAudio(*store->repository);
