@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QString>
@@ -44,6 +45,10 @@ T runTask(QCoro::Task<T>&& task) {
 
 // Lets queued events and posted callbacks run.
 void processEvents(int rounds = 3);
+
+// Whole-file helpers for fixtures: a missing file reads as empty; a failed write fails the test.
+QByteArray readFileBytes(const QString& path);
+void writeFileBytes(const QString& path, const QByteArray& bytes);
 
 // A fresh folder for one test, removed afterwards.
 class TempFolder {

@@ -18,20 +18,7 @@ using namespace vellis::testing;
 namespace {
 
 const QString kOtherKey = QStringLiteral("fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210");
-constexpr qint64 kStamp = 1'712'345'678'901;
-
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList filesIn(const QString& folder) {
+constexpr qint64 kStamp = 1'712'345'678'901;QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
@@ -104,9 +91,9 @@ TEST(DatabaseRecovery, WrongKeySetsTheFileAndItsCompanionsAsideWithOneStampAndSt
     TempFolder folder;
     const QString path = folder.file("vellis.db");
     makeDatabase(path, kTestKey);
-    const QByteArray original = contentsOf(path);
-    writeFile(path + "-wal", QByteArray());
-    writeFile(path + "-shm", QByteArray());
+    const QByteArray original = readFileBytes(path);
+    writeFileBytes(path + "-wal", QByteArray());
+    writeFileBytes(path + "-shm", QByteArray());
 
     ManualClock clock(kStamp);
     auto db = openWithRecovery(path, kOtherKey, clock);
@@ -114,7 +101,7 @@ TEST(DatabaseRecovery, WrongKeySetsTheFileAndItsCompanionsAsideWithOneStampAndSt
     EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notebooks"), 0);
 
     const QString stamp = QString::number(kStamp);
-    EXPECT_EQ(contentsOf(path + ".unreadable-" + stamp), original);
+    EXPECT_EQ(readFileBytes(path + ".unreadable-" + stamp), original);
     EXPECT_TRUE(QFile::exists(path + ".unreadable-" + stamp + "-wal"));
     EXPECT_TRUE(QFile::exists(path + ".unreadable-" + stamp + "-shm"));
     runTask(db->close());
@@ -128,7 +115,7 @@ TEST(DatabaseRecovery, WrongKeySetsTheFileAndItsCompanionsAsideWithOneStampAndSt
 
 TEST(DatabaseRecovery, OtherOpenErrorsAreRethrownAndTouchNoFile) {
     TempFolder folder;
-    writeFile(folder.file("support"), "a file where the data folder should be");
+    writeFileBytes(folder.file("support"), "a file where the data folder should be");
     ManualClock clock(kStamp);
     EXPECT_THROW(openWithRecovery(folder.file("support/vellis.db"), kTestKey, clock), DatabaseOpenError);
     EXPECT_EQ(filesIn(folder.path()), QStringList{"support"});
@@ -146,12 +133,12 @@ TEST(DatabaseRecovery, AFileThatCannotBeSetAsideStaysWhereItWasAndTheOpenFails) 
         TempFolder folder;
         const QString path = folder.file("vellis.db");
         makeDatabase(path, kTestKey);
-        const QByteArray original = contentsOf(path);
+        const QByteArray original = readFileBytes(path);
         if (c.withCompanions) {
             // Empty, as SQLite leaves them; it would remove non-empty ones itself when the failed
             // connection closes.
-            writeFile(path + "-wal", QByteArray());
-            writeFile(path + "-shm", QByteArray());
+            writeFileBytes(path + "-wal", QByteArray());
+            writeFileBytes(path + "-shm", QByteArray());
         }
         // A folder in the way of the set-aside name: renaming a file onto it fails, even for root.
         const QString blocked = "vellis.db.unreadable-" + QString::number(kStamp) + c.blockedSuffix;
@@ -167,7 +154,7 @@ TEST(DatabaseRecovery, AFileThatCannotBeSetAsideStaysWhereItWasAndTheOpenFails) 
             EXPECT_TRUE(error.message().contains("Nothing was deleted")) << error.what();
         }
         EXPECT_EQ(filesIn(folder.path()), before);
-        EXPECT_EQ(contentsOf(path), original);
+        EXPECT_EQ(readFileBytes(path), original);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,37 @@ inline std::unique_ptr<VellisDatabase> openDatabase(const QString& path, const Q
                                                     const QString& nodeId = kTestNode) {
     return runTask(VellisDatabase::open(key, nodeId, path));
 }
+
+// The own columns of each replicated table at the current schema version, in declaration order.
+inline const std::map<QString, QStringList> kSchemaColumns = {
+    {"notebooks", {"id", "name", "position", "created_at", "deleted_at"}},
+    {"folders", {"id", "notebook_id", "parent_id", "name", "position", "deleted_at"}},
+    {"notes",
+     {"id",
+      "notebook_id",
+      "folder_id",
+      "title",
+      "preview",
+      "summary",
+      "style",
+      "position",
+      "created_at",
+      "raw_transcript",
+      "capture_stats",
+      "deleted_at",
+      "pinned",
+      "alt_generation",
+      "updated_at",
+      "audio_path",
+      "audio_duration_ms",
+      "pending",
+      "audio_backup_id",
+      "audio_backup_bytes"}},
+    {"note_blocks", {"id", "note_id", "position", "type", "text", "indent"}},
+    {"note_versions",
+     {"id", "note_id", "created_at", "title", "style", "summary", "blocks", "alt_generation",
+      "raw_transcript"}},
+};
 
 // Runs a read on the database thread and returns its rows.
 inline std::vector<SqlRow> queryRows(VellisDatabase& db, const QString& sql) {

@@ -117,36 +117,6 @@ QStringList sorted(QStringList list) {
     return list;
 }
 
-const std::map<QString, QStringList> kCurrentColumns = {
-    {"notebooks", {"id", "name", "position", "created_at", "deleted_at"}},
-    {"folders", {"id", "notebook_id", "parent_id", "name", "position", "deleted_at"}},
-    {"notes",
-     {"id",
-      "notebook_id",
-      "folder_id",
-      "title",
-      "preview",
-      "summary",
-      "style",
-      "position",
-      "created_at",
-      "raw_transcript",
-      "capture_stats",
-      "deleted_at",
-      "pinned",
-      "alt_generation",
-      "updated_at",
-      "audio_path",
-      "audio_duration_ms",
-      "pending",
-      "audio_backup_id",
-      "audio_backup_bytes"}},
-    {"note_blocks", {"id", "note_id", "position", "type", "text", "indent"}},
-    {"note_versions",
-     {"id", "note_id", "created_at", "title", "style", "summary", "blocks", "alt_generation",
-      "raw_transcript"}},
-};
-
 }  // namespace
 
 TEST(SchemaUpgrade, OldFilesReachVersionFifteenWithTheirData) {
@@ -163,7 +133,7 @@ TEST(SchemaUpgrade, OldFilesReachVersionFifteenWithTheirData) {
         auto db = openDatabase(path);
 
         EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
-        for (const auto& [table, columns] : kCurrentColumns) {
+        for (const auto& [table, columns] : kSchemaColumns) {
             EXPECT_EQ(sorted(columnsOf(*db, table)),
                       sorted(columns + QStringList{"is_deleted", "hlc", "node_id", "modified"}))
                 << table.toStdString();

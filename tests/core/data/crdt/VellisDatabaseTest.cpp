@@ -16,41 +16,6 @@ namespace {
 
 const QStringList kReplicationColumns = {"is_deleted", "hlc", "node_id", "modified"};
 
-struct TableCase {
-    const char* table;
-    QStringList columns;
-};
-
-const std::vector<TableCase> kTables = {
-    {"notebooks", {"id", "name", "position", "created_at", "deleted_at"}},
-    {"folders", {"id", "notebook_id", "parent_id", "name", "position", "deleted_at"}},
-    {"notes",
-     {"id",
-      "notebook_id",
-      "folder_id",
-      "title",
-      "preview",
-      "summary",
-      "style",
-      "position",
-      "created_at",
-      "raw_transcript",
-      "capture_stats",
-      "deleted_at",
-      "pinned",
-      "alt_generation",
-      "updated_at",
-      "audio_path",
-      "audio_duration_ms",
-      "pending",
-      "audio_backup_id",
-      "audio_backup_bytes"}},
-    {"note_blocks", {"id", "note_id", "position", "type", "text", "indent"}},
-    {"note_versions",
-     {"id", "note_id", "created_at", "title", "style", "summary", "blocks", "alt_generation",
-      "raw_transcript"}},
-};
-
 const QStringList kIndexes = {"idx_note_blocks_note_id", "idx_notes_notebook_id", "idx_note_versions_note_id",
                               "idx_folders_notebook_id", "idx_notebooks_sync",    "idx_folders_sync",
                               "idx_notes_sync",          "idx_note_blocks_sync",  "idx_note_versions_sync"};
@@ -90,10 +55,10 @@ TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtVersionFifteen) {
     TempFolder folder;
     auto db = openDatabase(folder.file("vellis.db"));
     EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
-    for (const TableCase& table : kTables) {
-        SCOPED_TRACE(table.table);
-        EXPECT_EQ(columnsOf(*db, table.table), table.columns + kReplicationColumns);
-        const auto keys = queryRows(*db, QStringLiteral("PRAGMA table_info(%1)").arg(table.table));
+    for (const auto& [table, columns] : kSchemaColumns) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(columnsOf(*db, table), columns + kReplicationColumns);
+        const auto keys = queryRows(*db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
         for (const SqlRow& column : keys) {
             EXPECT_EQ(column.integer("pk"), column.text("name") == "id" ? 1 : 0)
                 << column.text("name").toStdString();

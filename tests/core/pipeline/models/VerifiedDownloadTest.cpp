@@ -15,25 +15,14 @@ namespace vellis {
 namespace {
 
 using testing::LoopbackModelHost;
+using testing::readFileBytes;
 using testing::runTask;
 using testing::sha256Hex;
 using testing::TempFolder;
 using testing::TestSigningKey;
+using testing::writeFileBytes;
 
-const QString kModelName = QStringLiteral("model.litertlm");
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// Runs a task that must fail and returns the text of its failure.
+const QString kModelName = QStringLiteral("model.litertlm");// Runs a task that must fail and returns the text of its failure.
 template <typename Error>
 QString failureOf(QCoro::Task<>&& task) {
     try {
@@ -75,11 +64,11 @@ protected:
 
 TEST_F(VerifiedDownloadTest, VerifiedFileReplacesTheDestinationWithProgress) {
     ASSERT_TRUE(QDir().mkpath(folder.file("llm_models")));
-    writeFile(destination, "old model");
+    writeFileBytes(destination, "old model");
 
     runTask(download());
 
-    EXPECT_EQ(readFile(destination), body);
+    EXPECT_EQ(readFileBytes(destination), body);
     EXPECT_FALSE(QFile::exists(destination + ".part"));
     ASSERT_GE(progress.size(), 2u);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -92,7 +81,7 @@ TEST_F(VerifiedDownloadTest, ResponseWithoutLengthReportsOnlyTheFinalProgress) {
 
     runTask(download());
 
-    EXPECT_EQ(readFile(destination), body);
+    EXPECT_EQ(readFileBytes(destination), body);
     EXPECT_EQ(progress, std::vector<double>({1.0}));
 }
 
@@ -107,7 +96,7 @@ TEST_F(VerifiedDownloadTest, ErrorStatusFailsWithTheStatusAndAddress) {
 
 TEST_F(VerifiedDownloadTest, CancelMidwayLeavesTheDestinationUntouched) {
     ASSERT_TRUE(QDir().mkpath(folder.file("llm_models")));
-    writeFile(destination, "old model");
+    writeFileBytes(destination, "old model");
     host.serve(kModelName, {200, body, true, 1024});
     auto cancel = std::make_shared<DownloadCancelToken>();
     auto task = streamDownload(
@@ -120,7 +109,7 @@ TEST_F(VerifiedDownloadTest, CancelMidwayLeavesTheDestinationUntouched) {
 
     failureOf<DownloadCancelledException>(std::move(task));
 
-    EXPECT_EQ(readFile(destination), "old model");
+    EXPECT_EQ(readFileBytes(destination), "old model");
     EXPECT_FALSE(QFile::exists(destination + ".part"));
 }
 
@@ -147,12 +136,12 @@ TEST_F(VerifiedDownloadTest, DigestMismatchNeverReachesTheModelPath) {
 
 TEST_F(VerifiedDownloadTest, DigestMismatchKeepsAnEarlierFileInPlace) {
     ASSERT_TRUE(QDir().mkpath(folder.file("llm_models")));
-    writeFile(destination, "old model");
+    writeFileBytes(destination, "old model");
     host.serveSignedManifest({{kModelName, sha256Hex("something else")}}, key);
 
     failureOf<ModelIntegrityException>(download());
 
-    EXPECT_EQ(readFile(destination), "old model");
+    EXPECT_EQ(readFileBytes(destination), "old model");
     EXPECT_FALSE(QFile::exists(destination + ".part"));
 }
 
@@ -161,7 +150,7 @@ TEST_F(VerifiedDownloadTest, UpperCaseDigestMatches) {
 
     runTask(download());
 
-    EXPECT_EQ(readFile(destination), body);
+    EXPECT_EQ(readFileBytes(destination), body);
 }
 
 TEST_F(VerifiedDownloadTest, ManifestFailuresRefuseTheFile) {
@@ -252,7 +241,7 @@ TEST(ModelManifest, ReadsArtifactsOnlyFromAVerifiedManifest) {
 TEST(VerifyModelFile, ComparesTheStreamedDigestInEitherCase) {
     TempFolder folder;
     const QString path = folder.file("weights.bin");
-    writeFile(path, "weights");
+    writeFileBytes(path, "weights");
 
     runTask(verifyModelFile(path, sha256Hex("weights").toUpper()));
     EXPECT_THROW(runTask(verifyModelFile(path, sha256Hex("other"))), ModelIntegrityException);
