@@ -26,6 +26,18 @@ QCoro::Task<bool> mayDiscardUnsavedChanges(QWidget* context, ProviderContainer& 
     co_return answer == true;
 }
 
+// Asks before dropping unsaved edits, then empties what the pane showed. False when the user
+// kept the edits or the container went away while asking.
+QCoro::Task<bool> leavePaneContent(QWidget* context, ProviderContainer& container) {
+    QPointer<ProviderContainer> alive(&container);
+    if (!co_await mayDiscardUnsavedChanges(context, container)) co_return false;
+    if (!alive) co_return false;
+    container.read(captureInPaneProvider)->clear();
+    container.read(composeTargetProvider)->clear();
+    container.read(editorDirtyProvider)->set(false);
+    co_return true;
+}
+
 }  // namespace
 
 QCoro::Task<> openNote(QWidget* context, ProviderContainer& container, QString noteId,
@@ -35,12 +47,7 @@ QCoro::Task<> openNote(QWidget* context, ProviderContainer& container, QString n
         container.read(appRouterProvider)->push(QStringLiteral("/note/") + noteId);
         co_return;
     }
-    QPointer<ProviderContainer> alive(&container);
-    if (!co_await mayDiscardUnsavedChanges(context, container)) co_return;
-    if (!alive) co_return;
-    container.read(captureInPaneProvider)->clear();
-    container.read(composeTargetProvider)->clear();
-    container.read(editorDirtyProvider)->set(false);
+    if (!co_await leavePaneContent(context, container)) co_return;
     container.read(paneModeProvider)->set(PaneMode::read);
     container.read(selectedNoteProvider)->set(noteId);
 }
@@ -65,12 +72,7 @@ QCoro::Task<> openSettingsPane(QWidget* context, ProviderContainer& container, S
         container.read(settingsPaneProvider)->push(pane);
         co_return;
     }
-    QPointer<ProviderContainer> alive(&container);
-    if (!co_await mayDiscardUnsavedChanges(context, container)) co_return;
-    if (!alive) co_return;
-    container.read(captureInPaneProvider)->clear();
-    container.read(composeTargetProvider)->clear();
-    container.read(editorDirtyProvider)->set(false);
+    if (!co_await leavePaneContent(context, container)) co_return;
     container.read(settingsPaneProvider)->open(pane);
 }
 
