@@ -1,0 +1,28 @@
+#include "core/data/notes/TombstoneGc.h"
+
+#include <exception>
+
+namespace vellis {
+
+namespace {
+
+constexpr qint64 kOneDayMs = 86'400'000;
+
+}  // namespace
+
+QCoro::Task<int> maybeVacuumTombstones(NoteRepository& repository, PreferencesStore& preferences,
+                                       const Clock& clock, std::optional<QDateTime> pushedThrough) {
+    const qint64 lastRun = co_await preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
+    if (clock.nowMs() - lastRun < kOneDayMs) co_return 0;
+
+    int removed = 0;
+    try {
+        removed = co_await repository.vacuumTombstones(pushedThrough);
+    } catch (const std::exception&) {
+        co_return 0;  // the gate stays open for the next call
+    }
+    co_await preferences.writeValue<qint64>(kTombstoneVacuumAtKey, clock.nowMs());
+    co_return removed;
+}
+
+}  // namespace vellis
