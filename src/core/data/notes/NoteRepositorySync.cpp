@@ -72,8 +72,7 @@ QCoro::Task<> NoteRepository::discardLocalNotes(QStringList localNotebookIds) {
 }
 
 QCoro::Task<bool> NoteRepository::hasNotesInNotebooks(QStringList notebookIds) {
-    if (notebookIds.isEmpty()) co_return false;
-    co_return co_await read([=, this] {
+    return read([=, this] {
         bool found = false;
         forEachIdRun(notebookIds, [&](const QStringList& run) {
             if (found) return;

@@ -12,16 +12,20 @@ constexpr qint64 kOneDayMs = 86'400'000;
 
 QCoro::Task<int> maybeVacuumTombstones(NoteRepository& repository, PreferencesStore& preferences,
                                        const Clock& clock, std::optional<QDateTime> pushedThrough) {
-    const qint64 lastRun = co_await preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
+    // Named tasks: g++ 12 can destroy the temporaries of a co_await expression twice.
+    auto readLastRun = preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
+    const qint64 lastRun = co_await readLastRun;
     if (clock.nowMs() - lastRun < kOneDayMs) co_return 0;
 
     int removed = 0;
     try {
-        removed = co_await repository.vacuumTombstones(pushedThrough);
+        auto vacuum = repository.vacuumTombstones(pushedThrough);
+        removed = co_await vacuum;
     } catch (const std::exception&) {
         co_return 0;  // the gate stays open for the next call
     }
-    co_await preferences.writeValue<qint64>(kTombstoneVacuumAtKey, clock.nowMs());
+    auto record = preferences.writeValue<qint64>(kTombstoneVacuumAtKey, clock.nowMs());
+    co_await record;
     co_return removed;
 }
 
