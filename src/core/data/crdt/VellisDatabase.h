@@ -2,6 +2,7 @@
 
 #include "core/app/Clock.h"
 #include "core/data/crdt/DbWorker.h"
+#include "core/data/crdt/NoteSchema.h"
 #include "replication/SqlCrdt.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ class VellisDatabase : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 15;
+    static constexpr int kSchemaVersion = NoteSchema::kVersion;
 
     // Opens (or creates) the file at path with the key as passphrase, brings it to the current
     // schema version in one exclusive transaction and starts the replication layer as nodeId.

@@ -43,8 +43,11 @@ Note buildNote(const SqlRow& row, const QDateTime& nowLocal) {
     note.position = row.real(QStringLiteral("position"));
     note.deletedAt = optionalInteger(row, QStringLiteral("deleted_at"));
 
-    const QDateTime created =
-        QDateTime::fromMSecsSinceEpoch(row.integer(QStringLiteral("created_at")), nowLocal.timeZone());
+    const qint64 createdMs = row.integer(QStringLiteral("created_at"));
+    // Local time takes Qt's fast path; building a QTimeZone for it per row costs several times more.
+    const QDateTime created = nowLocal.timeSpec() == Qt::LocalTime
+                                  ? QDateTime::fromMSecsSinceEpoch(createdMs)
+                                  : QDateTime::fromMSecsSinceEpoch(createdMs, nowLocal.timeZone());
     note.dateLabel = noteDateLabel(created);
     note.listTime = noteListTime(created, nowLocal);
     return note;

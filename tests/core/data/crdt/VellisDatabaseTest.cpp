@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -162,4 +163,66 @@ TEST(VellisDatabase, JobsAfterCloseFailInsteadOfTouchingAClosedConnection) {
     runTask(db->close());
     runTask(db->close());  // closing twice is harmless
     EXPECT_THROW(runTask(db->run([](SqlCrdt& crdt) { return crdt.query("SELECT 1"); })), VellisError);
+}
+
+namespace {
+
+QByteArray folderBytes(const QString& folder) {
+    QByteArray all;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(VellisDatabase, NoteTextNeverReachesTheDiskInTheClear) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    const QString text = QStringLiteral("Buy saffron and quince for Thursday’s dinner");
+    auto db = openDatabase(path);
+    runTask(db->run([&](SqlCrdt& crdt) {
+        crdt.transaction([&](CrdtExecutor& tx) {
+            tx.execute(
+                "INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, created_at) "
+                "VALUES ('n1', 'nb1', ?1, ?1, '', 'outline', 1000, 1)",
+                {text});
+            tx.executeRaw("INSERT INTO notes_fts (rowid, note_id, title, body) VALUES (1, 'n1', ?1, ?1)",
+                          {text});
+        });
+    }));
+    const QByteArray needle = text.left(20).toUtf8();
+    EXPECT_FALSE(folderBytes(folder.path()).contains(needle));  // database and write-ahead log
+    runTask(db->close());
+    EXPECT_FALSE(folderBytes(folder.path()).contains(needle));
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+              SQLITE_NOTADB);
+    sqlite3_close_v2(raw);
+}
+
+TEST(VellisDatabase, AnotherKeyFailsTheOpenAsAFileThatIsNotADatabase) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    runTask(openDatabase(path)->close());
+    try {
+        openDatabase(path, QString(kTestKey).replace(0, 1, "1"));
+        ADD_FAILURE() << "opened with the wrong key";
+    } catch (const SqliteException& error) {
+        EXPECT_EQ(error.code(), SQLITE_NOTADB);
+        EXPECT_TRUE(error.message().contains("file is not a database")) << error.what();
+    }
+}
+
+TEST(VellisDatabase, AQuoteInTheKeyIsPartOfThePassphrase) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    runTask(openDatabase(path, "it's")->close());
+    runTask(openDatabase(path, "it's")->close());
+    EXPECT_THROW(openDatabase(path, "it''s"), SqliteException);
+    EXPECT_THROW(openDatabase(path, "its"), SqliteException);
 }

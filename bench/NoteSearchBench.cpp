@@ -1,0 +1,262 @@
+// Search and sorted list reads of the note repository over 20,000 notes in the encrypted database,
+// each timed next to the same statements on a plain, unencrypted SQLite file with the same schema
+// and rows, in the same process. Read the "ratio" counter (encrypted repository / plain SQLite);
+// the encrypted side also includes the hop to the database thread and back.
+#include <benchmark/benchmark.h>
+
+#include "core/app/Clock.h"
+#include "core/data/crdt/NoteSchema.h"
+#include "core/data/crdt/VellisDatabase.h"
+#include "core/data/notes/FtsQuery.h"
+#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRows.h"
+#include "replication/SqlCrdt.h"
+#include "replication/SqliteStatement.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace {
+
+using namespace vellis;
+
+constexpr int kNotes = 20'000;
+constexpr int kNotebooks = 10;
+constexpr int kVocabulary = 3000;
+
+// Runs a task to completion on a nested event loop.
+template <class T>
+T await(QCoro::Task<T>&& task) {
+    QEventLoop loop;
+    std::optional<T> result;
+    auto runner = [&](QCoro::Task<T> inner) -> QCoro::Task<> {
+        result.emplace(co_await inner);
+        loop.quit();
+    };
+    auto running = runner(std::move(task));
+    if (!result) loop.exec();
+    return std::move(*result);
+}
+
+// Deterministic, roughly Zipf-like text: a few words are common, most are rare.
+class TextGenerator {
+public:
+    TextGenerator() {
+        std::uniform_int_distribution<int> length(3, 10), letter(0, 25);
+        for (int i = 0; i < kVocabulary; ++i) {
+            QString word;
+            for (int n = length(_random); n > 0; --n) word += QChar(u'a' + letter(_random));
+            _words << word;
+        }
+    }
+    QString word(int rank) const { return _words.at(rank); }
+    QString sentence(int minWords, int maxWords) {
+        std::uniform_int_distribution<int> count(minWords, maxWords);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        QStringList words;
+        for (int n = count(_random); n > 0; --n) {
+            const double u = unit(_random);
+            words << _words.at(int(u * u * u * (kVocabulary - 1)));
+        }
+        return words.join(QLatin1Char(' '));
+    }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(_random); }
+
+private:
+    std::mt19937 _random{20250304};
+    QStringList _words;
+};
+
+// Writes the same notes into a database through its replication layer, in one transaction.
+void fill(SqlCrdt& crdt) {
+    TextGenerator text;
+    crdt.transaction([&](CrdtExecutor& tx) {
+        for (int nb = 0; nb < kNotebooks; ++nb) {
+            tx.execute(QStringLiteral(
+                           "INSERT INTO notebooks (id, name, position, created_at) VALUES (?1, ?1, ?2, 0)"),
+                       {QStringLiteral("nb-%1").arg(nb), 1000.0 * (nb + 1)});
+        }
+        for (int i = 0; i < kNotes; ++i) {
+            const QString id = QStringLiteral("note-%1").arg(i);
+            const QString title = text.sentence(2, 7);
+            QStringList body;
+            const int blockCount = text.between(4, 20);
+            for (int b = 0; b < blockCount; ++b) {
+                const QString blockText = text.sentence(6, 30);
+                body << blockText;
+                tx.execute(
+                    QStringLiteral("INSERT INTO note_blocks (id, note_id, position, type, text, indent) "
+                                   "VALUES (?1, ?2, ?3, 'paragraph', ?4, 0)"),
+                    {QStringLiteral("%1-b%2").arg(id).arg(b), id, 1000.0 * (b + 1), blockText});
+            }
+            const qint64 created = 1'700'000'000'000 + qint64(i) * 60'000;
+            tx.execute(QStringLiteral(
+                           "INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, "
+                           "created_at, updated_at, pinned) "
+                           "VALUES (?1, ?2, ?3, ?4, '', 'outline', ?5, ?6, ?7, ?8)"),
+                       {id, QStringLiteral("nb-%1").arg(i % kNotebooks), title, body.front().left(120),
+                        1000.0 * (i + 1), created, created + text.between(0, 90) * 86'400'000LL,
+                        qint64(i % 97 == 0 ? 1 : 0)});
+            const qint64 rowid =
+                crdt.query(QStringLiteral("SELECT rowid AS r FROM notes WHERE id = ?1"), {id})
+                    .front()
+                    .integer("r");
+            tx.executeRaw(
+                QStringLiteral("INSERT INTO notes_fts (rowid, note_id, title, body) VALUES (?1, ?2, ?3, ?4)"),
+                {rowid, id, title, body.join(QLatin1Char('\n'))});
+        }
+    });
+}
+
+// Both databases, built once for the whole run.
+struct Databases {
+    Databases() {
+        static int argc = 1;
+        static char name[] = "NoteSearchBench";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+
+        encrypted = await(VellisDatabase::open(
+            QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"),
+            QUuid::createUuid().toString(QUuid::WithoutBraces),
+            folder.filePath(QStringLiteral("vellis.db"))));
+        encrypted->runBlocking([](SqlCrdt& crdt) { fill(crdt); });
+        repository = std::make_unique<NoteRepository>(*encrypted);
+
+        sqlite3_open(folder.filePath(QStringLiteral("plain.db")).toUtf8().constData(), &plain);
+        SqliteStatement::execute(plain, QStringLiteral("BEGIN"));
+        NoteSchema::create(plain);
+        SqliteStatement::execute(plain, QStringLiteral("COMMIT"));
+        plainCrdt = std::make_unique<SqlCrdt>(plain, SystemClock::instance());
+        plainCrdt->init(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        fill(*plainCrdt);
+
+        TextGenerator words;
+        commonWord = words.word(0);
+        rareWord = words.word(kVocabulary / 2);
+    }
+    ~Databases() {
+        repository.reset();
+        plainCrdt.reset();
+        sqlite3_close_v2(plain);
+        encrypted.reset();  // closes the connection
+    }
+
+    // The plain side: the repository's own statement and row building, on the plain connection.
+    QList<Note> plainList(const QString& sql, const std::vector<SqlValue>& args) {
+        const QDateTime now = QDateTime::currentDateTime();
+        QList<Note> notes;
+        for (const SqlRow& row : SqliteStatement::query(plain, sql, args)) {
+            notes.append(noterows::buildListNote(row, now));
+        }
+        return notes;
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    QTemporaryDir folder;
+    std::unique_ptr<VellisDatabase> encrypted;
+    std::unique_ptr<NoteRepository> repository;
+    sqlite3* plain = nullptr;
+    std::unique_ptr<SqlCrdt> plainCrdt;
+    QString commonWord;
+    QString rareWord;
+};
+
+Databases& databases() {
+    static Databases instance;
+    return instance;
+}
+
+// Times both sides in every iteration; the benchmark's time is the encrypted side's.
+void compare(benchmark::State& state, const std::function<QList<Note>()>& encrypted,
+             const std::function<QList<Note>()>& plain) {
+    using Clock = std::chrono::steady_clock;
+    double encryptedSeconds = 0, plainSeconds = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const QList<Note> a = encrypted();
+        const auto middle = Clock::now();
+        const QList<Note> b = plain();
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(a.size() + b.size());
+        if (a.size() != b.size()) state.SkipWithError("the two databases answered differently");
+        rows = a.size();
+        const double encryptedTime = std::chrono::duration<double>(middle - start).count();
+        encryptedSeconds += encryptedTime;
+        plainSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(encryptedTime);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["plain_ms"] = 1000.0 * plainSeconds / double(state.iterations());
+    state.counters["ratio"] = plainSeconds > 0 ? encryptedSeconds / plainSeconds : 0.0;
+}
+
+void searchBench(benchmark::State& state, const QString& query) {
+    Databases& db = databases();
+    const QString sql = QStringLiteral(
+                            "SELECT %1 FROM notes_fts JOIN notes ON notes.id = notes_fts.note_id "
+                            "WHERE notes_fts MATCH ?1 AND %2 ORDER BY notes_fts.rank LIMIT 100")
+                            .arg(noterows::kListColumns, noterows::kVisible);
+    const QString match = *ftsMatchExpression(query);
+    compare(
+        state, [&] { return await(db.repository->search(query)); },
+        [&] { return db.plainList(sql, {match}); });
+}
+
+void SearchCommonWord(benchmark::State& state) {
+    searchBench(state, databases().commonWord);
+}
+BENCHMARK(SearchCommonWord)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SearchRareWord(benchmark::State& state) {
+    searchBench(state, databases().rareWord);
+}
+BENCHMARK(SearchRareWord)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void SearchTwoPrefixes(benchmark::State& state) {
+    searchBench(state, databases().commonWord.left(2) + QLatin1Char(' ') + databases().rareWord.left(3));
+}
+BENCHMARK(SearchTwoPrefixes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One notebook's page (2,000 notes) newest change first, as the library shows it.
+void NotebookPageByModified(benchmark::State& state) {
+    Databases& db = databases();
+    const QString sql = QStringLiteral("SELECT %1 FROM notes WHERE notes.notebook_id = ?1 AND %2 ORDER BY %3")
+                            .arg(noterows::kListColumns, noterows::kInLiveFolder,
+                                 noterows::noteOrderBy(NoteSort::dateModified, false));
+    compare(
+        state,
+        [&] {
+            return await(
+                db.repository->getNotesInNotebook(QStringLiteral("nb-3"), false, NoteSort::dateModified));
+        },
+        [&] { return db.plainList(sql, {QStringLiteral("nb-3")}); });
+}
+BENCHMARK(NotebookPageByModified)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Every visible note by title, the largest list read.
+void AllNotesByTitle(benchmark::State& state) {
+    Databases& db = databases();
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
+            .arg(noterows::kListColumns, noterows::kVisible, noterows::noteOrderBy(NoteSort::title, true));
+    compare(
+        state, [&] { return await(db.repository->getAllNotes(true, NoteSort::title)); },
+        [&] { return db.plainList(sql, {}); });
+}
+BENCHMARK(AllNotesByTitle)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
