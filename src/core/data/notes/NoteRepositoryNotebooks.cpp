@@ -11,7 +11,6 @@ namespace vellis {
 
 namespace {
 
-using treesql::optionalText;
 using treesql::textOrNull;
 
 const QString kLiveNotTrashedNotebook = QStringLiteral("is_deleted = 0 AND deleted_at IS NULL");

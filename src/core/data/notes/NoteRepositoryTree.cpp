@@ -210,6 +210,10 @@ void NoteRepository::mergeNotebookInto(CrdtExecutor& tx, const QString& sourceId
                    {targetId, textOrNull(folder), note.id});
     }
 
+    const auto mappedOrKept = [&](const std::optional<QString>& sourceFolder) {
+        const std::optional<QString> mapped = mappedFolder(sourceFolder);
+        return mapped ? mapped : sourceFolder;
+    };
     // What the lists above left behind (trashed folders, trashed notes and the notes in trashed
     // folders) comes along, hung under the merged folders where their parent was merged.
     for (const SqlRow& row :
@@ -218,16 +222,14 @@ void NoteRepository::mergeNotebookInto(CrdtExecutor& tx, const QString& sourceId
                       {sourceId})) {
         const std::optional<QString> parent = optionalText(row, QStringLiteral("parent_id"));
         tx.execute(QStringLiteral("UPDATE folders SET notebook_id = ?1, parent_id = ?2 WHERE id = ?3"),
-                   {targetId, textOrNull(mappedFolder(parent) ? mappedFolder(parent) : parent),
-                    row.text(QStringLiteral("id"))});
+                   {targetId, textOrNull(mappedOrKept(parent)), row.text(QStringLiteral("id"))});
     }
     for (const SqlRow& row : crdt().query(
              QStringLiteral("SELECT id, folder_id FROM notes WHERE notebook_id = ?1 AND is_deleted = 0"),
              {sourceId})) {
         const std::optional<QString> folder = optionalText(row, QStringLiteral("folder_id"));
         tx.execute(QStringLiteral("UPDATE notes SET notebook_id = ?1, folder_id = ?2 WHERE id = ?3"),
-                   {targetId, textOrNull(mappedFolder(folder) ? mappedFolder(folder) : folder),
-                    row.text(QStringLiteral("id"))});
+                   {targetId, textOrNull(mappedOrKept(folder)), row.text(QStringLiteral("id"))});
     }
 }
 

@@ -57,6 +57,8 @@ TEST_F(NoteRepositorySyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixe
     const QString alreadyLocal = newNote(localWork, QStringLiteral("Memo (Local)"));
     const QString binned = newNote(localWork, QStringLiteral("Binned"), localIdeas);
     runTask(repository.trashNote(binned));
+    const QString binnedFolder = newFolder(localWork, QStringLiteral("Old"), localIdeas);
+    runTask(repository.trashFolder(binnedFolder));
     const QString home = newNotebook(QStringLiteral("Home"));
     newNote(home, QStringLiteral("Untouched"));
     const QStringList localIds{localWork, home};
@@ -82,6 +84,9 @@ TEST_F(NoteRepositorySyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixe
     EXPECT_EQ(text("notes", alreadyLocal, "title"), "Memo (Local)");
     EXPECT_EQ(text("notes", binned, "notebook_id"), syncedWork);
     EXPECT_EQ(text("notes", binned, "folder_id"), syncedIdeas);
+    EXPECT_EQ(text("folders", binnedFolder, "notebook_id"), syncedWork);
+    EXPECT_EQ(text("folders", binnedFolder, "parent_id"), syncedIdeas);
+    EXPECT_EQ(state("folders", binnedFolder), "trashed");
     QStringList found = titles(runTask(repository.search(QStringLiteral("Synced"))));
     found.sort();
     EXPECT_EQ(found, (QStringList{"Memo (Local) (Synced)", "Plan (Synced)"}));
