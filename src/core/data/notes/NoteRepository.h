@@ -2,18 +2,22 @@
 
 #include "core/app/Clock.h"
 #include "core/data/crdt/VellisDatabase.h"
+#include "core/data/model/Folder.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteBlock.h"
 #include "core/data/model/NoteSort.h"
 #include "core/data/model/NoteStyle.h"
 #include "core/data/model/NoteVersion.h"
+#include "core/data/model/Notebook.h"
 #include "core/data/notes/NewNoteOptions.h"
 #include "core/data/notes/NoteUpdate.h"
+#include "core/data/notes/TrashedFolder.h"
 #include "core/text/MarkdownImport.h"
 #include "replication/CrdtExecutor.h"
 #include "replication/SqlCrdt.h"
 #include "replication/SqlValue.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,6 +93,99 @@ public:
     QCoro::Task<> restoreNoteVersion(QString noteId, QString versionId);
     QCoro::Task<> clearNoteVersions(QString noteId);
 
+    // --- Notebooks, folders and the trash (NoteRepositoryNotebooks.cpp, NoteRepositoryFolders.cpp,
+    // NoteRepositoryTrash.cpp) ---
+
+    // The live notebooks outside the trash, each with the count of its listed notes.
+    QCoro::Task<QList<Notebook>> getNotebooks(bool ascending = true, NoteSort sort = NoteSort::manual);
+    // The name of the live notebook, in the trash or not.
+    QCoro::Task<std::optional<QString>> getNotebookName(QString notebookId);
+    // Answers the new notebook's id.
+    QCoro::Task<QString> createNotebook(QString name);
+    QCoro::Task<> renameNotebook(QString notebookId, QString name);
+    // Sends the notebook row alone to the trash: its folders and notes stay as they are and are
+    // hidden because the notebook is.
+    QCoro::Task<> trashNotebook(QString notebookId);
+    QCoro::Task<> restoreNotebook(QString notebookId);
+    // Deletes the notebook, its folders and its notes for good, leaving tombstones.
+    QCoro::Task<> deleteNotebook(QString notebookId);
+    // Positions 1000, 2000, … in list order.
+    QCoro::Task<> setNotebookOrder(QStringList notebookIds);
+    // Answers the copy's id, or the given id when there is no such notebook.
+    QCoro::Task<QString> duplicateNotebook(QString notebookId);
+    // The notebook becomes a folder of the target (under parentFolderId, or at its top level) and
+    // the emptied notebook goes to the trash. Throws FolderMoveError when the target is the
+    // notebook itself.
+    QCoro::Task<> moveNotebookIntoFolder(QString notebookId, QString targetNotebookId,
+                                         std::optional<QString> parentFolderId);
+
+    // The notebook's live folders outside the trash, by position.
+    QCoro::Task<QList<Folder>> getFolders(QString notebookId);
+    // Answers the new folder's id. No parent: the notebook's top level.
+    QCoro::Task<QString> createFolder(QString notebookId, QString name,
+                                      std::optional<QString> parentFolderId = std::nullopt);
+    QCoro::Task<> renameFolder(QString folderId, QString name);
+    // Moves the folder with everything below it to the notebook, under the parent (none: the top
+    // level). Throws FolderMoveError when the parent is the folder itself or lies below it.
+    QCoro::Task<> moveFolder(QString folderId, QString notebookId, std::optional<QString> parentFolderId);
+    // Answers the new notebook's id, or the empty text when there is no such folder.
+    QCoro::Task<QString> convertFolderToNotebook(QString folderId);
+    // The folder and its sub-folders not already in the trash; those keep their earlier time.
+    QCoro::Task<> trashFolder(QString folderId);
+    // The folder and every folder below it leave the trash.
+    QCoro::Task<> restoreFolder(QString folderId);
+    // Deletes the folder, every folder below it and all their notes for good.
+    QCoro::Task<> deleteFolderPermanently(QString folderId);
+
+    QCoro::Task<> trashNote(QString noteId);
+    QCoro::Task<> restoreNote(QString noteId);
+    // Deletes the note with its blocks, versions and full-text row for good.
+    QCoro::Task<> deleteNote(QString noteId);
+    // The notes sent to the trash themselves, most recently trashed first, in list form.
+    QCoro::Task<QList<Note>> getTrash();
+    // Most recently trashed first, each with position 0.
+    QCoro::Task<QList<Notebook>> getTrashedNotebooks();
+    // The top-most trashed folders of notebooks outside the trash, most recently trashed first.
+    QCoro::Task<QList<TrashedFolder>> getTrashedFolders();
+    // Deletes for good everything in the trash, with every folder and note below a trashed folder.
+    QCoro::Task<> emptyTrash();
+    // Physically removes the tombstones older than 30 days, or older than the day pushedThrough
+    // falls on when that is earlier. Answers how many rows went.
+    QCoro::Task<int> vacuumTombstones(std::optional<QDateTime> pushedThrough = std::nullopt);
+
+    // --- Sync, backup and housekeeping (NoteRepositorySync.cpp, NoteRepositoryHousekeeping.cpp) ---
+    // Each first-sync strategy runs in one transaction: when it fails, nothing of it stays.
+
+    // Merges every group of notebooks whose trimmed, lower-cased names match into one: the first
+    // synced member when there is one, else the first member.
+    QCoro::Task<> autoMergeOnSignIn(QStringList localNotebookIds);
+    // Appends " (Synced)" to every synced notebook whose name a local notebook also has.
+    QCoro::Task<> keepSyncedSeparate(QStringList localNotebookIds);
+    // Sends each local notebook to the trash, where it can be restored.
+    QCoro::Task<> discardLocalNotes(QStringList localNotebookIds);
+    // Whether a live note, in the trash or not, lies in one of the notebooks.
+    QCoro::Task<bool> hasNotesInNotebooks(QStringList notebookIds);
+    // deleteNotebook on each, in order.
+    QCoro::Task<> removeNotebooks(QStringList notebookIds);
+    // Rewrites the full-text row of each live note and removes it for a tombstone or missing note.
+    QCoro::Task<> rebuildFtsForNotes(QStringList noteIds);
+
+    // Visible notes with a recording but no backup, newest first, in list form.
+    QCoro::Task<QList<Note>> notesNeedingAudioBackup();
+    QCoro::Task<> setAudioBackup(QString noteId, QString backupId, qint64 bytes);
+    QCoro::Task<> clearAudioBackup(QString noteId);
+    // Clears the note's recording; the caller deletes the file.
+    QCoro::Task<> deleteNoteAudio(QString noteId);
+    // True when the note row exists as a tombstone.
+    QCoro::Task<bool> isNoteTombstoned(QString noteId);
+    // Deletes this device's pending notes that hold no recording, backup or transcript. A note
+    // that fails to go is left as it was and the others are still tried.
+    QCoro::Task<> pruneDeadPendingNotes();
+    // Creates the notebook "Notes" when no live notebook is outside the trash.
+    QCoro::Task<> ensureSeeded();
+    // Erases every note, folder and notebook without tombstones, then seeds "Notes".
+    QCoro::Task<> resetToDefaultState();
+
 private:
     // --- Shared building blocks of every NoteRepository*.cpp (NoteRepositoryShared.cpp) ---
     // Everything below runs on the database thread only, inside the job of one operation.
@@ -140,6 +237,29 @@ private:
                      const QList<NoteBlock>& blocks);
     // Brings the stored blocks in line with the new list, touching only rows that differ.
     void diffBlocks(CrdtExecutor& tx, const QString& noteId, const QList<NoteBlock>& blocks);
+
+    // --- Building blocks of the notebook, folder, trash and sync operations
+    // (NoteRepositoryTree.cpp); database thread only ---
+
+    QList<Notebook> loadNotebooks(const QString& where, const QString& orderBy, bool keepPosition);
+    std::optional<QString> loadNotebookName(const QString& notebookId);
+    // The notebook's live folders by position, with or without those in the trash.
+    QList<Folder> loadFolders(const QString& notebookId, bool includeTrashed);
+    std::optional<Folder> loadLiveFolder(const QString& folderId);
+    // The live folder and the folders below it (over the folders in or out of the trash); empty
+    // when there is no such folder.
+    QStringList loadFolderSubtree(const QString& folderId, bool includeTrashed);
+    QString insertNotebook(CrdtExecutor& tx, const QString& name);
+    QString insertFolder(CrdtExecutor& tx, const QString& notebookId, const QString& name,
+                         const std::optional<QString>& parentId);
+    void setFoldersDeletedAt(CrdtExecutor& tx, const QStringList& folderIds, std::optional<qint64> deletedAt);
+    void rehomeNotesInFolders(CrdtExecutor& tx, const QStringList& folderIds, const QString& notebookId);
+    // Deletes the notes with their full-text rows, blocks and versions.
+    void purgeNotes(CrdtExecutor& tx, const QStringList& noteIds);
+    void deleteNotebookRows(CrdtExecutor& tx, const QString& notebookId);
+    void mergeNotebookInto(CrdtExecutor& tx, const QString& sourceId, const QString& targetId);
+    void suffixTitle(CrdtExecutor& tx, const QString& noteId, const QString& suffix);
+    void seedIfEmpty(CrdtExecutor& tx);
 
     VellisDatabase& _database;
     const Clock& _clock;

@@ -1,0 +1,32 @@
+#include "core/data/notes/TombstoneGc.h"
+
+#include <exception>
+
+namespace vellis {
+
+namespace {
+
+constexpr qint64 kOneDayMs = 86'400'000;
+
+}  // namespace
+
+QCoro::Task<int> maybeVacuumTombstones(NoteRepository& repository, PreferencesStore& preferences,
+                                       const Clock& clock, std::optional<QDateTime> pushedThrough) {
+    // Named tasks: g++ 12 can destroy the temporaries of a co_await expression twice.
+    auto readLastRun = preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
+    const qint64 lastRun = co_await readLastRun;
+    if (clock.nowMs() - lastRun < kOneDayMs) co_return 0;
+
+    int removed = 0;
+    try {
+        auto vacuum = repository.vacuumTombstones(pushedThrough);
+        removed = co_await vacuum;
+    } catch (const std::exception&) {
+        co_return 0;  // the gate stays open for the next call
+    }
+    auto record = preferences.writeValue<qint64>(kTombstoneVacuumAtKey, clock.nowMs());
+    co_await record;
+    co_return removed;
+}
+
+}  // namespace vellis
