@@ -22,34 +22,6 @@ using vellis::testing::TempFolder;
 
 namespace {
 
-// Counts the purges the start-up starts, over the standard notebook operations.
-class CountingOperations final : public NotebookOperations {
-public:
-    CountingOperations(std::shared_ptr<NotebookOperations> inner, int& purges)
-        : _inner(std::move(inner)), _purges(purges) {}
-
-    QCoro::Task<QList<Notebook>> getNotebooks(bool ascending, NoteSort sort) override {
-        return _inner->getNotebooks(ascending, sort);
-    }
-    QCoro::Task<std::optional<QString>> getNotebookName(QString id) override {
-        return _inner->getNotebookName(id);
-    }
-    QCoro::Task<QList<Folder>> getFolders(QString id) override { return _inner->getFolders(id); }
-    QCoro::Task<QList<Note>> getTrash() override { return _inner->getTrash(); }
-    QCoro::Task<QList<Notebook>> getTrashedNotebooks() override { return _inner->getTrashedNotebooks(); }
-    QCoro::Task<QList<TrashedFolder>> getTrashedFolders() override { return _inner->getTrashedFolders(); }
-    QCoro::Task<> ensureSeeded() override { return _inner->ensureSeeded(); }
-    QCoro::Task<> pruneDeadPendingNotes() override { return _inner->pruneDeadPendingNotes(); }
-    QCoro::Task<int> maybeVacuumTombstones() override {
-        ++_purges;
-        return _inner->maybeVacuumTombstones();
-    }
-
-private:
-    std::shared_ptr<NotebookOperations> _inner;
-    int& _purges;
-};
-
 class NoteStoreProvidersTest : public ::testing::Test {
 protected:
     std::unique_ptr<ProviderContainer> freshContainer() {
@@ -60,10 +32,11 @@ protected:
                                 std::function<QCoro::Task<QString>(Ref&)>(
                                     [path = dbPath](Ref&) -> QCoro::Task<QString> { co_return path; }));
         auto hooks = NoteStoreHooks::standard();
-        hooks->notebookOperations = [this, standard = hooks->notebookOperations](
-                                        VellisDatabase& db,
-                                        NoteRepository& repo) -> std::shared_ptr<NotebookOperations> {
-            return std::make_shared<CountingOperations>(standard(db, repo), purges);
+        // Counts the purges the start-up starts, over the standard purge.
+        hooks->vacuumTombstones = [this, standard = hooks->vacuumTombstones](NoteRepository& repository,
+                                                                             PreferencesStore& preferences) {
+            ++purges;
+            return standard(repository, preferences);
         };
         container->overrideWith(noteStoreHooksProvider, hooks);
         return container;
@@ -152,6 +125,8 @@ TEST_F(NoteStoreProvidersTest, TheDailyPurgeStartsOnlyWithoutAStoredSyncAccount)
         auto container = freshContainer();
         runTask(container->future(noteRepositoryProvider));
         EXPECT_EQ(purges, accountStored ? 0 : 1) << "account stored: " << accountStored;
+        container->close();
+        vellis::testing::processEvents();
     }
 }
 

@@ -24,6 +24,8 @@ private:
     sqlite3* _db;
 };
 
+constexpr int kBusyTimeoutMs = 5000;
+
 int storedVersion(sqlite3* db) {
     const auto rows = SqliteStatement::query(db, QStringLiteral("PRAGMA user_version"));
     return static_cast<int>(rows.at(0).integer(QStringLiteral("user_version")));
@@ -72,6 +74,9 @@ sqlite3* SqliteConnection::open(const QString& path, const QString& passphrase, 
             raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
         throw SqliteException(message, rc);
     }
+    // When the note store is rebuilt, the previous connection may still be finishing a write or
+    // closing; wait for its lock instead of failing the open.
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     configure(raw, passphrase);
     migrate(raw, targetVersion, hooks);
     return guard.release();

@@ -53,14 +53,14 @@ const AsyncProvider<QList<Notebook>> notebooksProvider{
         const NoteSortOrder order =
             followSort(ref, notebookSortProvider, [container] { container->invalidate(notebooksProvider); });
         auto store = co_await watchStore(ref);
-        co_return co_await store->notebooks->getNotebooks(order.ascending, order.sort);
+        co_return co_await store->repository->getNotebooks(order.ascending, order.sort);
     }};
 
 const ProviderFamily<AsyncEntry<QString>, QString> notebookNameProvider{
     "notebookName", [](Ref& ref, const QString& id) {
         if (id == QLatin1String("all")) return member(ready(QString::fromUtf8(notestexts::allNotes)));
         return fromStore<QString>(ref, [id](OpenNoteStore& store) -> QCoro::Task<QString> {
-            const auto name = co_await store.notebooks->getNotebookName(id);
+            const auto name = co_await store.repository->getNotebookName(id);
             co_return name.value_or(QString::fromUtf8(notestexts::notebookFallback));
         });
     }};
@@ -84,7 +84,7 @@ const ProviderFamily<AsyncEntry<QList<Note>>, QString> notebookNotesProvider{
 const ProviderFamily<AsyncEntry<QList<Folder>>, QString> foldersProvider{
     "folders", [](Ref& ref, const QString& notebookId) {
         return fromStore<QList<Folder>>(
-            ref, [notebookId](OpenNoteStore& store) { return store.notebooks->getFolders(notebookId); });
+            ref, [notebookId](OpenNoteStore& store) { return store.repository->getFolders(notebookId); });
     }};
 
 const ProviderFamily<AsyncEntry<std::optional<Note>>, QString> noteProvider{
@@ -95,19 +95,19 @@ const ProviderFamily<AsyncEntry<std::optional<Note>>, QString> noteProvider{
 
 const AsyncProvider<QList<Note>> trashProvider{"trash", [](Ref& ref) -> QCoro::Task<QList<Note>> {
                                                    const auto store = co_await watchStore(ref);
-                                                   co_return co_await store->notebooks->getTrash();
+                                                   co_return co_await store->repository->getTrash();
                                                }};
 
 const AsyncProvider<QList<Notebook>> trashedNotebooksProvider{
     "trashedNotebooks", [](Ref& ref) -> QCoro::Task<QList<Notebook>> {
         const auto store = co_await watchStore(ref);
-        co_return co_await store->notebooks->getTrashedNotebooks();
+        co_return co_await store->repository->getTrashedNotebooks();
     }};
 
 const AsyncProvider<QList<TrashedFolder>> trashedFoldersProvider{
     "trashedFolders", [](Ref& ref) -> QCoro::Task<QList<TrashedFolder>> {
         const auto store = co_await watchStore(ref);
-        co_return co_await store->notebooks->getTrashedFolders();
+        co_return co_await store->repository->getTrashedFolders();
     }};
 
 const ProviderFamily<AsyncEntry<QList<NoteVersion>>, QString> noteVersionsProvider{

@@ -6,7 +6,7 @@
 #include "core/data/model/NoteVersion.h"
 #include "core/data/model/Notebook.h"
 #include "features/notes/providers/AsyncEntry.h"
-#include "features/notes/providers/NotebookOperations.h"
+#include "core/data/notes/TrashedFolder.h"
 
 #include <QList>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "features/notes/providers/NoteStoreHooks.h"
 
-#include "features/notes/providers/NotebookOperationsStandIn.h"
+#include "core/app/Clock.h"
+#include "core/data/notes/TombstoneGc.h"
 
 namespace vellis {
 
 std::shared_ptr<NoteStoreHooks> NoteStoreHooks::standard() {
     auto hooks = std::make_shared<NoteStoreHooks>();
-    hooks->notebookOperations = [](VellisDatabase& db,
-                                   NoteRepository&) -> std::shared_ptr<NotebookOperations> {
-        return std::make_shared<NotebookOperationsStandIn>(db);
+    hooks->vacuumTombstones = [](NoteRepository& repository, PreferencesStore& preferences) {
+        return maybeVacuumTombstones(repository, preferences, SystemClock::instance());
     };
     hooks->recoverPendingSourceAudio = [](NoteRepository&) -> QCoro::Task<> { co_return; };
     hooks->hasSyncAccount = [](PreferencesStore& store) -> QCoro::Task<bool> {

@@ -2,7 +2,6 @@
 
 #include "core/app/PreferencesStore.h"
 #include "core/app/ProviderContainer.h"
-#include "features/notes/providers/NotebookOperations.h"
 
 #include <QCoro/QCoroTask>
 
@@ -16,13 +15,13 @@ class VellisDatabase;
 
 // What the note store's start-up asks of other subsystems, each replaced by the real operation
 // when its subsystem lands:
-// - notebookOperations: the repository's notebook operations (a stand-in until it has them);
+// - vacuumTombstones: the at-most-daily tombstone purge, started without waiting;
 // - recoverPendingSourceAudio: capture's recovery of raw audio left by recordings cut short
 //   (nothing to recover until capture records);
 // - hasSyncAccount: whether a sync account is bound to this device, the key
 //   "vellis_sync_account" being stored.
 struct NoteStoreHooks {
-    std::function<std::shared_ptr<NotebookOperations>(VellisDatabase&, NoteRepository&)> notebookOperations;
+    std::function<QCoro::Task<int>(NoteRepository&, PreferencesStore&)> vacuumTombstones;
     std::function<QCoro::Task<>(NoteRepository&)> recoverPendingSourceAudio;
     std::function<QCoro::Task<bool>(PreferencesStore&)> hasSyncAccount;
 

@@ -46,15 +46,15 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     if (setAsideCopies(path) != setAsideBefore) recoveryPrompt->raise();
 
     store->repository = std::make_unique<NoteRepository>(*db);
-    store->notebooks = hooks->notebookOperations(*db, *store->repository);
-    co_await store->notebooks->ensureSeeded();
+    co_await store->repository->ensureSeeded();
     co_await hooks->recoverPendingSourceAudio(*store->repository);
-    co_await store->notebooks->pruneDeadPendingNotes();
+    co_await store->repository->pruneDeadPendingNotes();
     if (!co_await hooks->hasSyncAccount(*preferences)) {
         // The purge never fails and is not waited for; with an account it follows sync passes.
-        runDetached([](std::shared_ptr<OpenNoteStore> open) -> QCoro::Task<> {
-            co_await open->notebooks->maybeVacuumTombstones();
-        }(store));
+        runDetached([](std::shared_ptr<OpenNoteStore> open, std::shared_ptr<NoteStoreHooks> hooks,
+                       std::shared_ptr<PreferencesStore> preferences) -> QCoro::Task<> {
+            co_await hooks->vacuumTombstones(*open->repository, *preferences);
+        }(store, hooks, preferences));
     }
     co_return store;
 }

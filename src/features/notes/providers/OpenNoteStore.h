@@ -2,18 +2,16 @@
 
 #include "core/data/crdt/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
-#include "features/notes/providers/NotebookOperations.h"
 
 #include <memory>
 
 namespace vellis {
 
-// The note store as start-up leaves it: the open database, the repository over it and the
-// notebook operations. Members are destroyed in reverse order, the database last.
+// The note store as start-up leaves it: the open database and the repository over it. Members are
+// destroyed in reverse order, the database last.
 struct OpenNoteStore {
     std::unique_ptr<VellisDatabase> db;
     std::unique_ptr<NoteRepository> repository;
-    std::shared_ptr<NotebookOperations> notebooks;
 };
 
 }  // namespace vellis
