@@ -23,7 +23,9 @@ private:
 ManualClock::ManualClock(qint64 startMs) : _nowUs(startMs * 1000) {}
 ManualClock::~ManualClock() = default;
 
-QDateTime ManualClock::nowLocal() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+QDateTime ManualClock::nowLocal() const {
+    return QDateTime::fromMSecsSinceEpoch(nowMs());
+}
 
 std::unique_ptr<Timer> ManualClock::singleShot(int ms, std::function<void()> callback) {
     auto entry = std::make_shared<Entry>(Entry{qint64(ms) * 1000, false, true, std::move(callback)});
@@ -37,7 +39,9 @@ std::unique_ptr<Timer> ManualClock::periodic(int ms, std::function<void()> callb
     return std::make_unique<ManualTimer>(entry);
 }
 
-void ManualClock::schedule(const std::shared_ptr<Entry>& entry) { _due.emplace(_nowUs + entry->intervalUs, entry); }
+void ManualClock::schedule(const std::shared_ptr<Entry>& entry) {
+    _due.emplace(_nowUs + entry->intervalUs, entry);
+}
 
 void ManualClock::advance(qint64 ms) {
     const qint64 targetUs = _nowUs + ms * 1000;

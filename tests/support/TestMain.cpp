@@ -25,7 +25,9 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
         ADD_FAILURE() << "could not write fixture " << path.toStdString();
 }
 
-TempFolder::TempFolder() { _dir.setAutoRemove(true); }
+TempFolder::TempFolder() {
+    _dir.setAutoRemove(true);
+}
 
 }  // namespace vellis::testing
 

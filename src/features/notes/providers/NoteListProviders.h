@@ -5,8 +5,8 @@
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteVersion.h"
 #include "core/data/model/Notebook.h"
-#include "features/notes/providers/AsyncEntry.h"
 #include "core/data/notes/TrashedFolder.h"
+#include "features/notes/providers/AsyncEntry.h"
 
 #include <QList>
 #include <QString>

@@ -18,7 +18,8 @@ using namespace vellis::testing;
 namespace {
 
 const QString kOtherKey = QStringLiteral("fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210");
-constexpr qint64 kStamp = 1'712'345'678'901;QStringList filesIn(const QString& folder) {
+constexpr qint64 kStamp = 1'712'345'678'901;
+QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 

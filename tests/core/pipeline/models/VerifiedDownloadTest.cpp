@@ -22,7 +22,8 @@ using testing::TempFolder;
 using testing::TestSigningKey;
 using testing::writeFileBytes;
 
-const QString kModelName = QStringLiteral("model.litertlm");// Runs a task that must fail and returns the text of its failure.
+const QString kModelName =
+    QStringLiteral("model.litertlm");  // Runs a task that must fail and returns the text of its failure.
 template <typename Error>
 QString failureOf(QCoro::Task<>&& task) {
     try {

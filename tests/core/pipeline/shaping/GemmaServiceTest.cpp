@@ -2,9 +2,9 @@
 
 #include "core/pipeline/shaping/ShapingPrompts.h"
 
-#include "QtPrinting.h"
 #include "../fakes/ScriptedLlmRuntime.h"
 #include "ManualClock.h"
+#include "QtPrinting.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@ namespace vellis {
 namespace {
 
 using testing::ManualClock;
-using testing::runTask;
 using testing::runTask;
 using testing::ScriptedLlmModel;
 using testing::ScriptedReply;
@@ -25,8 +24,7 @@ protected:
     GemmaService makeShaper(int budget = 12000) { return GemmaService(model, budget, clock); }
 
     QString structure(GemmaService& shaper, const QString& transcript, PartialTextCallback onPartial = {}) {
-        return runTask(
-            shaper.structure(transcript, NoteStyle::outline, std::move(onPartial), "OUT", "PRO"));
+        return runTask(shaper.structure(transcript, NoteStyle::outline, std::move(onPartial), "OUT", "PRO"));
     }
 
     ManualClock clock;
