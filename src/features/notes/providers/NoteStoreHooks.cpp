@@ -1,5 +1,8 @@
 #include "features/notes/providers/NoteStoreHooks.h"
 
+#include "core/app/AppPaths.h"
+#include "core/app/Clock.h"
+#include "features/capture/providers/RepositoryPendingAudioNoteStore.h"
 #include "features/notes/providers/NotebookOperationsStandIn.h"
 
 namespace vellis {
@@ -10,7 +13,9 @@ std::shared_ptr<NoteStoreHooks> NoteStoreHooks::standard() {
                                    NoteRepository&) -> std::shared_ptr<NotebookOperations> {
         return std::make_shared<NotebookOperationsStandIn>(db);
     };
-    hooks->recoverPendingSourceAudio = [](NoteRepository&) -> QCoro::Task<> { co_return; };
+    hooks->recoverPendingSourceAudio = [](NoteRepository& repository) {
+        return recoverPendingRecordings(repository, appDataDir(), SystemClock::instance());
+    };
     hooks->hasSyncAccount = [](PreferencesStore& store) -> QCoro::Task<bool> {
         co_return (co_await store.read(QStringLiteral("vellis_sync_account"))).has_value();
     };

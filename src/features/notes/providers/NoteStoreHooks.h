@@ -17,8 +17,8 @@ class VellisDatabase;
 // What the note store's start-up asks of other subsystems, each replaced by the real operation
 // when its subsystem lands:
 // - notebookOperations: the repository's notebook operations (a stand-in until it has them);
-// - recoverPendingSourceAudio: capture's recovery of raw audio left by recordings cut short
-//   (nothing to recover until capture records);
+// - recoverPendingSourceAudio: capture's recovery of raw audio left by recordings cut short in
+//   the application's pending folder;
 // - hasSyncAccount: whether a sync account is bound to this device, the key
 //   "vellis_sync_account" being stored.
 struct NoteStoreHooks {
