@@ -1,7 +1,9 @@
 #include "features/notes/providers/NoteStoreHooks.h"
 
+#include "core/app/AppPaths.h"
 #include "core/app/Clock.h"
 #include "core/data/notes/TombstoneGc.h"
+#include "features/capture/providers/RepositoryPendingAudioNoteStore.h"
 
 namespace vellis {
 
@@ -10,7 +12,9 @@ std::shared_ptr<NoteStoreHooks> NoteStoreHooks::standard() {
     hooks->vacuumTombstones = [](NoteRepository& repository, PreferencesStore& preferences) {
         return maybeVacuumTombstones(repository, preferences, SystemClock::instance());
     };
-    hooks->recoverPendingSourceAudio = [](NoteRepository&) -> QCoro::Task<> { co_return; };
+    hooks->recoverPendingSourceAudio = [](NoteRepository& repository) {
+        return recoverPendingRecordings(repository, appDataDir(), SystemClock::instance());
+    };
     hooks->hasSyncAccount = [](PreferencesStore& store) -> QCoro::Task<bool> {
         co_return (co_await store.read(QStringLiteral("vellis_sync_account"))).has_value();
     };

@@ -11,13 +11,12 @@
 namespace vellis {
 
 class NoteRepository;
-class VellisDatabase;
 
-// What the note store's start-up asks of other subsystems, each replaced by the real operation
-// when its subsystem lands:
+// What the note store's start-up asks of other parts of the program, kept as hooks so tests can
+// count or replace them:
 // - vacuumTombstones: the at-most-daily tombstone purge, started without waiting;
-// - recoverPendingSourceAudio: capture's recovery of raw audio left by recordings cut short
-//   (nothing to recover until capture records);
+// - recoverPendingSourceAudio: capture's recovery of raw audio left by recordings cut short in
+//   the application's pending folder;
 // - hasSyncAccount: whether a sync account is bound to this device, the key
 //   "vellis_sync_account" being stored.
 struct NoteStoreHooks {

@@ -1,6 +1,5 @@
 #include "core/pipeline/audio/WavFile.h"
 
-#include "TaskFailure.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -72,11 +71,10 @@ TEST(WavFile, StreamsAPcmFileIntoAWavFileAndReadsItBack) {
 
 TEST(WavFile, ConversionFailuresArePassedOn) {
     testing::TempFolder folder;
-    EXPECT_TRUE(
-        testing::failsWith<WavFileError>(pcmFileToWav(folder.file("missing.pcm"), folder.file("out.wav"))));
+    EXPECT_THROW(runTask(pcmFileToWav(folder.file("missing.pcm"), folder.file("out.wav"))), WavFileError);
     writeAll(folder.file("raw.pcm"), rampPcm(10));
-    EXPECT_TRUE(testing::failsWith<WavFileError>(
-        pcmFileToWav(folder.file("raw.pcm"), folder.file("no-such-folder/out.wav"))));
+    EXPECT_THROW(runTask(pcmFileToWav(folder.file("raw.pcm"), folder.file("no-such-folder/out.wav"))),
+                 WavFileError);
 }
 
 TEST(WavFile, ReadingRejectsOtherFormatsAndFindsDataAfterOtherChunks) {

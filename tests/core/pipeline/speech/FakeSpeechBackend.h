@@ -5,6 +5,8 @@
 #include "core/pipeline/speech/ModelFileFetcher.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
 
+#include "PrivateAppDataFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -110,26 +112,6 @@ public:
 
     std::vector<Call> calls;
     std::exception_ptr failure;
-};
-
-// Model files live in the application-data folder, which test mode shares between test processes
-// running side by side; a private application name gives each test a folder of its own.
-class PrivateAppDataFolder {
-public:
-    PrivateAppDataFolder() : _previousName(QCoreApplication::applicationName()) {
-        QCoreApplication::setApplicationName(
-            QStringLiteral("vellis-speech-test-%1").arg(QCoreApplication::applicationPid()));
-        _path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir(_path).removeRecursively();
-    }
-    ~PrivateAppDataFolder() {
-        QDir(_path).removeRecursively();
-        QCoreApplication::setApplicationName(_previousName);
-    }
-
-private:
-    QString _previousName;
-    QString _path;
 };
 
 inline void writeModelFile(const QString& path, const QByteArray& bytes = "model") {

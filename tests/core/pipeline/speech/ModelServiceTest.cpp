@@ -7,7 +7,6 @@
 #include "core/pipeline/speech/ModelsNotDownloadedException.h"
 #include "core/pipeline/speech/WhisperService.h"
 
-#include "../audio/TaskFailure.h"
 #include "../fakes/ScriptedLlmRuntime.h"
 #include "FakeSpeechBackend.h"
 #include "TestSupport.h"
@@ -22,7 +21,6 @@
 namespace vellis {
 namespace {
 
-using testing::failsWith;
 using testing::runTask;
 
 TEST(ModelServiceConfig, TheLargerModelAlwaysRunsOnTheCpu) {
@@ -99,10 +97,9 @@ protected:
 TEST_F(ModelServiceFixture, LoadingWithoutModelFilesFailsWithTheDownloadMessage) {
     auto service = makeService();
     for (auto load : {&ModelService::ensureLoaded, &ModelService::ensureWhisperLoaded}) {
-        const std::exception_ptr failure = testing::failureOf(((*service).*load)());
-        ASSERT_TRUE(failure);
         try {
-            std::rethrow_exception(failure);
+            runTask(((*service).*load)());
+            ADD_FAILURE() << "loading without model files succeeded";
         } catch (const ModelsNotDownloadedException& error) {
             EXPECT_EQ(error.message(), "On-device models are not downloaded.");
         }
@@ -134,7 +131,7 @@ TEST_F(ModelServiceFixture, ALoadAfterAFailedOneStartsAfresh) {
     writeAllModels();
     auto service = makeService();
     runtime->installFailure = QStringLiteral("no space left");
-    EXPECT_TRUE(failsWith<LlmRuntimeError>(service->ensureLoaded()));
+    EXPECT_THROW(runTask(service->ensureLoaded()), LlmRuntimeError);
     EXPECT_EQ(service->shaper(), nullptr);
 
     // The file is deleted and fetched again in between; the next load succeeds.
@@ -217,7 +214,7 @@ TEST_F(ModelServiceFixture, WithoutARecognizerSpeechModelsCountAsMissing) {
     EXPECT_FALSE(service->transcriptModelDownloaded());
     EXPECT_FALSE(service->modelsDownloaded());
     EXPECT_TRUE(service->languageModelDownloaded());
-    EXPECT_TRUE(failsWith<ModelsNotDownloadedException>(service->ensureLoaded()));
+    EXPECT_THROW(runTask(service->ensureLoaded()), ModelsNotDownloadedException);
 }
 
 TEST_F(ModelServiceFixture, PresenceNeedsAtLeastOneByte) {
@@ -254,10 +251,10 @@ TEST_F(ModelServiceFixture, DownloadsReportTheirStageAndInstallTheLanguageModel)
 TEST_F(ModelServiceFixture, FailedDownloadsAreLoggedWithTheModelAndErrorType) {
     auto service = makeService();
     fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
-    EXPECT_TRUE(failsWith<ModelIntegrityException>(service->downloadTranscriptModels({})));
+    EXPECT_THROW(runTask(service->downloadTranscriptModels({})), ModelIntegrityException);
     fetcher->failure = std::make_exception_ptr(DownloadCancelledException("cancelled"));
     auto cancel = std::make_shared<DownloadCancelToken>();
-    EXPECT_TRUE(failsWith<DownloadCancelledException>(service->downloadLanguageModel({}, cancel)));
+    EXPECT_THROW(runTask(service->downloadLanguageModel({}, cancel)), DownloadCancelledException);
     EXPECT_TRUE(fetcher->calls.back().hasCancelToken);
     EXPECT_EQ(logged, (std::vector<QString>{"model.download-failed whisper ModelIntegrityException",
                                             "model.download-failed llm DownloadCancelledException"}));
@@ -284,7 +281,7 @@ TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
     runTask(service->removeLanguageModelFile(LlmModel::E4b));
     EXPECT_FALSE(QFile::exists(llmPath(LlmModel::E4b)));
     EXPECT_TRUE(runtime->installed().empty());
-    EXPECT_TRUE(failsWith<ModelsNotDownloadedException>(service->ensureLoaded()));
+    EXPECT_THROW(runTask(service->ensureLoaded()), ModelsNotDownloadedException);
 }
 
 }  // namespace

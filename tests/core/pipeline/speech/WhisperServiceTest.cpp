@@ -2,7 +2,6 @@
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/speech/WhisperService.h"
 
-#include "../audio/TaskFailure.h"
 #include "FakeSpeechBackend.h"
 #include "TestSupport.h"
 
@@ -13,7 +12,6 @@
 namespace vellis {
 namespace {
 
-using testing::failsWith;
 using testing::runTask;
 
 class WhisperServiceFixture : public ::testing::Test {
@@ -86,7 +84,7 @@ TEST_F(WhisperServiceFixture, AFailedRequestIsPassedOnAndStillEndsItsCount) {
     testing::writeModelFile(modelPath);
     auto service = makeService();
     backend.answers = {"!fail"};
-    EXPECT_TRUE(failsWith<SpeechRecognitionError>(service->transcribeWav("/tmp/a.wav")));
+    EXPECT_THROW(runTask(service->transcribeWav("/tmp/a.wav")), SpeechRecognitionError);
     EXPECT_EQ(service->requestsInFlight(), 0);
     runTask(service->waitIdle());  // nothing in flight: returns at once
 }
@@ -114,7 +112,7 @@ TEST_F(WhisperServiceFixture, AFailedLoadIsTriedAgainByTheNextCall) {
     testing::writeModelFile(modelPath);
     auto service = makeService();
     backend.failingLoads = 1;
-    EXPECT_TRUE(failsWith<SpeechRecognitionError>(service->ensureLoaded()));
+    EXPECT_THROW(runTask(service->ensureLoaded()), SpeechRecognitionError);
     EXPECT_FALSE(service->isLoaded());
     runTask(service->ensureLoaded());
     EXPECT_TRUE(service->isLoaded());
@@ -125,7 +123,7 @@ TEST_F(WhisperServiceFixture, AFailedLoadIsTriedAgainByTheNextCall) {
 
 TEST_F(WhisperServiceFixture, WithoutARecognizerNothingIsDownloaded) {
     auto service = makeService(SpeechRecognizerFactory{});
-    EXPECT_TRUE(failsWith<SpeechRecognizerUnavailableError>(service->ensureLoaded()));
+    EXPECT_THROW(runTask(service->ensureLoaded()), SpeechRecognizerUnavailableError);
     EXPECT_TRUE(fetcher->calls.empty());
 }
 

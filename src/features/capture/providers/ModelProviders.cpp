@@ -1,0 +1,108 @@
+#include "features/capture/providers/ModelProviders.h"
+
+#include "core/app/EventLog.h"
+#include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/models/ModelHost.h"
+#include "core/pipeline/speech/ModelFileFetcher.h"
+#include "core/pipeline/speech/ModelServiceConfig.h"
+#include "core/pipeline/speech/SpeechRecognizer.h"
+#include "platform/llm/UnavailableLlmRuntime.h"
+
+namespace vellis {
+namespace {
+
+ModelServiceConfig configFor(const CaptureModelSettings& settings, LlmModel llm) {
+    return modelServiceConfig(settings.asrModel, llm, settings.gemmaBackend == LlmBackend::Gpu,
+                              settings.asrGpuDevice);
+}
+
+// Runs `onChange` on every change of the settings for as long as the entry lives.
+void followSettings(Ref& ref, CaptureModelSettingsStandIn* settings, std::function<void()> onChange) {
+    const auto connection =
+        QObject::connect(settings, &StateNotifier::changed, settings, std::move(onChange));
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+}
+
+}  // namespace
+
+const Provider<CaptureModelSettingsStandIn> captureModelSettingsProvider{
+    "captureModelSettings", [](Ref&) { return std::make_shared<CaptureModelSettingsStandIn>(); }};
+
+const Provider<ModelServiceDependencies> modelServiceDependenciesProvider{
+    "modelServiceDependencies", [](Ref&) {
+        auto deps = std::make_shared<ModelServiceDependencies>();
+        deps->runtime = std::make_shared<UnavailableLlmRuntime>();
+        deps->recognizers = platformSpeechRecognizerFactory();
+        deps->fetcher = std::make_shared<VerifiedModelFileFetcher>();
+        deps->host = &ModelHost::builtIn();
+        deps->logEvent = [](const QString& event, const QString& detail) {
+            EventLog::shared().log(event, detail);
+        };
+        return deps;
+    }};
+
+const Provider<ModelServiceSlot> modelServiceSlotProvider{
+    "modelServiceSlot", [](Ref& ref) {
+        auto slot = std::make_shared<ModelServiceSlot>(*ref.watch(modelServiceDependenciesProvider));
+        CaptureModelSettingsStandIn* settings = ref.watch(captureModelSettingsProvider).get();
+        // The replacement happens here, not when the service entry is next read, so that the old
+        // service's models are freed as soon as no capture needs them.
+        ProviderContainer* container = &ref.container();
+        ModelServiceSlot* current = slot.get();
+        followSettings(ref, settings, [container, current, settings] {
+            const auto previous = current->current();
+            if (!previous) return;
+            const CaptureModelSettings& next = settings->state();
+            if (current->serviceFor(configFor(next, resolveLlm(next.selectedLlm))) != previous)
+                container->invalidate(modelServiceProvider);
+        });
+        return slot;
+    }};
+
+// The device statistics channel is not part of this build yet, so the memory size is unknown.
+const AsyncProvider<std::optional<qint64>> deviceRamProvider{
+    "deviceRam", [](Ref&) -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; }};
+
+const Provider<LlmModel> effectiveLlmProvider{
+    "effectiveLlm", [](Ref& ref) {
+        CaptureModelSettingsStandIn* settings = ref.watch(captureModelSettingsProvider).get();
+        ref.watch(deviceRamProvider);
+        const LlmModel llm = resolveLlm(settings->state().selectedLlm);
+        ProviderContainer* container = &ref.container();
+        followSettings(ref, settings, [container, settings, llm] {
+            if (resolveLlm(settings->state().selectedLlm) != llm) container->invalidate(effectiveLlmProvider);
+        });
+        return std::make_shared<LlmModel>(llm);
+    }};
+
+const Provider<ModelService> modelServiceProvider{
+    "modelService", [](Ref& ref) {
+        const auto slot = ref.watch(modelServiceSlotProvider);
+        const auto settings = ref.watch(captureModelSettingsProvider);
+        const LlmModel llm = *ref.watch(effectiveLlmProvider);
+        return slot->serviceFor(configFor(settings->state(), llm));
+    }};
+
+const AsyncProvider<bool> transcriptModelsAvailableProvider{
+    "transcriptModelsAvailable", [](Ref& ref) -> QCoro::Task<bool> {
+        co_return ref.watch(modelServiceProvider)->transcriptModelDownloaded();
+    }};
+
+const AsyncProvider<bool> languageModelAvailableProvider{
+    "languageModelAvailable", [](Ref& ref) -> QCoro::Task<bool> {
+        co_return ref.watch(modelServiceProvider)->languageModelDownloaded();
+    }};
+
+const AsyncProvider<bool> modelsAvailableProvider{
+    "modelsAvailable",
+    [](Ref& ref) -> QCoro::Task<bool> { co_return ref.watch(modelServiceProvider)->modelsDownloaded(); }};
+
+const AsyncProvider<QList<LlmModel>> installedLlmsProvider{
+    "installedLlms", [](Ref&) -> QCoro::Task<QList<LlmModel>> {
+        QList<LlmModel> installed;
+        for (const LlmModel model : {LlmModel::E2b, LlmModel::E4b, LlmModel::Minicpm})
+            if (llmModelDownloaded(model)) installed.append(model);
+        co_return installed;
+    }};
+
+}  // namespace vellis

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/app/ProviderContainer.h"
+#include "core/pipeline/models/LlmModel.h"
+#include "core/pipeline/speech/ModelService.h"
+#include "features/capture/providers/CaptureModelSettingsStandIn.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace vellis {
+
+// The model settings of the capture settings (a stand-in until those are persisted).
+extern const Provider<CaptureModelSettingsStandIn> captureModelSettingsProvider;
+
+// What every model service works with: the language-model runtime and speech recogniser of this
+// build, verified downloads from the built-in model host, and download failures recorded in the
+// program's event log. Tests override it with fakes.
+extern const Provider<ModelServiceDependencies> modelServiceDependenciesProvider;
+// Keeps the service of the current settings; a replaced one unloads once no capture pins it.
+extern const Provider<ModelServiceSlot> modelServiceSlotProvider;
+
+// The device's physical memory in bytes; none when the device statistics answer nothing.
+extern const AsyncProvider<std::optional<qint64>> deviceRamProvider;
+// The language model the capture settings choose, else the default one. The device memory is
+// watched but does not change the choice.
+extern const Provider<LlmModel> effectiveLlmProvider;
+// The model service for the current speech model, language model, backend and speech GPU.
+// Changing any of them replaces the service at once; changes that make no difference (the
+// backend of the CPU-only model, the default model chosen by name) keep it.
+extern const Provider<ModelService> modelServiceProvider;
+
+// Whether the current service's model files are present (at least 1 byte each).
+extern const AsyncProvider<bool> transcriptModelsAvailableProvider;
+extern const AsyncProvider<bool> languageModelAvailableProvider;
+extern const AsyncProvider<bool> modelsAvailableProvider;
+// The language models whose file is present, in catalogue order (e2b, e4b, minicpm).
+extern const AsyncProvider<QList<LlmModel>> installedLlmsProvider;
+
+}  // namespace vellis

@@ -1,0 +1,264 @@
+#include "PrivateAppDataFolder.h"
+#include "TestSupport.h"
+#include "core/app/EventLog.h"
+#include "core/pipeline/audio/AsyncEvent.h"
+#include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/models/ModelHost.h"
+#include "core/pipeline/models/ModelIntegrityException.h"
+#include "core/pipeline/speech/ModelFileFetcher.h"
+#include "core/pipeline/speech/WhisperService.h"
+#include "features/capture/providers/ModelProviders.h"
+#include "platform/llm/UnavailableLlmRuntime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vellis {
+namespace {
+
+using testing::runTask;
+
+// Speech recognisers that load any file and count how many are loaded.
+struct FakeRecognizers {
+    class Recognizer final : public SpeechRecognizer {
+    public:
+        explicit Recognizer(int& live) : _live(live) {}
+        QCoro::Task<> load(const QString&) override {
+            ++_live;
+            co_return;
+        }
+        QCoro::Task<QString> transcribeWav(const QString&, const SpeechRequest&) override {
+            co_return QString();
+        }
+        void release() override { --_live; }
+
+    private:
+        int& _live;
+    };
+
+    SpeechRecognizerFactory factory() {
+        return [this] { return std::make_shared<Recognizer>(live); };
+    }
+
+    int live = 0;
+};
+
+class FailingFetcher final : public ModelFileFetcher {
+public:
+    QCoro::Task<> fetch(QString, QString, QUrl, DownloadProgress,
+                        std::shared_ptr<DownloadCancelToken>) override {
+        throw ModelIntegrityException(QStringLiteral("digest mismatch"));
+        co_return;
+    }
+};
+
+void writeModelFile(const QString& path, const QByteArray& bytes = "model") {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The defaults with one change.
+CaptureModelSettings with(const std::function<void(CaptureModelSettings&)>& change) {
+    CaptureModelSettings settings;
+    change(settings);
+    return settings;
+}
+
+QString llmPath(LlmModel model) {
+    return desktopLlmPath(llmSpec(model).fileName);
+}
+
+class ModelProvidersTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ProviderContainer> freshContainer(CaptureModelSettings settings = {}) {
+        auto container = std::make_unique<ProviderContainer>();
+        auto deps = std::make_shared<ModelServiceDependencies>();
+        deps->runtime = std::make_shared<UnavailableLlmRuntime>();
+        deps->recognizers = recognizers.factory();
+        deps->fetcher = std::make_shared<FailingFetcher>();
+        deps->host = &ModelHost::builtIn();
+        container->overrideWith(modelServiceDependenciesProvider, deps);
+        container->read(captureModelSettingsProvider)->set(settings);
+        return container;
+    }
+
+    static void removeModelFiles() {
+        for (const char* name : {"base", "small"}) QFile::remove(speechModelPath(name));
+        for (LlmModel model : {LlmModel::E2b, LlmModel::E4b, LlmModel::Minicpm})
+            QFile::remove(llmPath(model));
+    }
+
+    testing::PrivateAppDataFolder appData;  // first: every model file lies in it
+    FakeRecognizers recognizers;
+};
+
+TEST_F(ModelProvidersTest, OnlySettingsThatChangeTheModelsReplaceTheService) {
+    const CaptureModelSettings defaults;
+    const auto e4bOn = [](LlmBackend backend) {
+        return with([backend](CaptureModelSettings& s) {
+            s.selectedLlm = LlmModel::E4b;
+            s.gemmaBackend = backend;
+        });
+    };
+    struct Case {
+        const char* change;
+        CaptureModelSettings before;
+        CaptureModelSettings after;
+        ModelServiceConfig expected;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", defaults, defaults, {AsrModel::Base, LlmModel::E2b, true, std::nullopt}, false},
+        {"speech model",
+         defaults,
+         with([](auto& s) { s.asrModel = AsrModel::Small; }),
+         {AsrModel::Small, LlmModel::E2b, true, std::nullopt},
+         true},
+        {"backend",
+         defaults,
+         with([](auto& s) { s.gemmaBackend = LlmBackend::Cpu; }),
+         {AsrModel::Base, LlmModel::E2b, false, std::nullopt},
+         true},
+        {"speech GPU",
+         defaults,
+         with([](auto& s) { s.asrGpuDevice = 1; }),
+         {AsrModel::Base, LlmModel::E2b, true, 1},
+         true},
+        {"the default model by name",
+         defaults,
+         with([](auto& s) { s.selectedLlm = LlmModel::E2b; }),
+         {AsrModel::Base, LlmModel::E2b, true, std::nullopt},
+         false},
+        {"another model",
+         defaults,
+         with([](auto& s) { s.selectedLlm = LlmModel::Minicpm; }),
+         {AsrModel::Base, LlmModel::Minicpm, true, std::nullopt},
+         true},
+        {"backend of the CPU-only model",
+         e4bOn(LlmBackend::Gpu),
+         e4bOn(LlmBackend::Cpu),
+         {AsrModel::Base, LlmModel::E4b, false, std::nullopt},
+         false},
+    };
+    for (const Case& c : cases) {
+        auto container = freshContainer(c.before);
+        const auto before = container->read(modelServiceProvider);
+        container->read(captureModelSettingsProvider)->set(c.after);
+        const auto after = container->read(modelServiceProvider);
+        EXPECT_EQ(after != before, c.replaced) << c.change;
+        EXPECT_TRUE(after->config() == c.expected) << c.change;
+        EXPECT_EQ(*container->read(effectiveLlmProvider), c.expected.llm) << c.change;
+        EXPECT_EQ(container->read(modelServiceSlotProvider)->current(), after) << c.change;
+    }
+}
+
+TEST_F(ModelProvidersTest, TheDeviceMemoryArrivingLaterKeepsTheService) {
+    auto container = freshContainer();
+    AsyncEvent answered;
+    container->overrideWith(deviceRamProvider, std::function<QCoro::Task<std::optional<qint64>>(Ref&)>(
+                                                   [&answered](Ref&) -> QCoro::Task<std::optional<qint64>> {
+                                                       co_await answered.wait();
+                                                       co_return qint64(8) << 30;
+                                                   }));
+    const auto service = container->read(modelServiceProvider);
+    answered.fire();
+    testing::processEvents();
+    EXPECT_EQ(runTask(container->future(deviceRamProvider)), qint64(8) << 30);
+    EXPECT_EQ(container->read(modelServiceProvider), service);
+    EXPECT_EQ(*container->read(effectiveLlmProvider), LlmModel::E2b);
+}
+
+TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPinsItReleasesIt) {
+    writeModelFile(speechModelPath("base"));
+    writeModelFile(speechModelPath("small"));
+    auto container = freshContainer();
+    auto settings = container->read(captureModelSettingsProvider);
+
+    const auto first = container->read(modelServiceProvider);
+    first->retain();
+    runTask(first->ensureWhisperLoaded());
+    settings->set(with([](auto& s) { s.asrModel = AsrModel::Small; }));
+    const auto second = container->read(modelServiceProvider);
+    ASSERT_NE(second, first);
+    ASSERT_NE(first->whisper(), nullptr);  // the running capture keeps transcribing
+    runTask(first->release());
+    EXPECT_EQ(first->whisper(), nullptr);
+
+    // A service that was never replaced stays loaded after its capture ends ...
+    second->retain();
+    runTask(second->ensureWhisperLoaded());
+    runTask(second->release());
+    ASSERT_NE(second->whisper(), nullptr);
+    EXPECT_EQ(recognizers.live, 1);
+    // ... and unloads at once when it is replaced with nobody pinning it.
+    settings->set(CaptureModelSettings{});
+    testing::processEvents();
+    EXPECT_EQ(second->whisper(), nullptr);
+    EXPECT_EQ(recognizers.live, 0);
+}
+
+TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) {
+    struct Case {
+        const char* files;
+        std::optional<QByteArray> speech;  // ggml-base.bin
+        std::optional<QByteArray> e2b;
+        std::optional<QByteArray> minicpm;
+        bool transcript, language, both;
+        QList<LlmModel> installed;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}, {}, false, false, false, {}},
+        {"speech only, empty language model", "model", "", {}, true, false, false, {}},
+        {"empty speech model", "", "model", {}, false, true, false, {LlmModel::E2b}},
+        {"all", "model", "model", "model", true, true, true, {LlmModel::E2b, LlmModel::Minicpm}},
+    };
+    for (const Case& c : cases) {
+        removeModelFiles();
+        if (c.speech) writeModelFile(speechModelPath("base"), *c.speech);
+        if (c.e2b) writeModelFile(llmPath(LlmModel::E2b), *c.e2b);
+        if (c.minicpm) writeModelFile(llmPath(LlmModel::Minicpm), *c.minicpm);
+        auto container = freshContainer();
+        EXPECT_EQ(runTask(container->future(transcriptModelsAvailableProvider)), c.transcript) << c.files;
+        EXPECT_EQ(runTask(container->future(languageModelAvailableProvider)), c.language) << c.files;
+        EXPECT_EQ(runTask(container->future(modelsAvailableProvider)), c.both) << c.files;
+        EXPECT_EQ(runTask(container->future(installedLlmsProvider)), c.installed) << c.files;
+    }
+
+    // Choosing another model replaces the service, and the entries answer for the new one.
+    removeModelFiles();
+    writeModelFile(llmPath(LlmModel::E4b));
+    auto container = freshContainer();
+    EXPECT_FALSE(runTask(container->future(languageModelAvailableProvider)));
+    container->read(captureModelSettingsProvider)->set(with([](auto& s) { s.selectedLlm = LlmModel::E4b; }));
+    EXPECT_TRUE(runTask(container->future(languageModelAvailableProvider)));
+}
+
+TEST_F(ModelProvidersTest, DownloadFailuresAreRecordedInTheProgramsEventLog) {
+    static testing::TempFolder logFolder;  // the shared log keeps its first folder for the whole run
+    runTask(EventLog::shared().init(logFolder.path()));
+    auto container = std::make_unique<ProviderContainer>();
+    container->overrideWith(modelServiceDependenciesProvider,
+                            std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref& ref) {
+                                auto deps = modelServiceDependenciesProvider.build(ref);
+                                deps->recognizers = recognizers.factory();
+                                deps->fetcher = std::make_shared<FailingFetcher>();
+                                return deps;
+                            }));
+    const auto service = container->read(modelServiceProvider);
+    EXPECT_THROW(runTask(service->downloadTranscriptModels({})), ModelIntegrityException);
+    runTask(EventLog::shared().flushed());
+    const std::optional<QString> log = runTask(EventLog::shared().readForSubmission());
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(log->contains("model.download-failed")) << log->toStdString();
+    EXPECT_TRUE(log->contains("whisper ModelIntegrityException")) << log->toStdString();
+}
+
+}  // namespace
+}  // namespace vellis
