@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
     // Toasts and dialogs raised by code without a view open on this window.
     vellis::VellisHost::registerWindow(&window);
     window.show();
-    vellis::startNoteStore(container);
     const int result = app.exec();
     vellis::EventLog::shared().waitForWrites();
     return result;

@@ -1,7 +1,5 @@
 #include "app/RootOverlays.h"
 
-#include "core/widgets/BootSplash.h"
-
 namespace vellis {
 
 EmptyOverlay::EmptyOverlay(const QString& name, QWidget* parent) : QWidget(parent) {
@@ -22,15 +20,6 @@ std::shared_ptr<RootOverlays> standInOverlays() {
     overlays->captureMiniBar = named("CaptureMiniBar");
     overlays->dbRecoveryGate = named("DbRecoveryGate");
     overlays->bootSplash = named("BootSplash");
-    return overlays;
-}
-
-std::shared_ptr<RootOverlays> appOverlays() {
-    auto overlays = standInOverlays();
-    // Until the note store reports its opening, the splash leaves at its time limit.
-    overlays->bootSplash = [](QWidget* parent) -> QWidget* {
-        return new BootSplash(parent, QtTimerFactory::instance());
-    };
     return overlays;
 }
 

@@ -11,11 +11,13 @@
 #include "core/app/StateNotifier.h"
 #include "core/app/VellisError.h"
 #include "core/theme/Theme.h"
+#include "core/widgets/BootSplash.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QSysInfo>
 
 #include <QCoro/QCoroSignal>
@@ -194,17 +196,31 @@ void bindThemeToPreferences(ProviderContainer& container) {
                      [controller = scale.get()] { Theme::instance().setTextScale(controller->state()); });
 }
 
-void installNoteStoreLayers(ProviderContainer& container) {
+namespace {
+
+// The splash waits for the note store to open; a failed opening ends the wait as well.
+QCoro::Task<> endSplashWhenNoteStoreOpens(ProviderContainer& container, QPointer<BootSplash> splash) {
+    try {
+        co_await container.future(noteStoreProvider);
+    } catch (...) {
+    }
+    if (splash) splash->repositoryLoaded();
+}
+
+}  // namespace
+
+void installNoteStoreLayers(ProviderContainer& container, TimerFactory& timers) {
     auto layers = standInOverlays();
+    layers->bootSplash = [&container, &timers](QWidget* parent) -> QWidget* {
+        auto* splash = new BootSplash(parent, timers);
+        runDetached(endSplashWhenNoteStoreOpens(container, QPointer<BootSplash>(splash)));
+        return splash;
+    };
     layers->dbRecoveryGate = [&container](QWidget* parent) -> QWidget* {
         return new DbRecoveryGate(
             container.read(dbRecoveryPromptProvider), [] { QCoreApplication::quit(); }, parent);
     };
     container.overrideWith(rootOverlaysProvider, layers);
-}
-
-void startNoteStore(ProviderContainer& container) {
-    container.read(noteStoreProvider);
 }
 
 }  // namespace vellis

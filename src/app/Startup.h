@@ -50,10 +50,9 @@ void installErrorHooks(EventLog& log = EventLog::shared());
 // the first frame is drawn in them. Never throws.
 QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services);
 
-// Puts the database-recovery gate into the root view's layers.
-void installNoteStoreLayers(ProviderContainer& container);
-// Starts opening the note store with the first frame, as the boot splash's wait for it will.
-void startNoteStore(ProviderContainer& container);
+// Puts the database-recovery gate and the boot splash into the root view's layers. The splash's
+// wait for the note store is what opens it.
+void installNoteStoreLayers(ProviderContainer& container, TimerFactory& timers = QtTimerFactory::instance());
 
 // Keeps the ambient theme in step with the theme mode and text scale entries, starting now.
 void bindThemeToPreferences(ProviderContainer& container);

@@ -1,8 +1,17 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
 #include "app/Startup.h"
+#include "app/VellisApp.h"
 #include "core/app/InterfacePreferenceProviders.h"
+#include "core/app/StateNotifier.h"
+#include "core/app/VellisError.h"
 #include "core/theme/Theme.h"
+#include "core/widgets/BootSplash.h"
+#include "features/notes/providers/NoteStoreProviders.h"
+#include "features/notes/providers/OpenNoteStore.h"
+
+#include <QCoro/QCoroSignal>
+#include <QWidget>
 
 #include <QFile>
 #include <QSettings>
@@ -113,4 +122,53 @@ TEST_F(StartupTest, AThemeModeChangeReachesTheAmbientTheme) {
     container.read(textScaleProvider)->set(1.3);
     EXPECT_EQ(Theme::instance().brightness(), Brightness::Light);
     EXPECT_DOUBLE_EQ(Theme::instance().textScale(), 1.3);
+}
+
+namespace {
+
+// A root view whose note store opens (or fails to) when the test says so.
+struct SplashFixture {
+    explicit SplashFixture(ManualClock& clock) {
+        container.overrideWith(noteStoreProvider,
+                               std::function<QCoro::Task<std::shared_ptr<OpenNoteStore>>(Ref&)>(
+                                   [this](Ref&) -> QCoro::Task<std::shared_ptr<OpenNoteStore>> {
+                                       co_await qCoro(&opened, &StateNotifier::changed);
+                                       if (failOpening) throw VellisError("file is not a database");
+                                       co_return std::make_shared<OpenNoteStore>();
+                                   }));
+        installNoteStoreLayers(container, clock);
+        window.resize(800, 600);
+        app = new VellisApp(container, &window);
+        splash = window.findChild<BootSplash*>();
+    }
+    void finishOpening(bool fail) {
+        failOpening = fail;
+        Q_EMIT opened.changed();
+        vellis::testing::processEvents();
+    }
+
+    ProviderContainer container;
+    StateNotifier opened;
+    bool failOpening = false;
+    QWidget window;
+    VellisApp* app = nullptr;
+    BootSplash* splash = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, TheBootSplashWaitsForTheNoteStoreWhetherItOpensOrFails) {
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failed opening" : "opened");
+        ManualClock splashClock;
+        SplashFixture root(splashClock);
+        ASSERT_NE(root.splash, nullptr);
+        vellis::testing::processEvents();
+        splashClock.advance(1000);
+        EXPECT_TRUE(root.splash->isOpaque()) << "still waiting for the note store";
+        root.finishOpening(fail);
+        splashClock.advance(BootSplash::kFadeMs + 50);
+        vellis::testing::processEvents();
+        EXPECT_FALSE(root.splash->isShowing());
+    }
 }
