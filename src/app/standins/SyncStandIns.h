@@ -6,6 +6,7 @@
 
 #include "core/app/Provider.h"
 #include "core/app/StateHolder.h"
+#include "core/data/model/MergeStrategy.h"
 #include "features/shell/ValueController.h"
 
 #include <QCoro/QCoroTask>
@@ -17,8 +18,6 @@
 class QWidget;
 
 namespace vellis {
-
-enum class MergeStrategy { autoMerge, keepSeparate, discardLocal };
 
 class SyncController {
 public:
@@ -46,7 +45,11 @@ struct AccountState {
     bool operator==(const AccountState&) const = default;
 };
 
-class AccountController : public ValueController<AccountState> {};
+// Without the account subsystem nobody can sign in: the account reads as signed out.
+class AccountController : public ValueController<AccountState> {
+public:
+    AccountController() : ValueController(AccountState{AccountStatus::signedOut, {}}) {}
+};
 
 // True while the first-sync merge choice waits for the person.
 class MergePromptController : public ValueController<bool> {
