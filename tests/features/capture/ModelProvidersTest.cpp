@@ -91,7 +91,7 @@ protected:
 
     static void removeModelFiles() {
         for (const char* name : {"base", "small"}) QFile::remove(speechModelPath(name));
-        for (LlmModel model : {LlmModel::E2b, LlmModel::E4b, LlmModel::Minicpm})
+        for (LlmModel model : {LlmModel::e2b, LlmModel::e4b, LlmModel::minicpm})
             QFile::remove(llmPath(model));
     }
 
@@ -103,7 +103,7 @@ TEST_F(ModelProvidersTest, OnlySettingsThatChangeTheModelsReplaceTheService) {
     const CaptureModelSettings defaults;
     const auto e4bOn = [](LlmBackend backend) {
         return with([backend](CaptureModelSettings& s) {
-            s.selectedLlm = LlmModel::E4b;
+            s.selectedLlm = LlmModel::e4b;
             s.gemmaBackend = backend;
         });
     };
@@ -115,36 +115,36 @@ TEST_F(ModelProvidersTest, OnlySettingsThatChangeTheModelsReplaceTheService) {
         bool replaced;
     };
     const std::vector<Case> cases = {
-        {"nothing", defaults, defaults, {AsrModel::Base, LlmModel::E2b, true, std::nullopt}, false},
+        {"nothing", defaults, defaults, {AsrModel::base, LlmModel::e2b, true, std::nullopt}, false},
         {"speech model",
          defaults,
-         with([](auto& s) { s.asrModel = AsrModel::Small; }),
-         {AsrModel::Small, LlmModel::E2b, true, std::nullopt},
+         with([](auto& s) { s.asrModel = AsrModel::small; }),
+         {AsrModel::small, LlmModel::e2b, true, std::nullopt},
          true},
         {"backend",
          defaults,
          with([](auto& s) { s.gemmaBackend = LlmBackend::Cpu; }),
-         {AsrModel::Base, LlmModel::E2b, false, std::nullopt},
+         {AsrModel::base, LlmModel::e2b, false, std::nullopt},
          true},
         {"speech GPU",
          defaults,
          with([](auto& s) { s.asrGpuDevice = 1; }),
-         {AsrModel::Base, LlmModel::E2b, true, 1},
+         {AsrModel::base, LlmModel::e2b, true, 1},
          true},
         {"the default model by name",
          defaults,
-         with([](auto& s) { s.selectedLlm = LlmModel::E2b; }),
-         {AsrModel::Base, LlmModel::E2b, true, std::nullopt},
+         with([](auto& s) { s.selectedLlm = LlmModel::e2b; }),
+         {AsrModel::base, LlmModel::e2b, true, std::nullopt},
          false},
         {"another model",
          defaults,
-         with([](auto& s) { s.selectedLlm = LlmModel::Minicpm; }),
-         {AsrModel::Base, LlmModel::Minicpm, true, std::nullopt},
+         with([](auto& s) { s.selectedLlm = LlmModel::minicpm; }),
+         {AsrModel::base, LlmModel::minicpm, true, std::nullopt},
          true},
         {"backend of the CPU-only model",
          e4bOn(LlmBackend::Gpu),
          e4bOn(LlmBackend::Cpu),
-         {AsrModel::Base, LlmModel::E4b, false, std::nullopt},
+         {AsrModel::base, LlmModel::e4b, false, std::nullopt},
          false},
     };
     for (const Case& c : cases) {
@@ -172,7 +172,7 @@ TEST_F(ModelProvidersTest, TheDeviceMemoryArrivingLaterKeepsTheService) {
     testing::processEvents();
     EXPECT_EQ(runTask(container->future(deviceRamProvider)), qint64(8) << 30);
     EXPECT_EQ(container->read(modelServiceProvider), service);
-    EXPECT_EQ(*container->read(effectiveLlmProvider), LlmModel::E2b);
+    EXPECT_EQ(*container->read(effectiveLlmProvider), LlmModel::e2b);
 }
 
 TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPinsItReleasesIt) {
@@ -184,7 +184,7 @@ TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPins
     const auto first = container->read(modelServiceProvider);
     first->retain();
     runTask(first->ensureWhisperLoaded());
-    settings->set(with([](auto& s) { s.asrModel = AsrModel::Small; }));
+    settings->set(with([](auto& s) { s.asrModel = AsrModel::small; }));
     const auto second = container->read(modelServiceProvider);
     ASSERT_NE(second, first);
     ASSERT_NE(first->whisper(), nullptr);  // the running capture keeps transcribing
@@ -216,14 +216,14 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
     const std::vector<Case> cases = {
         {"none", {}, {}, {}, false, false, false, {}},
         {"speech only, empty language model", "model", "", {}, true, false, false, {}},
-        {"empty speech model", "", "model", {}, false, true, false, {LlmModel::E2b}},
-        {"all", "model", "model", "model", true, true, true, {LlmModel::E2b, LlmModel::Minicpm}},
+        {"empty speech model", "", "model", {}, false, true, false, {LlmModel::e2b}},
+        {"all", "model", "model", "model", true, true, true, {LlmModel::e2b, LlmModel::minicpm}},
     };
     for (const Case& c : cases) {
         removeModelFiles();
         if (c.speech) writeModelFile(speechModelPath("base"), *c.speech);
-        if (c.e2b) writeModelFile(llmPath(LlmModel::E2b), *c.e2b);
-        if (c.minicpm) writeModelFile(llmPath(LlmModel::Minicpm), *c.minicpm);
+        if (c.e2b) writeModelFile(llmPath(LlmModel::e2b), *c.e2b);
+        if (c.minicpm) writeModelFile(llmPath(LlmModel::minicpm), *c.minicpm);
         auto container = freshContainer();
         EXPECT_EQ(runTask(container->future(transcriptModelsAvailableProvider)), c.transcript) << c.files;
         EXPECT_EQ(runTask(container->future(languageModelAvailableProvider)), c.language) << c.files;
@@ -233,10 +233,10 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
 
     // Choosing another model replaces the service, and the entries answer for the new one.
     removeModelFiles();
-    writeModelFile(llmPath(LlmModel::E4b));
+    writeModelFile(llmPath(LlmModel::e4b));
     auto container = freshContainer();
     EXPECT_FALSE(runTask(container->future(languageModelAvailableProvider)));
-    container->read(captureModelSettingsProvider)->set(with([](auto& s) { s.selectedLlm = LlmModel::E4b; }));
+    container->read(captureModelSettingsProvider)->set(with([](auto& s) { s.selectedLlm = LlmModel::e4b; }));
     EXPECT_TRUE(runTask(container->future(languageModelAvailableProvider)));
 }
 

@@ -4,18 +4,18 @@ namespace vellis {
 
 QString llmModelName(LlmModel model) {
     switch (model) {
-        case LlmModel::E2b:
+        case LlmModel::e2b:
             return QStringLiteral("e2b");
-        case LlmModel::E4b:
+        case LlmModel::e4b:
             return QStringLiteral("e4b");
-        case LlmModel::Minicpm:
+        case LlmModel::minicpm:
             return QStringLiteral("minicpm");
     }
     return QStringLiteral("e2b");
 }
 
 std::optional<LlmModel> llmModelFromName(const QString& name) {
-    for (LlmModel model : {LlmModel::E2b, LlmModel::E4b, LlmModel::Minicpm}) {
+    for (LlmModel model : {LlmModel::e2b, LlmModel::e4b, LlmModel::minicpm}) {
         if (llmModelName(model) == name) return model;
     }
     return std::nullopt;

@@ -7,7 +7,7 @@
 namespace vellis {
 
 // The shaping language models the program knows. Stored by name ("e2b", "e4b", "minicpm").
-enum class LlmModel { E2b, E4b, Minicpm };
+enum class LlmModel { e2b, e4b, minicpm };
 
 QString llmModelName(LlmModel model);
 // The model stored under name; none for any other text.

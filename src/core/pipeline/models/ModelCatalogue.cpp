@@ -31,26 +31,26 @@ LlmSpec llmSpec(LlmModel model, const ModelHost& host) {
                        hidden};
     };
     switch (model) {
-        case LlmModel::E2b:
+        case LlmModel::e2b:
             return entry(QStringLiteral("Gemma4 E2B"),
                          QStringLiteral("Baseline model. Best balance of speed and quality."),
                          QStringLiteral("gemma-4-E2B-it.litertlm"), LlmModelFamily::GemmaInstructionTuned,
                          8192, 2400, false);
-        case LlmModel::E4b:
+        case LlmModel::e4b:
             return entry(QStringLiteral("Gemma4 E4B"),
                          QStringLiteral("Potentially higher quality but with much slower processing."),
                          QStringLiteral("gemma-4-E4B-it.litertlm"), LlmModelFamily::GemmaInstructionTuned,
                          8192, 3660, false);
-        case LlmModel::Minicpm:
+        case LlmModel::minicpm:
             return entry(QStringLiteral("MiniCPM5 1B"),
                          QStringLiteral("Faster and lighter. A speed-first option, best on Android."),
                          QStringLiteral("MiniCPM5-1B.litertlm"), LlmModelFamily::General, 4096, 1050, true);
     }
-    return llmSpec(LlmModel::E2b, host);
+    return llmSpec(LlmModel::e2b, host);
 }
 
 QList<LlmSpec> llmCatalogue(const ModelHost& host) {
-    return {llmSpec(LlmModel::E2b, host), llmSpec(LlmModel::E4b, host), llmSpec(LlmModel::Minicpm, host)};
+    return {llmSpec(LlmModel::e2b, host), llmSpec(LlmModel::e4b, host), llmSpec(LlmModel::minicpm, host)};
 }
 
 QString LlmSpec::downloadSize() const {
@@ -58,7 +58,7 @@ QString LlmSpec::downloadSize() const {
 }
 
 LlmModel resolveLlm(std::optional<LlmModel> selected) {
-    return selected.value_or(LlmModel::E2b);
+    return selected.value_or(LlmModel::e2b);
 }
 
 int shapingCharBudget(int maxTokens) {

@@ -69,11 +69,11 @@ const char16_t* const kSpeakerDirective =
 
 QString defaultPrompt(PromptKind kind) {
     switch (kind) {
-        case PromptKind::Outline:
+        case PromptKind::outline:
             return QString::fromUtf16(kOutline);
-        case PromptKind::Prose:
+        case PromptKind::prose:
             return QString::fromUtf16(kProse);
-        case PromptKind::Summary:
+        case PromptKind::summary:
             return QString::fromUtf16(kSummary);
     }
     return QString::fromUtf16(kOutline);

@@ -7,7 +7,7 @@
 namespace vellis {
 
 // The prompts the user may edit; the prompt settings fall back to the defaults below.
-enum class PromptKind { Outline, Prose, Summary };
+enum class PromptKind { outline, prose, summary };
 
 QString defaultPrompt(PromptKind kind);
 // The fixed title prompt, not editable.

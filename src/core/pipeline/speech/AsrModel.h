@@ -5,16 +5,16 @@
 namespace vellis {
 
 // The speech model chosen in the capture settings.
-enum class AsrModel { Base, Small, LargeTurbo };
+enum class AsrModel { base, small, largeTurbo };
 
 // The model's name on the model host and in its file name ("ggml-" + name + ".bin").
 inline QString asrModelName(AsrModel model) {
     switch (model) {
-        case AsrModel::Base:
+        case AsrModel::base:
             return QStringLiteral("base");
-        case AsrModel::Small:
+        case AsrModel::small:
             return QStringLiteral("small");
-        case AsrModel::LargeTurbo:
+        case AsrModel::largeTurbo:
             return QStringLiteral("large-v3-turbo");
     }
     return QStringLiteral("base");

@@ -10,7 +10,7 @@ ModelServiceConfig modelServiceConfig(AsrModel speechModel, std::optional<LlmMod
     return ModelServiceConfig{
         .speechModel = speechModel,
         .llm = llm,
-        .useGpuForLlm = llm != LlmModel::E4b && llmBackendIsGpu,
+        .useGpuForLlm = llm != LlmModel::e4b && llmBackendIsGpu,
         .transcriptionGpuDevice = transcriptionGpuDevice,
     };
 }

@@ -9,8 +9,8 @@ namespace vellis {
 
 // The settings one model service is built for; a change of any of them means a new service.
 struct ModelServiceConfig {
-    AsrModel speechModel = AsrModel::Base;
-    LlmModel llm = LlmModel::E2b;
+    AsrModel speechModel = AsrModel::base;
+    LlmModel llm = LlmModel::e2b;
     bool useGpuForLlm = false;
     std::optional<int> transcriptionGpuDevice;  // carried along; no effect on this platform
 

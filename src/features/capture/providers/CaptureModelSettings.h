@@ -11,7 +11,7 @@ namespace vellis {
 // The capture settings that decide which models a capture runs, with the values a fresh
 // installation settles on (no stored preference).
 struct CaptureModelSettings {
-    AsrModel asrModel = AsrModel::Base;
+    AsrModel asrModel = AsrModel::base;
     LlmBackend gemmaBackend = LlmBackend::Gpu;
     std::optional<int> asrGpuDevice;
     std::optional<LlmModel> selectedLlm;  // none: the default model

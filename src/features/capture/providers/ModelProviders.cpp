@@ -100,7 +100,7 @@ const AsyncProvider<bool> modelsAvailableProvider{
 const AsyncProvider<QList<LlmModel>> installedLlmsProvider{
     "installedLlms", [](Ref&) -> QCoro::Task<QList<LlmModel>> {
         QList<LlmModel> installed;
-        for (const LlmModel model : {LlmModel::E2b, LlmModel::E4b, LlmModel::Minicpm})
+        for (const LlmModel model : {LlmModel::e2b, LlmModel::e4b, LlmModel::minicpm})
             if (llmModelDownloaded(model)) installed.append(model);
         co_return installed;
     }};

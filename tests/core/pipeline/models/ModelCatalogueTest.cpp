@@ -17,25 +17,25 @@ TEST(ModelCatalogue, SizeLabelsRoundToTenthsOfAGigabyte) {
     };
     for (const auto& [megabytes, label] : cases) EXPECT_EQ(approxSizeLabel(megabytes), label) << megabytes;
 
-    EXPECT_EQ(llmSpec(LlmModel::E2b).downloadSize(), "about 2.4 GB");
-    EXPECT_EQ(llmSpec(LlmModel::E4b).downloadSize(), "about 3.7 GB");
-    EXPECT_EQ(llmSpec(LlmModel::Minicpm).downloadSize(), "about 1.1 GB");
-    EXPECT_EQ(firstRunDownloadSize(LlmModel::E2b), "about 2.6 GB");
-    EXPECT_EQ(firstRunDownloadSize(LlmModel::E4b), "about 3.8 GB");
-    EXPECT_EQ(firstRunDownloadSize(LlmModel::Minicpm), "about 1.2 GB");
+    EXPECT_EQ(llmSpec(LlmModel::e2b).downloadSize(), "about 2.4 GB");
+    EXPECT_EQ(llmSpec(LlmModel::e4b).downloadSize(), "about 3.7 GB");
+    EXPECT_EQ(llmSpec(LlmModel::minicpm).downloadSize(), "about 1.1 GB");
+    EXPECT_EQ(firstRunDownloadSize(LlmModel::e2b), "about 2.6 GB");
+    EXPECT_EQ(firstRunDownloadSize(LlmModel::e4b), "about 3.8 GB");
+    EXPECT_EQ(firstRunDownloadSize(LlmModel::minicpm), "about 1.2 GB");
 }
 
 TEST(ModelCatalogue, CharacterBudgetFollowsTheModelsTokens) {
     EXPECT_EQ(shapingCharBudget(8192), 12000);
     EXPECT_EQ(shapingCharBudget(4096), 6000);
-    EXPECT_EQ(shapingCharBudget(llmSpec(LlmModel::Minicpm).maxTokens), 6000);
+    EXPECT_EQ(shapingCharBudget(llmSpec(LlmModel::minicpm).maxTokens), 6000);
 }
 
 TEST(ModelCatalogue, EntriesDownloadFromTheHostsModelsFolder) {
     const ModelHost host(QUrl("http://127.0.0.1:8080/"));
     const QList<LlmSpec> catalogue = llmCatalogue(host);
     ASSERT_EQ(catalogue.size(), 3);
-    EXPECT_EQ(catalogue[0].model, LlmModel::E2b);
+    EXPECT_EQ(catalogue[0].model, LlmModel::e2b);
     EXPECT_EQ(catalogue[0].downloadUrl, QUrl("http://127.0.0.1:8080/models/gemma-4-E2B-it.litertlm"));
     EXPECT_EQ(catalogue[2].fileName, "MiniCPM5-1B.litertlm");
     EXPECT_TRUE(catalogue[2].hiddenFromPicker);
@@ -45,27 +45,27 @@ TEST(ModelCatalogue, EntriesDownloadFromTheHostsModelsFolder) {
 }
 
 TEST(ModelCatalogue, SelectionFallsBackToTheDefaultModel) {
-    EXPECT_EQ(resolveLlm(std::nullopt), LlmModel::E2b);
-    EXPECT_EQ(resolveLlm(LlmModel::E4b), LlmModel::E4b);
-    EXPECT_EQ(llmModelFromName("minicpm"), LlmModel::Minicpm);
+    EXPECT_EQ(resolveLlm(std::nullopt), LlmModel::e2b);
+    EXPECT_EQ(resolveLlm(LlmModel::e4b), LlmModel::e4b);
+    EXPECT_EQ(llmModelFromName("minicpm"), LlmModel::minicpm);
     EXPECT_EQ(llmModelFromName("gpt"), std::nullopt);
 }
 
 TEST(ModelCatalogue, AnEmptyModelFileCountsAsMissing) {
-    const QString path = desktopLlmPath(llmSpec(LlmModel::E4b).fileName);
+    const QString path = desktopLlmPath(llmSpec(LlmModel::e4b).fileName);
     ASSERT_TRUE(QDir().mkpath(desktopLlmDir()));
     QFile::remove(path);
-    EXPECT_FALSE(llmModelDownloaded(LlmModel::E4b));
+    EXPECT_FALSE(llmModelDownloaded(LlmModel::e4b));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_FALSE(llmModelDownloaded(LlmModel::E4b));
+    EXPECT_FALSE(llmModelDownloaded(LlmModel::e4b));
 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
     file.close();
-    EXPECT_TRUE(llmModelDownloaded(LlmModel::E4b));
+    EXPECT_TRUE(llmModelDownloaded(LlmModel::e4b));
     QFile::remove(path);
 }
 

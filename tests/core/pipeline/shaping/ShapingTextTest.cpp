@@ -19,13 +19,13 @@ TEST(ShapingPrompts, BuildersJoinPromptAndInputWithTheirLabels) {
 }
 
 TEST(ShapingPrompts, DefaultsKeepTheirLineBreaksAndTypography) {
-    const QString summary = defaultPrompt(PromptKind::Summary);
+    const QString summary = defaultPrompt(PromptKind::summary);
     EXPECT_TRUE(summary.startsWith("You are a personal note-taking assistant."));
     EXPECT_EQ(summary.count('\n'), 3);
     EXPECT_TRUE(summary.contains(QStringLiteral("each starting with \"- \".\nRespond")));
-    EXPECT_TRUE(defaultPrompt(PromptKind::Outline).contains(QStringLiteral("(e.g. √, ², ×), not LaTeX")));
+    EXPECT_TRUE(defaultPrompt(PromptKind::outline).contains(QStringLiteral("(e.g. √, ², ×), not LaTeX")));
     EXPECT_TRUE(
-        defaultPrompt(PromptKind::Prose).contains(QStringLiteral("markdown \"# \" heading — at most 8")));
+        defaultPrompt(PromptKind::prose).contains(QStringLiteral("markdown \"# \" heading — at most 8")));
     EXPECT_EQ(
         retryReminder(),
         QStringLiteral("\n\n(Important: produce the COMPLETE output described above — not just a heading "

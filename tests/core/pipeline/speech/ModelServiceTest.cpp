@@ -31,20 +31,20 @@ TEST(ModelServiceConfig, TheLargerModelAlwaysRunsOnTheCpu) {
         bool useGpu;
     };
     const std::vector<Case> cases = {
-        {LlmModel::E4b, true, LlmModel::E4b, false}, {LlmModel::E4b, false, LlmModel::E4b, false},
-        {LlmModel::E2b, true, LlmModel::E2b, true},  {LlmModel::Minicpm, true, LlmModel::Minicpm, true},
-        {std::nullopt, false, LlmModel::E2b, false},
+        {LlmModel::e4b, true, LlmModel::e4b, false}, {LlmModel::e4b, false, LlmModel::e4b, false},
+        {LlmModel::e2b, true, LlmModel::e2b, true},  {LlmModel::minicpm, true, LlmModel::minicpm, true},
+        {std::nullopt, false, LlmModel::e2b, false},
     };
     for (const Case& c : cases) {
-        const ModelServiceConfig config = modelServiceConfig(AsrModel::Small, c.selected, c.backendIsGpu, 2);
+        const ModelServiceConfig config = modelServiceConfig(AsrModel::small, c.selected, c.backendIsGpu, 2);
         EXPECT_EQ(config.llm, c.llm);
         EXPECT_EQ(config.useGpuForLlm, c.useGpu);
-        EXPECT_EQ(config.speechModel, AsrModel::Small);
+        EXPECT_EQ(config.speechModel, AsrModel::small);
         EXPECT_EQ(config.transcriptionGpuDevice, 2);
     }
     // E4B ignores the backend, so switching it does not make a new service.
-    EXPECT_EQ(modelServiceConfig(AsrModel::Base, LlmModel::E4b, true, std::nullopt),
-              modelServiceConfig(AsrModel::Base, LlmModel::E4b, false, std::nullopt));
+    EXPECT_EQ(modelServiceConfig(AsrModel::base, LlmModel::e4b, true, std::nullopt),
+              modelServiceConfig(AsrModel::base, LlmModel::e4b, false, std::nullopt));
 }
 
 class ModelServiceFixture : public ::testing::Test {
@@ -59,13 +59,13 @@ protected:
 
     void removeModelFiles() {
         for (const char* name : {"base", "small"}) QFile::remove(speechModelPath(name));
-        for (LlmModel model : {LlmModel::E2b, LlmModel::E4b}) QFile::remove(llmPath(model));
+        for (LlmModel model : {LlmModel::e2b, LlmModel::e4b}) QFile::remove(llmPath(model));
     }
 
     QString llmPath(LlmModel model) const { return desktopLlmPath(llmSpec(model, host).fileName); }
     void writeAllModels() {
         testing::writeModelFile(speechModelPath("base"));
-        testing::writeModelFile(llmPath(LlmModel::E2b));
+        testing::writeModelFile(llmPath(LlmModel::e2b));
     }
 
     ModelServiceDependencies dependencies(bool hasRecognizer = true) {
@@ -110,7 +110,7 @@ TEST_F(ModelServiceFixture, LoadingWithoutModelFilesFailsWithTheDownloadMessage)
 
 TEST_F(ModelServiceFixture, FullLoadOpensBothModelsOnceForEveryCaller) {
     writeAllModels();
-    auto service = makeService(modelServiceConfig(AsrModel::Base, LlmModel::E2b, true, std::nullopt));
+    auto service = makeService(modelServiceConfig(AsrModel::base, LlmModel::e2b, true, std::nullopt));
     runTask(service->ensureWhisperLoaded());
     runTask(service->ensureLoaded());
     runTask(service->ensureLoaded());
@@ -118,7 +118,7 @@ TEST_F(ModelServiceFixture, FullLoadOpensBothModelsOnceForEveryCaller) {
     EXPECT_EQ(backend.loadedPaths.size(), 1u);
     ASSERT_EQ(runtime->openCalls().size(), 1u);
     const auto& opened = runtime->openCalls()[0];
-    EXPECT_EQ(opened.fileName, llmSpec(LlmModel::E2b, host).fileName);
+    EXPECT_EQ(opened.fileName, llmSpec(LlmModel::e2b, host).fileName);
     EXPECT_EQ(opened.maxTokens, 8192);
     EXPECT_EQ(opened.backend, LlmBackend::Gpu);
     ASSERT_NE(service->shaper(), nullptr);
@@ -136,7 +136,7 @@ TEST_F(ModelServiceFixture, ALoadAfterAFailedOneStartsAfresh) {
 
     // The file is deleted and fetched again in between; the next load succeeds.
     runtime->installFailure.reset();
-    QFile::remove(llmPath(LlmModel::E2b));
+    QFile::remove(llmPath(LlmModel::e2b));
     runTask(service->downloadLanguageModel({}));
     runTask(service->ensureLoaded());
     EXPECT_NE(service->shaper(), nullptr);
@@ -146,12 +146,12 @@ TEST_F(ModelServiceFixture, APinnedServiceThatIsReplacedUnloadsWhenItsCaptureRel
     writeAllModels();
     testing::writeModelFile(speechModelPath("small"));
     ModelServiceSlot slot(dependencies());
-    auto first = slot.serviceFor(modelServiceConfig(AsrModel::Base, std::nullopt, false, std::nullopt));
+    auto first = slot.serviceFor(modelServiceConfig(AsrModel::base, std::nullopt, false, std::nullopt));
     first->retain();
     runTask(first->ensureLoaded());
 
     // The speech model changes during the recording: a new service, the old one keeps its models.
-    auto second = slot.serviceFor(modelServiceConfig(AsrModel::Small, std::nullopt, false, std::nullopt));
+    auto second = slot.serviceFor(modelServiceConfig(AsrModel::small, std::nullopt, false, std::nullopt));
     EXPECT_NE(first, second);
     EXPECT_EQ(slot.serviceFor(second->config()), second);
     EXPECT_TRUE(first->isUnloadPending());
@@ -219,13 +219,13 @@ TEST_F(ModelServiceFixture, WithoutARecognizerSpeechModelsCountAsMissing) {
 
 TEST_F(ModelServiceFixture, PresenceNeedsAtLeastOneByte) {
     testing::writeModelFile(speechModelPath("base"), QByteArray());
-    testing::writeModelFile(llmPath(LlmModel::E2b));
+    testing::writeModelFile(llmPath(LlmModel::e2b));
     auto service = makeService();
     EXPECT_FALSE(service->transcriptModelDownloaded());
     EXPECT_FALSE(service->modelsDownloaded());
     testing::writeModelFile(speechModelPath("base"));
     EXPECT_TRUE(service->modelsDownloaded());
-    EXPECT_FALSE(service->whisperDownloaded(AsrModel::Small));
+    EXPECT_FALSE(service->whisperDownloaded(AsrModel::small));
 }
 
 TEST_F(ModelServiceFixture, DownloadsReportTheirStageAndInstallTheLanguageModel) {
@@ -236,8 +236,8 @@ TEST_F(ModelServiceFixture, DownloadsReportTheirStageAndInstallTheLanguageModel)
     }));
     EXPECT_EQ(stages, (std::vector<QString>{"Transcription model", "Language model"}));
     ASSERT_EQ(fetcher->calls.size(), 2u);
-    EXPECT_EQ(fetcher->calls[1].url, llmSpec(LlmModel::E2b, host).downloadUrl);
-    EXPECT_TRUE(runtime->installed().contains(llmSpec(LlmModel::E2b, host).fileName));
+    EXPECT_EQ(fetcher->calls[1].url, llmSpec(LlmModel::e2b, host).downloadUrl);
+    EXPECT_TRUE(runtime->installed().contains(llmSpec(LlmModel::e2b, host).fileName));
     EXPECT_TRUE(service->modelsDownloaded());
     // The download only tried the speech model; nothing stays loaded.
     EXPECT_EQ(backend.liveModels, 0);
@@ -262,10 +262,10 @@ TEST_F(ModelServiceFixture, FailedDownloadsAreLoggedWithTheModelAndErrorType) {
 
 TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
     writeAllModels();
-    testing::writeModelFile(llmPath(LlmModel::E4b));
+    testing::writeModelFile(llmPath(LlmModel::e4b));
     auto service = makeService();
     runTask(service->ensureLoaded());
-    runTask(runtime->installFromFile(llmPath(LlmModel::E4b), LlmModelFamily::GemmaInstructionTuned));
+    runTask(runtime->installFromFile(llmPath(LlmModel::e4b), LlmModelFamily::GemmaInstructionTuned));
 
     runTask(service->deleteTranscriptModels());
     EXPECT_EQ(service->whisper(), nullptr);
@@ -275,11 +275,11 @@ TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
     runTask(service->deleteLanguageModel());
     EXPECT_EQ(service->shaper(), nullptr);
     EXPECT_TRUE(runtime->model()->isClosed());
-    EXPECT_FALSE(QFile::exists(llmPath(LlmModel::E2b)));
-    EXPECT_FALSE(runtime->installed().contains(llmSpec(LlmModel::E2b, host).fileName));
+    EXPECT_FALSE(QFile::exists(llmPath(LlmModel::e2b)));
+    EXPECT_FALSE(runtime->installed().contains(llmSpec(LlmModel::e2b, host).fileName));
 
-    runTask(service->removeLanguageModelFile(LlmModel::E4b));
-    EXPECT_FALSE(QFile::exists(llmPath(LlmModel::E4b)));
+    runTask(service->removeLanguageModelFile(LlmModel::e4b));
+    EXPECT_FALSE(QFile::exists(llmPath(LlmModel::e4b)));
     EXPECT_TRUE(runtime->installed().empty());
     EXPECT_THROW(runTask(service->ensureLoaded()), ModelsNotDownloadedException);
 }

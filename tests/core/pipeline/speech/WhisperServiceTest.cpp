@@ -25,7 +25,7 @@ protected:
     }
 
     std::unique_ptr<WhisperService> makeService(SpeechRecognizerFactory factory) {
-        return std::make_unique<WhisperService>(AsrModel::Base, std::nullopt, std::move(factory), fetcher,
+        return std::make_unique<WhisperService>(AsrModel::base, std::nullopt, std::move(factory), fetcher,
                                                 host);
     }
     std::unique_ptr<WhisperService> makeService() { return makeService(backend.factory()); }
