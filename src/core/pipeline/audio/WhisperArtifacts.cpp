@@ -5,7 +5,9 @@
 namespace vellis {
 
 QString stripWhisperArtifacts(const QString& text) {
-    static const QRegularExpression tag(QStringLiteral("\\[\\s*[A-Za-z_][A-Za-z _]*\\s*\\]"));
+    // White space inside a tag is any Unicode space, as in the collapse below; the letters stay ASCII.
+    static const QRegularExpression tag(QStringLiteral("\\[\\s*[A-Za-z_][A-Za-z _]*\\s*\\]"),
+                                        QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression whitespace(QStringLiteral("\\s+"),
                                                QRegularExpression::UseUnicodePropertiesOption);
     QString cleaned = text;

@@ -95,6 +95,7 @@ TEST(StripWhisperArtifacts, RemovesBracketedNonSpeechTags) {
         {"[ä] stays", "[ä] stays"},
         {"[_noise_][Applause] done", "done"},
         {"before\u00a0[Laughter]\u2003after", "before after"},
+        {"[\u00a0Music\u2003] after", "after"},
     };
     for (const Case& c : cases) EXPECT_EQ(stripWhisperArtifacts(c.text), c.expected) << c.text.toStdString();
 }
