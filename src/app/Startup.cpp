@@ -37,6 +37,8 @@ void routeToolkitMessage(QtMsgType type, const QMessageLogContext& context, cons
             context.file ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
                          : QString();
         hookLog->error(QStringLiteral("error.framework"), FrameworkError(message), where);
+        // A fatal message ends the process as soon as the handlers return: write the line first.
+        if (type == QtFatalMsg) hookLog->waitForWrites();
     }
     if (consoleHandler) consoleHandler(type, context, message);
 }

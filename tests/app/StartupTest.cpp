@@ -172,3 +172,27 @@ TEST_F(StartupTest, TheBootSplashWaitsForTheNoteStoreWhetherItOpensOrFails) {
         EXPECT_FALSE(root.splash->isShowing());
     }
 }
+
+// The toolkit's fatal messages end the process right after the handlers ran; the line must be on
+// disk by then. Critical ones go on to the console as well.
+TEST(StartupErrorHooksDeathTest, AFatalToolkitErrorIsWrittenBeforeTheProcessEnds) {
+    // Forked without re-running the program, so the child writes into this test's folder.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder folder;
+    const QString path = folder.file(EventLog::currentFileName);
+    EXPECT_DEATH(
+        {
+            EventLog log;
+            QCoro::waitFor(log.init(folder.path()));
+            installErrorHooks(log);
+            qFatal("layout exploded");
+        },
+        "layout exploded");
+    GTEST_FLAG_SET(death_test_style, style);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(text.count("error.framework"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("FrameworkError: layout exploded")) << text.toStdString();
+}
