@@ -16,26 +16,14 @@ using treesql::textOrNull;
 const QString kLiveNotTrashedNotebook = QStringLiteral("is_deleted = 0 AND deleted_at IS NULL");
 
 QString notebookOrderBy(NoteSort sort, bool ascending) {
-    QString key;
-    switch (sort) {
-        case NoteSort::dateCreated:
-            key = QStringLiteral("created_at");
-            break;
-        case NoteSort::dateModified:
-            // A notebook without listed notes has no key and sorts where the database puts NULL.
-            key = QStringLiteral(
-                      "(SELECT MAX(COALESCE(notes.updated_at, notes.created_at)) FROM notes "
-                      "WHERE notes.notebook_id = notebooks.id AND ") +
-                  noterows::kInLiveFolder + QLatin1Char(')');
-            break;
-        case NoteSort::title:
-            key = QStringLiteral("name COLLATE NOCASE");
-            break;
-        case NoteSort::manual:
-            key = QStringLiteral("position");
-            break;
-    }
-    return key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    // A notebook without listed notes has no modified key and sorts where the database puts NULL.
+    static const noterows::SortKeys keys{
+        QStringLiteral("created_at"),
+        QStringLiteral("(SELECT MAX(COALESCE(notes.updated_at, notes.created_at)) FROM notes "
+                       "WHERE notes.notebook_id = notebooks.id AND ") +
+            noterows::kInLiveFolder + QLatin1Char(')'),
+        QStringLiteral("name COLLATE NOCASE"), QStringLiteral("position")};
+    return noterows::orderByTerm(sort, ascending, keys);
 }
 
 }  // namespace

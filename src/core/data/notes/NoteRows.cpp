@@ -74,24 +74,30 @@ const QString kVisible =
                         " AND notes.notebook_id NOT IN "
                         "(SELECT notebooks.id FROM notebooks WHERE notebooks.deleted_at IS NOT NULL)");
 
-QString noteOrderBy(NoteSort sort, bool ascending) {
+QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys) {
     QString key;
     switch (sort) {
         case NoteSort::dateCreated:
-            key = QStringLiteral("created_at");
+            key = keys.dateCreated;
             break;
         case NoteSort::dateModified:
-            key = QStringLiteral("COALESCE(updated_at, created_at)");
+            key = keys.dateModified;
             break;
         case NoteSort::title:
-            key = QStringLiteral("title COLLATE NOCASE");
+            key = keys.title;
             break;
         case NoteSort::manual:
-            key = QStringLiteral("position");
+            key = keys.manual;
             break;
     }
-    return QStringLiteral("pinned DESC, ") + key +
-           (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    return key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+}
+
+QString noteOrderBy(NoteSort sort, bool ascending) {
+    static const SortKeys keys{QStringLiteral("created_at"),
+                               QStringLiteral("COALESCE(updated_at, created_at)"),
+                               QStringLiteral("title COLLATE NOCASE"), QStringLiteral("position")};
+    return QStringLiteral("pinned DESC, ") + orderByTerm(sort, ascending, keys);
 }
 
 QList<NoteBlock> blocksFromRows(const std::vector<SqlRow>& rows) {

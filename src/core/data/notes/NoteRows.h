@@ -26,6 +26,16 @@ extern const QString kInLiveFolder;
 // A visible note: kInLiveFolder, and its notebook is not in the trash.
 extern const QString kVisible;
 
+// The key expressions a list sorts by, one per sort.
+struct SortKeys {
+    QString dateCreated;
+    QString dateModified;
+    QString title;
+    QString manual;
+};
+// "<key> ASC" or "<key> DESC" for the chosen sort.
+QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys);
+
 // "pinned DESC, <key> ASC|DESC": pinned notes first in either direction.
 QString noteOrderBy(NoteSort sort, bool ascending);
 
