@@ -154,12 +154,8 @@ struct Databases {
 
     // The plain side: the repository's own statement and row building, on the plain connection.
     QList<Note> plainList(const QString& sql, const std::vector<SqlValue>& args) {
-        const QDateTime now = QDateTime::currentDateTime();
-        QList<Note> notes;
-        for (const SqlRow& row : SqliteStatement::query(plain, sql, args)) {
-            notes.append(noterows::buildListNote(row, now));
-        }
-        return notes;
+        return noterows::buildListNotes(SqliteStatement::query(plain, sql, args),
+                                        QDateTime::currentDateTime());
     }
 
     std::unique_ptr<QCoreApplication> app;

@@ -1,5 +1,4 @@
 #include "core/data/notes/FolderTree.h"
-#include "core/data/notes/IdRuns.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteTreeErrors.h"
 #include "core/data/notes/NoteTreeTexts.h"
@@ -31,13 +30,8 @@ QCoro::Task<> NoteRepository::moveFolder(QString folderId, QString notebookId,
         if (parentFolderId && subtree.contains(*parentFolderId)) {
             throw FolderMoveError(notetreetexts::kFolderIntoOwnSubtree);
         }
-        forEachIdRun(subtree, [&](const QStringList& run) {
-            std::vector<SqlValue> args{notebookId};
-            args.insert(args.end(), run.begin(), run.end());
-            tx.execute(QStringLiteral("UPDATE folders SET notebook_id = ?1 WHERE id IN (%1)")
-                           .arg(numberedPlaceholders(2, int(run.size()))),
-                       args);
-        });
+        treesql::executeInRuns(tx, QStringLiteral("UPDATE folders SET notebook_id = ?1 WHERE id IN (%1)"),
+                               subtree, {notebookId});
         tx.execute(QStringLiteral("UPDATE folders SET parent_id = ?1 WHERE id = ?2"),
                    {treesql::textOrNull(parentFolderId), folderId});
         rehomeNotesInFolders(tx, subtree, notebookId);
@@ -53,13 +47,8 @@ QCoro::Task<QString> NoteRepository::convertFolderToNotebook(QString folderId) {
 
         QStringList below = subtree;
         below.removeAll(folderId);
-        forEachIdRun(below, [&](const QStringList& run) {
-            std::vector<SqlValue> args{notebookId};
-            args.insert(args.end(), run.begin(), run.end());
-            tx.execute(QStringLiteral("UPDATE folders SET notebook_id = ?1 WHERE id IN (%1)")
-                           .arg(numberedPlaceholders(2, int(run.size()))),
-                       args);
-        });
+        treesql::executeInRuns(tx, QStringLiteral("UPDATE folders SET notebook_id = ?1 WHERE id IN (%1)"),
+                               below, {notebookId});
         tx.execute(
             QStringLiteral("UPDATE folders SET parent_id = NULL WHERE parent_id = ?1 AND is_deleted = 0"),
             {folderId});
@@ -90,19 +79,11 @@ QCoro::Task<> NoteRepository::deleteFolderPermanently(QString folderId) {
     return write([=, this](CrdtExecutor& tx) {
         const QStringList subtree = loadFolderSubtree(folderId, true);
         if (subtree.isEmpty()) return;
-        QStringList noteIds;
-        forEachIdRun(subtree, [&](const QStringList& run) {
-            noteIds << treesql::ids(
-                crdt().query(QStringLiteral("SELECT id FROM notes WHERE is_deleted = 0 AND folder_id IN (%1)")
-                                 .arg(numberedPlaceholders(1, int(run.size()))),
-                             std::vector<SqlValue>(run.begin(), run.end())));
-        });
-        purgeNotes(tx, noteIds);
-        forEachIdRun(subtree, [&](const QStringList& run) {
-            tx.execute(QStringLiteral("DELETE FROM folders WHERE id IN (%1)")
-                           .arg(numberedPlaceholders(1, int(run.size()))),
-                       std::vector<SqlValue>(run.begin(), run.end()));
-        });
+        purgeNotes(
+            tx, treesql::queryIdsInRuns(
+                    crdt(), QStringLiteral("SELECT id FROM notes WHERE is_deleted = 0 AND folder_id IN (%1)"),
+                    subtree));
+        treesql::executeInRuns(tx, QStringLiteral("DELETE FROM folders WHERE id IN (%1)"), subtree);
     });
 }
 

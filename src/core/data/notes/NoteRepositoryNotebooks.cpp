@@ -5,15 +5,12 @@
 #include "core/data/notes/TreeSqlArgs.h"
 
 #include <QHash>
-#include <QUuid>
 
 namespace vellis {
 
 namespace {
 
 using treesql::textOrNull;
-
-const QString kLiveNotTrashedNotebook = QStringLiteral("is_deleted = 0 AND deleted_at IS NULL");
 
 QString notebookOrderBy(NoteSort sort, bool ascending) {
     // A notebook without listed notes has no modified key and sorts where the database puts NULL.
@@ -29,8 +26,9 @@ QString notebookOrderBy(NoteSort sort, bool ascending) {
 }  // namespace
 
 QCoro::Task<QList<Notebook>> NoteRepository::getNotebooks(bool ascending, NoteSort sort) {
-    return read(
-        [=, this] { return loadNotebooks(kLiveNotTrashedNotebook, notebookOrderBy(sort, ascending), true); });
+    return read([=, this] {
+        return loadNotebooks(noterows::kListedNotebooks, notebookOrderBy(sort, ascending), true);
+    });
 }
 
 QCoro::Task<QList<Notebook>> NoteRepository::getTrashedNotebooks() {
@@ -75,7 +73,7 @@ QCoro::Task<> NoteRepository::setNotebookOrder(QStringList notebookIds) {
     return write([=](CrdtExecutor& tx) {
         for (qsizetype i = 0; i < notebookIds.size(); ++i) {
             tx.execute(QStringLiteral("UPDATE notebooks SET position = ?1 WHERE id = ?2"),
-                       {1000.0 * double(i + 1), notebookIds.at(i)});
+                       {noterows::kPositionStep * double(i + 1), notebookIds.at(i)});
         }
     });
 }
@@ -89,7 +87,7 @@ QCoro::Task<QString> NoteRepository::duplicateNotebook(QString notebookId) {
         const QList<Folder> folders = loadFolders(notebookId, false);
         QHash<QString, QString> copiedFolder;
         for (const Folder& folder : folders) {
-            copiedFolder.insert(folder.id, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            copiedFolder.insert(folder.id, treesql::newId());
         }
         // A folder that was not copied (in the trash, or gone) leaves its notes at the top level.
         const auto copyOf = [&](const std::optional<QString>& folderId) -> std::optional<QString> {
@@ -116,7 +114,7 @@ QCoro::Task<QString> NoteRepository::duplicateNotebook(QString notebookId) {
             options.captureStats = note->captureStats;
             options.position = position;
             insertNote(tx, copyId, copyOf(note->folderId), note->title, note->style, note->blocks, options);
-            position += 1000.0;
+            position += noterows::kPositionStep;
         }
         return copyId;
     });

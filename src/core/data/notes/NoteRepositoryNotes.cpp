@@ -2,6 +2,7 @@
 #include "core/data/notes/NotePreview.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
+#include "core/data/notes/TreeSqlArgs.h"
 
 namespace vellis {
 
@@ -85,7 +86,7 @@ QCoro::Task<> NoteRepository::setNoteOrder(QStringList ids) {
     return write([=](CrdtExecutor& tx) {
         for (qsizetype i = 0; i < ids.size(); ++i) {
             tx.execute(QStringLiteral("UPDATE notes SET position = ?1 WHERE id = ?2"),
-                       {1000.0 * double(i + 1), ids.at(i)});
+                       {noterows::kPositionStep * double(i + 1), ids.at(i)});
         }
     });
 }
@@ -93,7 +94,7 @@ QCoro::Task<> NoteRepository::setNoteOrder(QStringList ids) {
 QCoro::Task<> NoteRepository::moveNote(QString id, QString notebookId, std::optional<QString> folderId) {
     return write([=](CrdtExecutor& tx) {
         tx.execute(QStringLiteral("UPDATE notes SET notebook_id = ?1, folder_id = ?2 WHERE id = ?3"),
-                   {notebookId, folderId ? SqlValue(*folderId) : SqlValue(), id});
+                   {notebookId, treesql::textOrNull(folderId), id});
     });
 }
 

@@ -25,11 +25,7 @@ QCoro::Task<QList<Note>> NoteRepository::search(QString query) {
                              .arg(noterows::kListColumns, noterows::kVisible)
                              .arg(kSearchLimit),
                          {match});
-        const QDateTime now = nowLocal();
-        QList<Note> notes;
-        notes.reserve(qsizetype(rows.size()));
-        for (const SqlRow& row : rows) notes.append(noterows::buildListNote(row, now));
-        return notes;
+        return noterows::buildListNotes(rows, nowLocal());
     });
 }
 

@@ -2,12 +2,10 @@
 #include "core/data/model/CaptureStats.h"
 #include "core/data/model/NoteBlockType.h"
 #include "core/data/model/NoteStyle.h"
-#include "core/data/notes/IdRuns.h"
 #include "core/data/notes/NotePreview.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
-
-#include <QUuid>
+#include "core/data/notes/TreeSqlArgs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +14,14 @@ namespace vellis {
 
 namespace {
 
-constexpr double kPositionStep = 1000.0;
+using noterows::kPositionStep;
+using treesql::newId;
+using treesql::textOrNull;
 
-SqlValue textOrNull(const std::optional<QString>& text) {
-    return text ? SqlValue(*text) : SqlValue();
-}
-
-QString newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+void insertBlock(CrdtExecutor& tx, const QString& noteId, double position, const NoteBlock& block) {
+    tx.execute(QStringLiteral("INSERT INTO note_blocks (id, note_id, position, type, text, indent) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+               {newId(), noteId, position, noteBlockTypeName(block.type), block.text, qint64(block.indent)});
 }
 
 }  // namespace
@@ -50,11 +48,7 @@ QList<Note> NoteRepository::loadNoteList(const QString& where, const std::vector
     const auto rows = crdt().query(QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
                                        .arg(noterows::kListColumns, where, orderBy),
                                    args);
-    const QDateTime now = nowLocal();
-    QList<Note> notes;
-    notes.reserve(qsizetype(rows.size()));
-    for (const SqlRow& row : rows) notes.append(noterows::buildListNote(row, now));
-    return notes;
+    return noterows::buildListNotes(rows, nowLocal());
 }
 
 double NoteRepository::loadNextPosition(const QString& table) {
@@ -90,11 +84,7 @@ QString NoteRepository::insertNote(CrdtExecutor& tx, const QString& notebookId,
          options.captureStats ? SqlValue(options.captureStats->encode()) : SqlValue(), now,
          qint64(options.pending ? 1 : 0)});
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const NoteBlock& block = blocks.at(i);
-        tx.execute(QStringLiteral("INSERT INTO note_blocks (id, note_id, position, type, text, indent) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-                   {newId(), id, kPositionStep * double(i + 1), noteBlockTypeName(block.type), block.text,
-                    qint64(block.indent)});
+        insertBlock(tx, id, kPositionStep * double(i + 1), blocks.at(i));
     }
     writeFtsRow(tx, id, title, blocks);
     return id;
@@ -159,21 +149,12 @@ void NoteRepository::diffBlocks(CrdtExecutor& tx, const QString& noteId, const Q
 
     const double lastPosition = existing.empty() ? 0.0 : existing.back().real(QStringLiteral("position"));
     for (qsizetype i = shared; i < blocks.size(); ++i) {
-        const NoteBlock& block = blocks.at(i);
-        tx.execute(QStringLiteral("INSERT INTO note_blocks (id, note_id, position, type, text, indent) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
-                   {newId(), noteId, lastPosition + kPositionStep * double(i - shared + 1),
-                    noteBlockTypeName(block.type), block.text, qint64(block.indent)});
+        insertBlock(tx, noteId, lastPosition + kPositionStep * double(i - shared + 1), blocks.at(i));
     }
 
     QStringList surplus;
     for (qsizetype i = shared; i < stored; ++i) surplus << existing[size_t(i)].text(QStringLiteral("id"));
-    forEachIdRun(surplus, [&](const QStringList& run) {
-        std::vector<SqlValue> args(run.begin(), run.end());
-        tx.execute(QStringLiteral("DELETE FROM note_blocks WHERE id IN (%1)")
-                       .arg(numberedPlaceholders(1, int(run.size()))),
-                   args);
-    });
+    treesql::executeInRuns(tx, QStringLiteral("DELETE FROM note_blocks WHERE id IN (%1)"), surplus);
 }
 
 void NoteRepository::storeSnapshot(CrdtExecutor& tx, const QString& noteId) {

@@ -1,6 +1,8 @@
 #include "core/data/notes/IdRuns.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRows.h"
 #include "core/data/notes/NoteTreeTexts.h"
+#include "core/data/notes/TreeSqlArgs.h"
 
 #include <QSet>
 
@@ -8,12 +10,10 @@ namespace vellis {
 
 namespace {
 
-const QString kListedNotebooks = QStringLiteral("is_deleted = 0 AND deleted_at IS NULL");
-const QString kByPosition = QStringLiteral("position ASC");
+using noterows::kListedNotebooks;
+using treesql::nameKey;
 
-QString nameKey(const QString& name) {
-    return name.trimmed().toLower();
-}
+const QString kByPosition = QStringLiteral("position ASC");
 
 }  // namespace
 

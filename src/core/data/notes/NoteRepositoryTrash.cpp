@@ -116,31 +116,22 @@ QCoro::Task<> NoteRepository::emptyTrash() {
         appendNew(notes, seenNotes,
                   treesql::ids(crdt().query(QStringLiteral(
                       "SELECT id FROM notes WHERE is_deleted = 0 AND deleted_at IS NOT NULL"))));
-        forEachIdRun(notebooks, [&](const QStringList& run) {
-            appendNew(notes, seenNotes,
-                      treesql::ids(crdt().query(
-                          QStringLiteral("SELECT id FROM notes WHERE is_deleted = 0 AND notebook_id IN (%1)")
-                              .arg(numberedPlaceholders(1, int(run.size()))),
-                          std::vector<SqlValue>(run.begin(), run.end()))));
-        });
-        forEachIdRun(folders, [&](const QStringList& run) {
-            appendNew(notes, seenNotes,
-                      treesql::ids(crdt().query(
-                          QStringLiteral("SELECT id FROM notes WHERE is_deleted = 0 AND folder_id IN (%1)")
-                              .arg(numberedPlaceholders(1, int(run.size()))),
-                          std::vector<SqlValue>(run.begin(), run.end()))));
-        });
+        appendNew(
+            notes, seenNotes,
+            treesql::queryIdsInRuns(
+                crdt(), QStringLiteral("SELECT id FROM notes WHERE is_deleted = 0 AND notebook_id IN (%1)"),
+                notebooks));
+        appendNew(
+            notes, seenNotes,
+            treesql::queryIdsInRuns(
+                crdt(), QStringLiteral("SELECT id FROM notes WHERE is_deleted = 0 AND folder_id IN (%1)"),
+                folders));
 
         purgeNotes(tx, notes);
-        const auto deleteWhereIn = [&](const QString& statement, const QStringList& ids) {
-            forEachIdRun(ids, [&](const QStringList& run) {
-                tx.execute(statement.arg(numberedPlaceholders(1, int(run.size()))),
-                           std::vector<SqlValue>(run.begin(), run.end()));
-            });
-        };
-        deleteWhereIn(QStringLiteral("DELETE FROM folders WHERE id IN (%1)"), folders);
-        deleteWhereIn(QStringLiteral("DELETE FROM folders WHERE notebook_id IN (%1)"), notebooks);
-        deleteWhereIn(QStringLiteral("DELETE FROM notebooks WHERE id IN (%1)"), notebooks);
+        treesql::executeInRuns(tx, QStringLiteral("DELETE FROM folders WHERE id IN (%1)"), folders);
+        treesql::executeInRuns(tx, QStringLiteral("DELETE FROM folders WHERE notebook_id IN (%1)"),
+                               notebooks);
+        treesql::executeInRuns(tx, QStringLiteral("DELETE FROM notebooks WHERE id IN (%1)"), notebooks);
     });
 }
 

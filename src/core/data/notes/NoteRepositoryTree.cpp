@@ -6,18 +6,16 @@
 #include "core/data/notes/TreeSqlArgs.h"
 
 #include <QHash>
-#include <QUuid>
 
 namespace vellis {
 
 namespace {
 
+using treesql::executeInRuns;
+using treesql::nameKey;
+using treesql::newId;
 using treesql::optionalText;
 using treesql::textOrNull;
-
-QString newId() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 Folder folderFromRow(const SqlRow& row) {
     Folder folder;
@@ -28,25 +26,6 @@ Folder folderFromRow(const SqlRow& row) {
     if (!row.isNull(QStringLiteral("deleted_at")))
         folder.deletedAt = row.integer(QStringLiteral("deleted_at"));
     return folder;
-}
-
-std::vector<SqlValue> idArgs(const QStringList& ids) {
-    return std::vector<SqlValue>(ids.begin(), ids.end());
-}
-
-// Runs "<head> IN (?first, …)" statements over the ids, 400 at a time, with the fixed leading
-// arguments bound first.
-void executeInRuns(CrdtExecutor& tx, const QString& statement, const QStringList& ids,
-                   const std::vector<SqlValue>& leading = {}) {
-    forEachIdRun(ids, [&](const QStringList& run) {
-        std::vector<SqlValue> args = leading;
-        for (const QString& id : run) args.emplace_back(id);
-        tx.execute(statement.arg(numberedPlaceholders(int(leading.size()) + 1, int(run.size()))), args);
-    });
-}
-
-QString nameKey(const QString& name) {
-    return name.trimmed().toLower();
 }
 
 }  // namespace
@@ -121,18 +100,8 @@ QString NoteRepository::insertFolder(CrdtExecutor& tx, const QString& notebookId
 
 void NoteRepository::setFoldersDeletedAt(CrdtExecutor& tx, const QStringList& folderIds,
                                          std::optional<qint64> deletedAt) {
-    forEachIdRun(folderIds, [&](const QStringList& run) {
-        std::vector<SqlValue> args = idArgs(run);
-        if (deletedAt) {
-            args.emplace_back(*deletedAt);
-        } else {
-            args.emplace_back();
-        }
-        tx.execute(QStringLiteral("UPDATE folders SET deleted_at = ?%1 WHERE id IN (%2)")
-                       .arg(run.size() + 1)
-                       .arg(numberedPlaceholders(1, int(run.size()))),
-                   args);
-    });
+    executeInRuns(tx, QStringLiteral("UPDATE folders SET deleted_at = ?1 WHERE id IN (%1)"), folderIds,
+                  {deletedAt ? SqlValue(*deletedAt) : SqlValue()});
 }
 
 void NoteRepository::rehomeNotesInFolders(CrdtExecutor& tx, const QStringList& folderIds,
@@ -144,7 +113,7 @@ void NoteRepository::rehomeNotesInFolders(CrdtExecutor& tx, const QStringList& f
 void NoteRepository::purgeNotes(CrdtExecutor& tx, const QStringList& noteIds) {
     forEachIdRun(noteIds, [&](const QStringList& run) {
         const QString in = numberedPlaceholders(1, int(run.size()));
-        const std::vector<SqlValue> args = idArgs(run);
+        const std::vector<SqlValue> args(run.begin(), run.end());
         tx.executeRaw(
             QStringLiteral("DELETE FROM notes_fts WHERE rowid IN (SELECT rowid FROM notes WHERE id IN (%1))")
                 .arg(in),
@@ -156,13 +125,9 @@ void NoteRepository::purgeNotes(CrdtExecutor& tx, const QStringList& noteIds) {
 }
 
 void NoteRepository::deleteNotebookRows(CrdtExecutor& tx, const QString& notebookId) {
-    QStringList noteIds;
-    for (const SqlRow& row :
-         crdt().query(QStringLiteral("SELECT id FROM notes WHERE notebook_id = ?1 AND is_deleted = 0"),
-                      {notebookId})) {
-        noteIds << row.text(QStringLiteral("id"));
-    }
-    purgeNotes(tx, noteIds);
+    purgeNotes(tx, treesql::ids(crdt().query(
+                       QStringLiteral("SELECT id FROM notes WHERE notebook_id = ?1 AND is_deleted = 0"),
+                       {notebookId})));
     tx.execute(QStringLiteral("DELETE FROM folders WHERE notebook_id = ?1"), {notebookId});
     tx.execute(QStringLiteral("DELETE FROM notebooks WHERE id = ?1"), {notebookId});
 }
@@ -242,12 +207,11 @@ void NoteRepository::suffixTitle(CrdtExecutor& tx, const QString& noteId, const 
 }
 
 void NoteRepository::seedIfEmpty(CrdtExecutor& tx) {
-    const qint64 live =
-        crdt()
-            .query(QStringLiteral(
-                "SELECT COUNT(*) AS count FROM notebooks WHERE is_deleted = 0 AND deleted_at IS NULL"))
-            .front()
-            .integer(QStringLiteral("count"));
+    const qint64 live = crdt()
+                            .query(QStringLiteral("SELECT COUNT(*) AS count FROM notebooks WHERE ") +
+                                   noterows::kListedNotebooks)
+                            .front()
+                            .integer(QStringLiteral("count"));
     if (live < 1) insertNotebook(tx, notetreetexts::kDefaultNotebookName);
 }
 

@@ -5,6 +5,7 @@
 #include "core/data/model/NoteBlockType.h"
 #include "core/data/model/NoteStyle.h"
 #include "core/data/notes/NoteDisplayTime.h"
+#include "core/data/notes/TreeSqlArgs.h"
 
 #include <QTimeZone>
 
@@ -14,12 +15,9 @@ namespace vellis::noterows {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
+using treesql::optionalText;
 
-std::optional<QString> optionalText(const SqlRow& row, const QString& column) {
-    if (row.isNull(column)) return std::nullopt;
-    return row.text(column);
-}
+const QString kId = QStringLiteral("id");
 
 std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column) {
     if (row.isNull(column)) return std::nullopt;
@@ -54,6 +52,8 @@ Note buildNote(const SqlRow& row, const QDateTime& nowLocal) {
 }
 
 }  // namespace
+
+const QString kListedNotebooks = QStringLiteral("is_deleted = 0 AND deleted_at IS NULL");
 
 const QString kListColumns = QStringLiteral(
     "notes.id AS id, notes.notebook_id AS notebook_id, notes.folder_id AS folder_id, notes.title AS title, "
@@ -123,8 +123,11 @@ QStringList splitSummary(const QString& stored) {
     return lines;
 }
 
-Note buildListNote(const SqlRow& row, const QDateTime& nowLocal) {
-    return buildNote(row, nowLocal);
+QList<Note> buildListNotes(const std::vector<SqlRow>& rows, const QDateTime& nowLocal) {
+    QList<Note> notes;
+    notes.reserve(qsizetype(rows.size()));
+    for (const SqlRow& row : rows) notes.append(buildNote(row, nowLocal));
+    return notes;
 }
 
 Note buildFullNote(const SqlRow& row, QList<NoteBlock> blocks, const QDateTime& nowLocal) {

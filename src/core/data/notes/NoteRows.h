@@ -16,6 +16,12 @@
 // SQL pieces and row conversions shared by every NoteRepository*.cpp file.
 namespace vellis::noterows {
 
+// The gap between neighbouring positions of notebooks, folders, notes and blocks.
+inline constexpr double kPositionStep = 1000.0;
+
+// A notebook row that is live and not in the trash (columns of "FROM notebooks", unqualified).
+extern const QString kListedNotebooks;
+
 // The columns of a note in list form, each named as its column, for "SELECT … FROM notes".
 extern const QString kListColumns;
 
@@ -46,8 +52,8 @@ QList<NoteBlock> blocksFromRows(const std::vector<SqlRow>& rows);
 QString joinSummary(const QStringList& lines);
 QStringList splitSummary(const QString& stored);
 
-// A note in list form (no blocks, no details) or, with details, the whole note.
-Note buildListNote(const SqlRow& row, const QDateTime& nowLocal);
+// Notes in list form (no blocks, no details), and the whole note with its details.
+QList<Note> buildListNotes(const std::vector<SqlRow>& rows, const QDateTime& nowLocal);
 Note buildFullNote(const SqlRow& row, QList<NoteBlock> blocks, const QDateTime& nowLocal);
 
 NoteVersion buildVersion(const SqlRow& row);
