@@ -35,11 +35,10 @@ const QStringList kVersion1Schema = {
     "CREATE VIRTUAL TABLE notes_fts USING fts5(note_id UNINDEXED, title, body)",
 };
 
+// Version 1 with the columns that notes and blocks gained up to version 7.
 const QStringList kVersion7Schema = {
-    "CREATE TABLE notebooks (id TEXT NOT NULL, name TEXT NOT NULL, position REAL NOT NULL, "
-    "created_at INTEGER NOT NULL, " REPLICATION_COLUMNS ", PRIMARY KEY (id))",
-    "CREATE TABLE folders (id TEXT NOT NULL, notebook_id TEXT NOT NULL, parent_id TEXT, name TEXT NOT NULL, "
-    "position REAL NOT NULL, " REPLICATION_COLUMNS ", PRIMARY KEY (id))",
+    kVersion1Schema[0],
+    kVersion1Schema[1],
     "CREATE TABLE notes (id TEXT NOT NULL, notebook_id TEXT NOT NULL, folder_id TEXT, title TEXT NOT NULL, "
     "preview TEXT NOT NULL, summary TEXT NOT NULL, style TEXT NOT NULL, position REAL NOT NULL, "
     "created_at INTEGER NOT NULL, " REPLICATION_COLUMNS
@@ -49,7 +48,7 @@ const QStringList kVersion7Schema = {
     "CREATE TABLE note_blocks (id TEXT NOT NULL, note_id TEXT NOT NULL, position REAL NOT NULL, type TEXT "
     "NOT NULL, "
     "text TEXT NOT NULL, " REPLICATION_COLUMNS ", indent INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (id))",
-    "CREATE VIRTUAL TABLE notes_fts USING fts5(note_id UNINDEXED, title, body)",
+    kVersion1Schema[4],
 };
 
 // Version 10 as it should be, except that its folders table already has the column step 13 adds.
