@@ -2,6 +2,8 @@
 // ordering and moving, each as one transaction through the replication layer.
 #include "NoteStoreFixture.h"
 
+#include <QUuid>
+
 #include <gtest/gtest.h>
 
 namespace vellis {

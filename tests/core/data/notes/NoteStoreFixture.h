@@ -2,7 +2,7 @@
 
 #include "QtPrinting.h"
 
-#include <QUuid>
+#include "../crdt/DbTestSupport.h"
 #include "ManualClock.h"
 #include "TestSupport.h"
 #include "core/data/crdt/VellisDatabase.h"
@@ -41,10 +41,8 @@ protected:
 
     NoteStoreFixture()
         : clock(kStartMs),
-          database(runTask(VellisDatabase::open(
-              QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"),
-              QStringLiteral("6f1c7a52-8f0e-4f43-9a40-5b2f4d1c9e01"),
-              folder.file(QStringLiteral("vellis.db")), clock))),
+          database(runTask(
+              VellisDatabase::open(kTestKey, kTestNode, folder.file(QStringLiteral("vellis.db")), clock))),
           repository(*database, clock) {}
 
     std::vector<SqlRow> rows(const QString& sql, const std::vector<SqlValue>& args = {}) {
