@@ -87,23 +87,32 @@ bool AppRouter::go(const QString& location, std::any extra) {
     return true;
 }
 
-bool AppRouter::push(const QString& location, std::any extra) {
-    auto state = resolve(QStringLiteral("push"), location, std::move(extra));
-    if (!state) return false;
-    state->pageKey = location + QStringLiteral("#") + QString::number(_nextPageId++);
-    if (state->route->navigator == NavigatorId::shell) {
-        placeInShell(std::move(*state));
+std::optional<RouteState> AppRouter::resolveNewPage(const QString& verb, const QString& location,
+                                                    std::any extra) {
+    auto state = resolve(verb, location, std::move(extra));
+    if (state) state->pageKey = location + QStringLiteral("#") + QString::number(_nextPageId++);
+    return state;
+}
+
+void AppRouter::placeOnTop(RouteState state) {
+    if (state.route->navigator == NavigatorId::shell) {
+        placeInShell(std::move(state));
     } else {
-        _root._pages.push_back(std::move(*state));
+        _root._pages.push_back(std::move(state));
     }
+}
+
+bool AppRouter::push(const QString& location, std::any extra) {
+    auto state = resolveNewPage(QStringLiteral("push"), location, std::move(extra));
+    if (!state) return false;
+    placeOnTop(std::move(*state));
     emit changed();
     return true;
 }
 
 bool AppRouter::pushReplacement(const QString& location, std::any extra) {
-    auto state = resolve(QStringLiteral("pushReplacement"), location, std::move(extra));
+    auto state = resolveNewPage(QStringLiteral("pushReplacement"), location, std::move(extra));
     if (!state) return false;
-    state->pageKey = location + QStringLiteral("#") + QString::number(_nextPageId++);
     // Remove the visible page first, then place the new one as a push would.
     if (isShellOnTop()) {
         if (_shell.canPop()) {
@@ -115,11 +124,7 @@ bool AppRouter::pushReplacement(const QString& location, std::any extra) {
     } else {
         _root._pages.pop_back();
     }
-    if (state->route->navigator == NavigatorId::shell) {
-        placeInShell(std::move(*state));
-    } else {
-        _root._pages.push_back(std::move(*state));
-    }
+    placeOnTop(std::move(*state));
     emit changed();
     return true;
 }

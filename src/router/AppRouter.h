@@ -49,10 +49,13 @@ signals:
 
 private:
     std::optional<RouteState> resolve(const QString& verb, const QString& location, std::any extra);
+    // A resolved page with a key of its own, for the navigations that add a page.
+    std::optional<RouteState> resolveNewPage(const QString& verb, const QString& location, std::any extra);
     RouteState shellEntry() const;
     bool shellOnRoot() const;
     void dropRootPagesAboveShell();
     void placeInShell(RouteState state);
+    void placeOnTop(RouteState state);
 
     RouteTable _table;
     Navigator _root{NavigatorId::root};

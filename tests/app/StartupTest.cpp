@@ -41,9 +41,7 @@ protected:
 
     QString logText() {
         log.waitForWrites();
-        QFile file(folder.file("data/vellis-events.log"));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(file.readAll());
+        return QString::fromUtf8(vellis::testing::readFileBytes(folder.file("data/vellis-events.log")));
     }
 
     // Runs start-up while the manual clock moves on, so that time-limited starts can time out.

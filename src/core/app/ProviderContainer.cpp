@@ -69,12 +69,7 @@ std::shared_ptr<void> ProviderContainer::obtain(const EntryId& id, const QString
             raw->async = built.async;
         } catch (...) {
             // Nothing half-built stays behind: undo its links and clean-ups, then let the reader see why.
-            for (const auto& dependency : raw->dependencies) {
-                if (auto it = _entries.find(dependency); it != _entries.end()) {
-                    it->second->dependents.erase(id);
-                    it->second->stateDependents.erase(id);
-                }
-            }
+            unlinkFromDependencies(id, raw->dependencies);
             auto ref = raw->ref;
             _entries.erase(id);
             ref->dispose();
@@ -135,6 +130,15 @@ bool ProviderContainer::isBuilt(const EntryId& id) const {
     return found != _entries.end() && !found->second->building;
 }
 
+void ProviderContainer::unlinkFromDependencies(const EntryId& id, const std::set<EntryId>& dependencies) {
+    for (const auto& dependency : dependencies) {
+        if (auto it = _entries.find(dependency); it != _entries.end()) {
+            it->second->dependents.erase(id);
+            it->second->stateDependents.erase(id);
+        }
+    }
+}
+
 void ProviderContainer::disposeEntries(std::set<EntryId> ids, bool announce) {
     std::vector<std::unique_ptr<Entry>> doomed;
     for (const auto& id : ids) {
@@ -147,14 +151,7 @@ void ProviderContainer::disposeEntries(std::set<EntryId> ids, bool announce) {
     std::sort(doomed.begin(), doomed.end(),
               [](const auto& a, const auto& b) { return a->sequence > b->sequence; });
 
-    for (const auto& entry : doomed) {
-        for (const auto& dependency : entry->dependencies) {
-            if (auto it = _entries.find(dependency); it != _entries.end()) {
-                it->second->dependents.erase(entry->ref->_id);
-                it->second->stateDependents.erase(entry->ref->_id);
-            }
-        }
-    }
+    for (const auto& entry : doomed) unlinkFromDependencies(entry->ref->_id, entry->dependencies);
     QPointer<ProviderContainer> self(this);
     for (const auto& entry : doomed) {
         entry->ref->dispose();

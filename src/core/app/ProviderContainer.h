@@ -191,6 +191,8 @@ private:
     std::vector<EntryId> idsOfFamily(const void* family) const;
     bool isBuilt(const EntryId& id) const;
     void asyncSettled(const EntryId& id);
+    // The dependencies of `id` no longer count it among their dependents.
+    void unlinkFromDependencies(const EntryId& id, const std::set<EntryId>& dependencies);
     void disposeEntries(std::set<EntryId> ids, bool announce);
 
     std::map<EntryId, std::unique_ptr<Entry>> _entries;

@@ -22,8 +22,7 @@ constexpr qint64 startMs = 1'738'314'902'000;  // 2025-01-31T09:15:02Z
 const QString startStamp = "2025-01-31T09:15:02.000000Z";
 
 QString readText(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(vellis::testing::readFileBytes(path));
 }
 
 void writeText(const QString& path, const QByteArray& bytes) {

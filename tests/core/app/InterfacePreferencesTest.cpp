@@ -1,4 +1,4 @@
-#include "ManualClock.h"
+#include "PreferencesFileTest.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
 #include "core/app/LaunchPreferencesController.h"
@@ -11,27 +11,16 @@
 #include <gtest/gtest.h>
 
 using namespace vellis;
-using vellis::testing::ManualClock;
 using vellis::testing::runTask;
-using vellis::testing::TempFolder;
 
 namespace {
 
 constexpr int readDelayMs = 50;
 
-class InterfacePreferencesTest : public ::testing::Test {
+class InterfacePreferencesTest : public vellis::testing::PreferencesFileTest {
 protected:
     InterfacePreferencesTest() { store->setFaults({.readDelayMs = readDelayMs, .writeDelayMs = 5}); }
 
-    void storeRaw(const QString& key, const QVariant& value) {
-        QSettings settings(file, QSettings::IniFormat);
-        settings.setValue(key, value);
-    }
-    QVariant storedRaw(const QString& key) const { return QSettings(file, QSettings::IniFormat).value(key); }
-
-    TempFolder folder;
-    QString file = folder.file("preferences.ini");
-    ManualClock clock;
     std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(clock, file);
 };
 

@@ -1,4 +1,4 @@
-#include "ManualClock.h"
+#include "PreferencesFileTest.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
 #include "core/app/Preference.h"
@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace vellis;
-using vellis::testing::ManualClock;
 using vellis::testing::runTask;
-using vellis::testing::TempFolder;
 
 namespace {
 
@@ -27,19 +25,10 @@ struct vellis::EnumNames<Mode> {
 
 namespace {
 
-class PreferenceTest : public ::testing::Test {
+class PreferenceTest : public vellis::testing::PreferencesFileTest {
 protected:
     PreferenceTest() { store.setFaults({.readDelayMs = 50, .writeDelayMs = 20}); }
 
-    void storeRaw(const QString& key, const QVariant& value) {
-        QSettings settings(file, QSettings::IniFormat);
-        settings.setValue(key, value);
-    }
-    QVariant storedRaw(const QString& key) const { return QSettings(file, QSettings::IniFormat).value(key); }
-
-    TempFolder folder;
-    QString file = folder.file("preferences.ini");
-    ManualClock clock;
     PreferencesStore store{clock, file};
 };
 

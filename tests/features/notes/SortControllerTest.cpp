@@ -1,5 +1,4 @@
-#include "ManualClock.h"
-#include "TestSupport.h"
+#include "PreferencesFileTest.h"
 #include "features/notes/providers/SortController.h"
 
 #include <QSettings>
@@ -7,27 +6,17 @@
 #include <gtest/gtest.h>
 
 using namespace vellis;
-using vellis::testing::ManualClock;
-using vellis::testing::TempFolder;
 
 namespace {
 
 constexpr int readDelayMs = 50;
 
-class SortControllerTest : public ::testing::Test {
+class SortControllerTest : public vellis::testing::PreferencesFileTest {
 protected:
     SortControllerTest() { store->setFaults({.readDelayMs = readDelayMs, .writeDelayMs = 5}); }
 
-    void storeRaw(const QString& key, const QVariant& value) {
-        QSettings settings(file, QSettings::IniFormat);
-        settings.setValue(key, value);
-    }
-    QVariant storedRaw(const QString& key) const { return QSettings(file, QSettings::IniFormat).value(key); }
     void loadAll() { clock.advance(readDelayMs * 3); }
 
-    TempFolder folder;
-    QString file = folder.file("preferences.ini");
-    ManualClock clock;
     std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(clock, file);
 };
 
