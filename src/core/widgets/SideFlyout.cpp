@@ -51,10 +51,6 @@ protected:
         painter.drawImage(corner, renderVellisIcon(VellisIcons::close(), kCloseIconSize, theme.colors.muted,
                                                    devicePixelRatioF()));
     }
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
-        return QAbstractButton::event(e);
-    }
 };
 
 }  // namespace
