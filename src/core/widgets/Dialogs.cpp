@@ -13,11 +13,9 @@ namespace vellis {
 
 namespace {
 
-constexpr double kBarrierAlpha = 0.5;
-
 // Opens `frame` modally over the window; the overlay is the frame's owner from here on.
 ModalOverlay* openDialog(QWidget* window, DialogFrame* frame) {
-    auto* overlay = new ModalOverlay(window, withAlpha(Qt::black, kBarrierAlpha), true);
+    auto* overlay = new ModalOverlay(window, withAlpha(Qt::black, kDimBarrierAlpha), true);
     overlay->setContent(frame, &DialogFrame::placement);
     overlay->open();
     return overlay;
