@@ -7,8 +7,6 @@
 #include "core/widgets/NameField.h"
 #include "core/widgets/VellisHost.h"
 
-#include <QPointer>
-
 namespace vellis {
 
 namespace {
