@@ -18,6 +18,7 @@ DialogButton::DialogButton(const QString& label, Kind kind, QWidget* parent)
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);  // repainted as the pointer enters and leaves, for the highlight
     _fill = Theme::of(parent).colors.accent;
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -61,16 +62,6 @@ void DialogButton::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-}
-
-void DialogButton::enterEvent(QEnterEvent* event) {
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void DialogButton::leaveEvent(QEvent* event) {
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 }  // namespace vellis

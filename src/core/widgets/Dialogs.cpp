@@ -7,17 +7,13 @@
 #include "core/widgets/NameField.h"
 #include "core/widgets/VellisHost.h"
 
-#include <QPointer>
-
 namespace vellis {
 
 namespace {
 
-constexpr double kBarrierAlpha = 0.5;
-
 // Opens `frame` modally over the window; the overlay is the frame's owner from here on.
 ModalOverlay* openDialog(QWidget* window, DialogFrame* frame) {
-    auto* overlay = new ModalOverlay(window, withAlpha(Qt::black, kBarrierAlpha), true);
+    auto* overlay = new ModalOverlay(window, withAlpha(Qt::black, kDimBarrierAlpha), true);
     overlay->setContent(frame, &DialogFrame::placement);
     overlay->open();
     return overlay;

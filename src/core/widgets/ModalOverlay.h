@@ -11,6 +11,9 @@
 
 namespace vellis {
 
+// Dialogs and side panels dim the window with black at this alpha.
+inline constexpr double kDimBarrierAlpha = 0.5;
+
 // A layer over the whole window that holds one modal view (a dialog, a menu, a side panel) above
 // a barrier. It takes every click: a click on the barrier closes it without a value when the
 // barrier is dismissible, and so does Escape. finished() is emitted exactly once, also when the

@@ -4,7 +4,6 @@
 #include "core/widgets/SheetMenuPanel.h"
 #include "core/widgets/VellisHost.h"
 
-#include <QPointer>
 #include <QWidget>
 
 namespace vellis {

@@ -92,16 +92,6 @@ void SheetMenuEntry::paintEvent(QPaintEvent*) {
     painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
 }
 
-void SheetMenuEntry::enterEvent(QEnterEvent* event) {
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SheetMenuEntry::leaveEvent(QEvent* event) {
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 SheetMenuPanel::SheetMenuPanel(const QList<SheetMenuItem>& items, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("vellis-sheet-menu"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -20,7 +20,6 @@ namespace vellis {
 
 namespace {
 
-constexpr double kBarrierAlpha = 0.5;
 constexpr double kShadowAlpha = 0.45;
 constexpr double kShadowBlur = 44;
 constexpr double kShadowCast = 12;
@@ -50,10 +49,6 @@ protected:
         const QPointF corner((width() - kCloseIconSize) / 2, (height() - kCloseIconSize) / 2);
         painter.drawImage(corner, renderVellisIcon(VellisIcons::close(), kCloseIconSize, theme.colors.muted,
                                                    devicePixelRatioF()));
-    }
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) update();
-        return QAbstractButton::event(e);
     }
 };
 
@@ -172,7 +167,7 @@ QCoro::Task<std::optional<QVariant>> showSideFlyout(QWidget* context, std::funct
                      [guard, progress](const QVariant& value) {
                          *progress = value.toDouble();
                          if (!guard) return;
-                         guard->setBarrierColor(withAlpha(Qt::black, kBarrierAlpha * *progress));
+                         guard->setBarrierColor(withAlpha(Qt::black, kDimBarrierAlpha * *progress));
                          guard->relayout();
                      });
     overlay->setExitTransition([slide, progress](std::function<void()> done) {

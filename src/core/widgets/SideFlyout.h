@@ -10,11 +10,8 @@
 #include <optional>
 
 class QLabel;
-class QVariantAnimation;
 
 namespace vellis {
-
-class ModalOverlay;
 
 inline constexpr int kSideFlyoutMaxWidth = 440;
 inline constexpr int kSideFlyoutWindowGap = 96;

@@ -49,13 +49,13 @@ void ToastHost::showNext() {
     _visible = new ToastView(request, _window);
     connect(_visible, &ToastView::actionTaken, this, &ToastHost::leave);
     _leaving = false;
-    const VellisMotion motion = Theme::of(_window).motion;
+    const VellisTheme theme = Theme::of(_window);
+    const QMarginsF& insets = theme.toast.insets;
     _slide->stop();
-    _slide->setDuration(motion.durationMs);
-    _slide->setEasingCurve(motion.curve());
+    _slide->setDuration(theme.motion.durationMs);
+    _slide->setEasingCurve(theme.motion.curve());
     _slide->setStartValue(
-        double(_visible->surfaceHeightFor(toastWidth(_window->width(), Theme::of(_window).toast.insets)) +
-               Theme::of(_window).toast.insets.bottom()));
+        double(_visible->surfaceHeightFor(toastWidth(_window->width(), insets)) + insets.bottom()));
     _slide->setEndValue(0.0);
     _slideOffset = _slide->startValue().toDouble();
     place();

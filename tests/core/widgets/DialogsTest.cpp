@@ -2,12 +2,11 @@
 #include "core/widgets/DialogButton.h"
 #include "core/widgets/DialogFrame.h"
 #include "core/widgets/Dialogs.h"
-#include "core/widgets/ModalOverlay.h"
 #include "core/widgets/NameField.h"
 #include "core/widgets/PlainTextBlock.h"
 #include "core/widgets/VellisHost.h"
 
-#include "ManualClock.h"
+#include "HostWindowTest.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -18,25 +17,11 @@
 namespace vellis {
 namespace {
 
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public testing::HostWindowTest {
 public:
-    void SetUp() override {
-        window.resize(900, 600);
-        window.show();
-        VellisHost::registerWindow(&window, clock);
-    }
-    void TearDown() override { VellisHost::unregisterWindow(&window); }
-
-    ModalOverlay* overlay() {
-        const auto open = ModalOverlay::openOverlays(&window);
-        return open.isEmpty() ? nullptr : open.last();
-    }
     DialogButton* button(const char* name) { return overlay()->findChild<DialogButton*>(name); }
     NameField* field() { return overlay()->findChild<NameField*>(); }
     void tapBarrier() { QTest::mouseClick(overlay(), Qt::LeftButton, {}, QPoint(5, 5)); }
-
-    testing::ManualClock clock;
-    QWidget window;
 };
 
 TEST_F(DialogsTest, ConfirmAnswersTrueFalseOrNothing) {

@@ -3,9 +3,8 @@
 #include "core/widgets/SheetMenu.h"
 #include "core/widgets/SheetMenuPanel.h"
 #include "core/widgets/SideFlyout.h"
-#include "core/widgets/VellisHost.h"
 
-#include "ManualClock.h"
+#include "HostWindowTest.h"
 #include "TestSupport.h"
 
 #include <QPushButton>
@@ -62,24 +61,16 @@ TEST(SideFlyoutWidth, IsTheSmallerOf440AndTheWindowLess96) {
     }
 }
 
-class SheetMenuTest : public ::testing::Test {
+class SheetMenuTest : public testing::HostWindowTest {
 protected:
     void SetUp() override {
-        window.resize(900, 600);
+        HostWindowTest::SetUp();
         anchor = new QPushButton("More", &window);
         anchor->setGeometry(40, 40, 200, 32);
-        window.show();
-        VellisHost::registerWindow(&window, clock);
-    }
-    void TearDown() override { VellisHost::unregisterWindow(&window); }
-    ModalOverlay* overlay() {
-        const auto open = ModalOverlay::openOverlays(&window);
-        return open.isEmpty() ? nullptr : open.last();
+        anchor->show();
     }
     SheetMenuPanel* panel() { return overlay() ? overlay()->findChild<SheetMenuPanel*>() : nullptr; }
 
-    testing::ManualClock clock;
-    QWidget window;
     QPushButton* anchor = nullptr;
 };
 

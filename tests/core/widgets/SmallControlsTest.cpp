@@ -16,13 +16,20 @@
 namespace vellis {
 namespace {
 
+// A shown two-segment control that records what its taps report.
 struct SegmentedProbe {
-    QList<int> changed;
-    int disabledTaps = 0;
+    explicit SegmentedProbe(bool enabled) : control(options(enabled)) {
+        control.resize(control.sizeHint());
+        control.show();
+    }
     VellisSegmented::Options options(bool enabled) {
         return {{"Prose", "Outline"},      {}, false, 0, [this](int i) { changed << i; }, enabled,
                 [this] { ++disabledTaps; }};
     }
+
+    QList<int> changed;
+    int disabledTaps = 0;
+    VellisSegmented control;
 };
 
 // Clicks where a person would: on whatever widget lies under the segment's centre.
@@ -34,24 +41,18 @@ void tapSegment(VellisSegmented& control, int index) {
 }
 
 TEST(VellisSegmented, EnabledTapReportsTheIndexWithoutChangingTheSelection) {
-    SegmentedProbe probe;
-    VellisSegmented control(probe.options(true));
-    control.resize(control.sizeHint());
-    control.show();
-    tapSegment(control, 1);
+    SegmentedProbe probe(true);
+    tapSegment(probe.control, 1);
     EXPECT_EQ(probe.changed, QList<int>{1});
     EXPECT_EQ(probe.disabledTaps, 0);
-    EXPECT_EQ(control.selected(), 0);
-    control.setSelected(1);
-    EXPECT_EQ(control.selected(), 1);
+    EXPECT_EQ(probe.control.selected(), 0);
+    probe.control.setSelected(1);
+    EXPECT_EQ(probe.control.selected(), 1);
 }
 
 TEST(VellisSegmented, DisabledTapGoesOnlyToTheDisabledHandler) {
-    SegmentedProbe probe;
-    VellisSegmented control(probe.options(false));
-    control.resize(control.sizeHint());
-    control.show();
-    tapSegment(control, 1);
+    SegmentedProbe probe(false);
+    tapSegment(probe.control, 1);
     EXPECT_TRUE(probe.changed.isEmpty());
     EXPECT_EQ(probe.disabledTaps, 1);
 }

@@ -5,10 +5,9 @@
 #include "core/widgets/ToastView.h"
 #include "core/widgets/VellisHost.h"
 
-#include "ManualClock.h"
+#include "HostWindowTest.h"
 #include "TestSupport.h"
 
-#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -16,15 +15,8 @@
 namespace vellis {
 namespace {
 
-class ToastTest : public ::testing::Test {
+class ToastTest : public testing::HostWindowTest {
 protected:
-    void SetUp() override {
-        window.resize(900, 600);
-        window.show();
-        VellisHost::registerWindow(&window, clock);
-    }
-    void TearDown() override { VellisHost::unregisterWindow(&window); }
-
     ToastHost& host() { return *VellisHost::toasts(); }
     QString visibleMessage() { return host().visibleToast() ? host().visibleToast()->message() : QString(); }
     // Lets a leaving toast finish its exit.
@@ -32,9 +24,6 @@ protected:
         clock.advance(VellisMotion::standard().durationMs);
         testing::processEvents();
     }
-
-    testing::ManualClock clock;
-    QWidget window;
 };
 
 TEST_F(ToastTest, NewToastSendsTheVisibleOneAwayAndFollowsInOrder) {
