@@ -20,6 +20,8 @@ ToastActionButton::ToastActionButton(const QString& label, QWidget* parent) : QA
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
+    // Its hover highlight needs a repaint on enter and leave, whatever the style.
+    setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
