@@ -1,3 +1,4 @@
+#include "../../core/pipeline/fakes/FakeSpeechBackend.h"
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
 #include "core/app/EventLog.h"
@@ -5,14 +6,11 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
-#include "core/pipeline/speech/ModelFileFetcher.h"
 #include "core/pipeline/speech/WhisperService.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "platform/llm/UnavailableLlmRuntime.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -23,45 +21,10 @@ namespace {
 
 using testing::runTask;
 
-// Speech recognisers that load any file and count how many are loaded.
-struct FakeRecognizers {
-    class Recognizer final : public SpeechRecognizer {
-    public:
-        explicit Recognizer(int& live) : _live(live) {}
-        QCoro::Task<> load(const QString&) override {
-            ++_live;
-            co_return;
-        }
-        QCoro::Task<QString> transcribeWav(const QString&, const SpeechRequest&) override {
-            co_return QString();
-        }
-        void release() override { --_live; }
-
-    private:
-        int& _live;
-    };
-
-    SpeechRecognizerFactory factory() {
-        return [this] { return std::make_shared<Recognizer>(live); };
-    }
-
-    int live = 0;
-};
-
-class FailingFetcher final : public ModelFileFetcher {
-public:
-    QCoro::Task<> fetch(QString, QString, QUrl, DownloadProgress,
-                        std::shared_ptr<DownloadCancelToken>) override {
-        throw ModelIntegrityException(QStringLiteral("digest mismatch"));
-        co_return;
-    }
-};
-
-void writeModelFile(const QString& path, const QByteArray& bytes = "model") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+std::shared_ptr<testing::FakeModelFileFetcher> failingFetcher() {
+    auto fetcher = std::make_shared<testing::FakeModelFileFetcher>();
+    fetcher->failure = std::make_exception_ptr(ModelIntegrityException(QStringLiteral("digest mismatch")));
+    return fetcher;
 }
 
 // The defaults with one change.
@@ -81,8 +44,8 @@ protected:
         auto container = std::make_unique<ProviderContainer>();
         auto deps = std::make_shared<ModelServiceDependencies>();
         deps->runtime = std::make_shared<UnavailableLlmRuntime>();
-        deps->recognizers = recognizers.factory();
-        deps->fetcher = std::make_shared<FailingFetcher>();
+        deps->recognizers = speech.factory();
+        deps->fetcher = failingFetcher();
         deps->host = &ModelHost::builtIn();
         container->overrideWith(modelServiceDependenciesProvider, deps);
         container->read(captureModelSettingsProvider)->set(settings);
@@ -96,7 +59,7 @@ protected:
     }
 
     testing::PrivateAppDataFolder appData;  // first: every model file lies in it
-    FakeRecognizers recognizers;
+    testing::FakeSpeechBackend speech;
 };
 
 TEST_F(ModelProvidersTest, OnlySettingsThatChangeTheModelsReplaceTheService) {
@@ -176,8 +139,8 @@ TEST_F(ModelProvidersTest, TheDeviceMemoryArrivingLaterKeepsTheService) {
 }
 
 TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPinsItReleasesIt) {
-    writeModelFile(speechModelPath("base"));
-    writeModelFile(speechModelPath("small"));
+    testing::writeModelFile(speechModelPath("base"));
+    testing::writeModelFile(speechModelPath("small"));
     auto container = freshContainer();
     auto settings = container->read(captureModelSettingsProvider);
 
@@ -196,12 +159,12 @@ TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPins
     runTask(second->ensureWhisperLoaded());
     runTask(second->release());
     ASSERT_NE(second->whisper(), nullptr);
-    EXPECT_EQ(recognizers.live, 1);
+    EXPECT_EQ(speech.liveModels, 1);
     // ... and unloads at once when it is replaced with nobody pinning it.
     settings->set(CaptureModelSettings{});
     testing::processEvents();
     EXPECT_EQ(second->whisper(), nullptr);
-    EXPECT_EQ(recognizers.live, 0);
+    EXPECT_EQ(speech.liveModels, 0);
 }
 
 TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) {
@@ -221,9 +184,9 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
     };
     for (const Case& c : cases) {
         removeModelFiles();
-        if (c.speech) writeModelFile(speechModelPath("base"), *c.speech);
-        if (c.e2b) writeModelFile(llmPath(LlmModel::e2b), *c.e2b);
-        if (c.minicpm) writeModelFile(llmPath(LlmModel::minicpm), *c.minicpm);
+        if (c.speech) testing::writeModelFile(speechModelPath("base"), *c.speech);
+        if (c.e2b) testing::writeModelFile(llmPath(LlmModel::e2b), *c.e2b);
+        if (c.minicpm) testing::writeModelFile(llmPath(LlmModel::minicpm), *c.minicpm);
         auto container = freshContainer();
         EXPECT_EQ(runTask(container->future(transcriptModelsAvailableProvider)), c.transcript) << c.files;
         EXPECT_EQ(runTask(container->future(languageModelAvailableProvider)), c.language) << c.files;
@@ -233,7 +196,7 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
 
     // Choosing another model replaces the service, and the entries answer for the new one.
     removeModelFiles();
-    writeModelFile(llmPath(LlmModel::e4b));
+    testing::writeModelFile(llmPath(LlmModel::e4b));
     auto container = freshContainer();
     EXPECT_FALSE(runTask(container->future(languageModelAvailableProvider)));
     container->read(captureModelSettingsProvider)->set(with([](auto& s) { s.selectedLlm = LlmModel::e4b; }));
@@ -247,8 +210,8 @@ TEST_F(ModelProvidersTest, DownloadFailuresAreRecordedInTheProgramsEventLog) {
     container->overrideWith(modelServiceDependenciesProvider,
                             std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref& ref) {
                                 auto deps = modelServiceDependenciesProvider.build(ref);
-                                deps->recognizers = recognizers.factory();
-                                deps->fetcher = std::make_shared<FailingFetcher>();
+                                deps->recognizers = speech.factory();
+                                deps->fetcher = failingFetcher();
                                 return deps;
                             }));
     const auto service = container->read(modelServiceProvider);

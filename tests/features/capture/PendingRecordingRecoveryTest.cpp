@@ -21,6 +21,7 @@
 namespace vellis {
 namespace {
 
+using testing::readFileBytes;
 using testing::runTask;
 
 QByteArray rampPcm(qint64 bytes) {
@@ -31,14 +32,7 @@ QByteArray rampPcm(qint64 bytes) {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    testing::writeFileBytes(path, bytes);
 }
 
 QStringList keptRecordings() {
@@ -121,7 +115,7 @@ TEST_F(PendingRecordingRecoveryTest, RawAudioOfACutShortRecordingBecomesTheRecor
     ASSERT_TRUE(recovered->audioPath);
     EXPECT_EQ(QFileInfo(*recovered->audioPath).absolutePath(),
               QFileInfo(keptAudioDir(appDataDir())).absoluteFilePath());
-    const QByteArray wav = readFile(*recovered->audioPath);
+    const QByteArray wav = readFileBytes(*recovered->audioPath);
     EXPECT_EQ(wav.size(), tenSeconds.size() + 44);
     EXPECT_EQ(wav, wavHeader(quint32(tenSeconds.size())) + tenSeconds);
     EXPECT_EQ(keptRecordings().size(), 1);
@@ -149,7 +143,7 @@ TEST_F(PendingRecordingRecoveryTest, AFailingNoteUpdateKeepsTheRawFileForTheNext
     writeFile(rawPath, raw);
     {
         Started second = start();  // the start-up itself does not fail
-        EXPECT_EQ(readFile(rawPath), raw);
+        EXPECT_EQ(readFileBytes(rawPath), raw);
         EXPECT_TRUE(keptRecordings().isEmpty());
         const std::optional<Note> note = runTask(second.repository().getNote(noteId));
         EXPECT_FALSE(note->audioPath);
@@ -162,7 +156,7 @@ TEST_F(PendingRecordingRecoveryTest, AFailingNoteUpdateKeepsTheRawFileForTheNext
     const std::optional<Note> note = runTask(third.repository().getNote(noteId));
     ASSERT_TRUE(note->audioPath);
     EXPECT_EQ(note->audioDurationMs, 3'001);  // 96,016 bytes: 3,000.5 ms, the half rounded up
-    EXPECT_EQ(readFile(*note->audioPath), wavHeader(quint32(raw.size())) + raw);
+    EXPECT_EQ(readFileBytes(*note->audioPath), wavHeader(quint32(raw.size())) + raw);
     EXPECT_FALSE(QFile::exists(rawPath));
     stop(third);
 }

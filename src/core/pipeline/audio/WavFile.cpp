@@ -1,13 +1,10 @@
 #include "core/pipeline/audio/WavFile.h"
 
+#include "core/pipeline/RunOnWorker.h"
 #include "core/pipeline/audio/AudioFormat.h"
 
 #include <QFile>
-#include <QUnhandledException>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
-
-#include <QCoro/QCoroFuture>
 
 namespace vellis {
 
@@ -97,17 +94,8 @@ void writePcmFileAsWav(const QString& pcmPath, const QString& wavPath) {
 }
 
 QCoro::Task<> pcmFileToWav(const QString& pcmPath, const QString& wavPath) {
-    // The paths are copied into the job before the first suspension, so callers may pass temporaries.
-    QFuture<void> conversion =
-        QtConcurrent::run([pcm = pcmPath, wav = wavPath] { writePcmFileAsWav(pcm, wav); });
-    std::exception_ptr failure;
-    try {
-        co_await conversion;
-    } catch (const QUnhandledException& wrapped) {
-        // The worker pool wraps foreign exceptions; callers expect the conversion's own error.
-        failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
-    }
-    if (failure) std::rethrow_exception(failure);
+    // The job holds copies of the paths, so callers may pass temporaries.
+    return runOnWorker([pcm = pcmPath, wav = wavPath] { writePcmFileAsWav(pcm, wav); });
 }
 
 QByteArray readWavPcm(const QString& wavPath) {

@@ -1,17 +1,14 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 
+#include "core/app/AppPaths.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace vellis {
 namespace {
 
 const QString kModelFileType = QStringLiteral(".litertlm");
-
-QString applicationSupportDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
 
 }  // namespace
 
@@ -80,7 +77,7 @@ QString firstRunDownloadSize(LlmModel model) {
 }
 
 QString desktopLlmDir() {
-    return QDir(applicationSupportDir()).filePath(QStringLiteral("llm_models"));
+    return QDir(appDataDir()).filePath(QStringLiteral("llm_models"));
 }
 
 QString desktopLlmPath(const QString& fileName) {
@@ -101,7 +98,7 @@ QString speechModelFileName(const QString& modelName) {
 }
 
 QString speechModelPath(const QString& modelName) {
-    return QDir(applicationSupportDir()).filePath(speechModelFileName(modelName));
+    return QDir(appDataDir()).filePath(speechModelFileName(modelName));
 }
 
 }  // namespace vellis

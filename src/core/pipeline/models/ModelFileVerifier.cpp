@@ -1,53 +1,18 @@
 #include "core/pipeline/models/ModelFileVerifier.h"
 
+#include "core/pipeline/RunOnWorker.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QThreadPool>
 
 #include <botan/hash.h>
 #include <botan/hex.h>
 
-#include <coroutine>
 #include <exception>
-#include <utility>
 #include <vector>
 
 namespace vellis {
-namespace {
-
-struct DigestResult {
-    QString digest;
-    QString error;
-};
-
-// Hashes a file on the thread pool and resumes the coroutine on the event loop's thread.
-class HashOnWorker {
-public:
-    explicit HashOnWorker(QString path) : _path(std::move(path)) {}
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        QThreadPool::globalInstance()->start([this, handle] {
-            try {
-                _result = DigestResult{sha256OfFile(_path), {}};
-            } catch (const std::exception& error) {
-                _result = DigestResult{{}, QString::fromUtf8(error.what())};
-            }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-        });
-    }
-    DigestResult await_resume() { return std::move(_result); }
-
-private:
-    QString _path;
-    DigestResult _result;
-};
-
-}  // namespace
 
 QString sha256OfFile(const QString& path) {
     QFile file(path);
@@ -71,12 +36,13 @@ QString sha256OfFile(const QString& path) {
 
 QCoro::Task<> verifyModelFile(QString path, QString expectedDigest) {
     // Model files run to gigabytes: hash them on a worker so the interface stays responsive.
-    const DigestResult result = co_await HashOnWorker(path);
-    if (!result.error.isEmpty()) throw ModelFileException(result.error);
-    if (result.digest != expectedDigest.toLower()) {
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
+    QCoro::Task<QString> hashing = runOnWorker([path] { return sha256OfFile(path); });
+    const QString digest = co_await hashing;
+    if (digest != expectedDigest.toLower()) {
         throw ModelIntegrityException(QStringLiteral("Integrity check failed for \"") + path +
                                       QStringLiteral("\": expected ") + expectedDigest +
-                                      QStringLiteral(", got ") + result.digest + QStringLiteral("."));
+                                      QStringLiteral(", got ") + digest + QStringLiteral("."));
     }
 }
 

@@ -2,15 +2,12 @@
 
 #include "core/pipeline/models/ModelFileVerifier.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace vellis {
 
+// The download creates the destination's folder itself once the host has answered.
 QCoro::Task<> VerifiedModelFileFetcher::fetch(QString destinationPath, QString fileName, QUrl url,
                                               DownloadProgress onProgress,
                                               std::shared_ptr<DownloadCancelToken> cancel) {
-    QDir().mkpath(QFileInfo(destinationPath).absolutePath());
     co_await downloadVerifiedModelFile(destinationPath, fileName, url, onProgress, cancel);
 }
 

@@ -2,18 +2,13 @@
 
 #if defined(VELLIS_HAVE_WHISPER)
 
+#include "core/pipeline/RunOnWorker.h"
 #include "core/pipeline/audio/WavFile.h"
 
-#include <QFuture>
-#include <QUnhandledException>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
-
-#include <QCoro/QCoroFuture>
 
 #include <whisper.h>
 
-#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,26 +60,16 @@ QString runRequest(whisper_context* handle, const std::vector<float>& samples, c
     return text;
 }
 
-template <typename T>
-QCoro::Task<T> awaitWorker(QFuture<T> future) {
-    std::exception_ptr failure;
-    try {
-        co_return co_await future;
-    } catch (const QUnhandledException& wrapped) {
-        failure = wrapped.exception() ? wrapped.exception() : std::current_exception();
-    }
-    std::rethrow_exception(failure);
-}
-
 }  // namespace
 
 WhisperCppRecognizer::~WhisperCppRecognizer() = default;
 
 QCoro::Task<> WhisperCppRecognizer::load(const QString& modelPath) {
-    QFuture<whisper_context*> opening = QtConcurrent::run([path = modelPath.toStdString()] {
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
+    QCoro::Task<whisper_context*> opening = runOnWorker([path = modelPath.toStdString()] {
         return whisper_init_from_file_with_params(path.c_str(), whisper_context_default_params());
     });
-    whisper_context* handle = co_await awaitWorker(opening);
+    whisper_context* handle = co_await opening;
     if (!handle) throw SpeechRecognitionError(QStringLiteral("Cannot open the speech model ") + modelPath);
     auto context = std::make_shared<Context>();
     context->handle = handle;
@@ -95,12 +80,12 @@ QCoro::Task<QString> WhisperCppRecognizer::transcribeWav(const QString& wavPath,
                                                          const SpeechRequest& request) {
     std::shared_ptr<Context> context = _context;
     if (!context) throw SpeechRecognitionError(QStringLiteral("The speech model is not loaded"));
-    QFuture<QString> running = QtConcurrent::run([context, path = wavPath, request] {
+    QCoro::Task<QString> running = runOnWorker([context, path = wavPath, request] {
         const std::vector<float> samples = floatSamples(readWavPcm(path));
         std::lock_guard lock(context->busy);
         return runRequest(context->handle, samples, request);
     });
-    co_return co_await awaitWorker(running);
+    co_return co_await running;
 }
 
 void WhisperCppRecognizer::release() {

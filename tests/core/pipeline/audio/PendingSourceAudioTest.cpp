@@ -56,9 +56,7 @@ protected:
 
     void writePending(const QString& noteId, const QByteArray& pcm) {
         QDir().mkpath(pendingSourceDir(folder.path()));
-        QFile file(pendingFile(noteId));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(pcm);
+        testing::writeFileBytes(pendingFile(noteId), pcm);
     }
 
     QStringList wavFiles() const {

@@ -1,24 +1,21 @@
 #pragma once
 
 #include "core/pipeline/audio/AsyncEvent.h"
-#include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
 
 #include "PrivateAppDataFolder.h"
+#include "TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
 #include <deque>
+#include <exception>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace vellis::testing {
@@ -116,9 +113,7 @@ public:
 
 inline void writeModelFile(const QString& path, const QByteArray& bytes = "model") {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
+    writeFileBytes(path, bytes);
 }
 
 }  // namespace vellis::testing
