@@ -1,3 +1,4 @@
+# Aggregates leave members with defaults out on purpose, so -Wmissing-field-initializers is off.
 # One static library per layer: every .cpp under the given source folders belongs to it,
 # so adding a file needs no CMake edit.
 function(vellis_library name)
@@ -22,7 +23,7 @@ function(vellis_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endfunction()
 
 # One GoogleTest executable per library, from the mirrored folders under tests/.
@@ -39,7 +40,7 @@ function(vellis_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE vellis_test_support ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

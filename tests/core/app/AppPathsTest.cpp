@@ -19,5 +19,7 @@ TEST(AppPaths, NameThePlatformFoldersWithoutCreatingThem) {
     EXPECT_EQ(temporaryDir(), QDir::tempPath());
     EXPECT_NE(cacheDir(), dataDir);
     EXPECT_EQ(cacheDir(), cacheBefore);
-    if (!cacheExisted) EXPECT_FALSE(QDir(cacheBefore).exists());
+    if (!cacheExisted) {
+        EXPECT_FALSE(QDir(cacheBefore).exists());
+    }
 }

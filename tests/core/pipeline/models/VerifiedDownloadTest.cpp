@@ -232,8 +232,8 @@ TEST(ModelManifest, ReadsArtifactsOnlyFromAVerifiedManifest) {
     const ModelManifest manifest = parse(R"({"artifacts": {"a.bin": "ABCDEF"}, "note": 1})");
     EXPECT_EQ(manifest.digestFor("a.bin"), "abcdef");
 
-    for (const QByteArray json : {QByteArray("[]"), QByteArray(R"({"files": {}})"),
-                                  QByteArray(R"({"artifacts": {"a.bin": 5}})"), QByteArray("{not json")}) {
+    for (const QByteArray& json : {QByteArray("[]"), QByteArray(R"({"files": {}})"),
+                                   QByteArray(R"({"artifacts": {"a.bin": 5}})"), QByteArray("{not json")}) {
         SCOPED_TRACE(json.toStdString());
         EXPECT_THROW(parse(json), ModelManifestFormatException);
     }
