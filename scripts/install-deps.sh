@@ -7,8 +7,8 @@ set -euo pipefail
 need_root() { if [ "$(id -u)" -ne 0 ]; then if command -v sudo >/dev/null; then exec sudo bash "$0" "$@"; fi; echo "install-deps: run as root (or with sudo)" >&2; exit 1; fi; }
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build ccache pkg-config git
+  # toolchain: clang 19 compiles (g++ 12 miscompiles co_await in conditions); libstdc++ from build-essential
+  build-essential clang-19 libclang-rt-19-dev clang-format-19 cmake ninja-build ccache pkg-config git
   # Qt 6 and Qt-side libraries
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev
   qtkeychain-qt6-dev qcoro-qt6-dev qt6-qpa-plugins libgl-dev

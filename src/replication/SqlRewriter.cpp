@@ -4,6 +4,7 @@
 #include "replication/SqlStatement.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace vellis {
@@ -19,10 +20,16 @@ struct Edit {
     QString inserted;
 };
 
-QString applyEdits(QString text, std::vector<Edit> edits) {
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const Edit& a, const Edit& b) { return a.offset > b.offset; });
-    for (const Edit& edit : edits) text.replace(edit.offset, edit.removed, edit.inserted);
+// Applied from the end of the text backwards; edits at one offset keep the order they were made in.
+QString applyEdits(QString text, const std::vector<Edit>& edits) {
+    std::vector<std::size_t> order(edits.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&edits](std::size_t a, std::size_t b) {
+        if (edits[a].offset != edits[b].offset) return edits[a].offset > edits[b].offset;
+        return a < b;
+    });
+    for (const std::size_t index : order)
+        text.replace(edits[index].offset, edits[index].removed, edits[index].inserted);
     return text;
 }
 
@@ -125,7 +132,7 @@ RewrittenSql SqlRewriter::forWrite(const QString& sql, int argCount) {
         case SqlStatementKind::PassThrough:
             break;
     }
-    result.sql = applyEdits(statement.text, std::move(edits));
+    result.sql = applyEdits(statement.text, edits);
     return result;
 }
 
@@ -139,7 +146,7 @@ RewrittenSql SqlRewriter::forSchema(const QString& sql) {
     if (statement.kind == SqlStatementKind::CreateTable) {
         std::vector<Edit> edits;
         result.affectedTable = createTableEdits(statement, edits);
-        result.sql = applyEdits(statement.text, std::move(edits));
+        result.sql = applyEdits(statement.text, edits);
     } else {
         result.sql = statement.text;
     }
@@ -155,7 +162,7 @@ QString SqlRewriter::numberPlaceholders(const QString& sql) {
     }
     std::vector<Edit> edits;
     numberTokens(tokens, edits);
-    return applyEdits(sql, std::move(edits));
+    return applyEdits(sql, edits);
 }
 
 }  // namespace vellis

@@ -128,8 +128,8 @@ private:
         return [build = provider.build](const std::shared_ptr<Ref>& ref) { return Built{build(*ref)}; };
     }
     template <class T>
-    Builder asyncBuilderFor(const AsyncProvider<T>& provider) {
-        return [this, build = provider.build](const std::shared_ptr<Ref>& ref) {
+    static Builder asyncBuilderFor(const AsyncProvider<T>& provider) {
+        return [build = provider.build](const std::shared_ptr<Ref>& ref) {
             auto slot = std::make_shared<AsyncSlot<T>>();
             runAsyncBuild<T>(slot, ref, build);
             return Built{slot, slot.get()};
