@@ -4,14 +4,14 @@
 // the encrypted side also includes the hop to the database thread and back.
 #include <benchmark/benchmark.h>
 
-#include "core/app/Clock.h"
-#include "core/data/crdt/NoteSchema.h"
-#include "core/data/crdt/VellisDatabase.h"
+#include "core/framework/Clock.h"
+#include "core/data/database/NoteSchema.h"
+#include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/FtsQuery.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
 #include "replication/SqlCrdt.h"
-#include "replication/SqliteStatement.h"
+#include "core/data/sqlite/SqliteStatement.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

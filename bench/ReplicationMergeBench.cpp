@@ -2,10 +2,10 @@
 // the same rows in the same run. Read the rows/s counters as ratios; absolute times vary by machine.
 #include <benchmark/benchmark.h>
 
-#include "core/app/Clock.h"
+#include "core/framework/Clock.h"
 #include "replication/CrdtTableExecutor.h"
 #include "replication/SqlCrdt.h"
-#include "replication/SqliteStatement.h"
+#include "core/data/sqlite/SqliteStatement.h"
 
 #include <sqlcipher/sqlite3.h>
 

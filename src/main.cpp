@@ -2,10 +2,10 @@
 #include "app/DesktopShortcuts.h"
 #include "app/Startup.h"
 #include "app/VellisApp.h"
-#include "core/app/EventLog.h"
-#include "core/app/ProviderContainer.h"
-#include "core/theme/VellisFonts.h"
-#include "core/widgets/VellisHost.h"
+#include "core/framework/EventLog.h"
+#include "core/framework/ProviderContainer.h"
+#include "ui/theme/VellisFonts.h"
+#include "ui/widgets/VellisHost.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 #include "app/DesktopShortcuts.h"
 
 #include "app/AppTexts.h"
-#include "app/standins/FrameStandIns.h"
-#include "core/app/ProviderContainer.h"
+#include "standins/FrameStandIns.h"
+#include "core/framework/ProviderContainer.h"
 #include "router/AppRouterProvider.h"
 #include "router/RootNavigatorKey.h"
 

@@ -1,17 +1,17 @@
 #include "app/Startup.h"
 
 #include "app/RootOverlays.h"
-#include "core/app/DbRecoveryPromptProvider.h"
+#include "core/framework/DbRecoveryPromptProvider.h"
 #include "features/notes/providers/DbRecoveryGate.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 
-#include "core/app/AppPaths.h"
-#include "core/app/InterfacePreferenceProviders.h"
-#include "core/app/RunDetached.h"
-#include "core/app/StateNotifier.h"
-#include "core/app/VellisError.h"
-#include "core/theme/Theme.h"
-#include "core/widgets/BootSplash.h"
+#include "core/framework/AppPaths.h"
+#include "core/framework/InterfacePreferenceProviders.h"
+#include "core/framework/RunDetached.h"
+#include "core/framework/StateNotifier.h"
+#include "core/framework/VellisError.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/BootSplash.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/app/EventLog.h"
-#include "core/app/PreferencesStore.h"
-#include "core/app/TimerFactory.h"
+#include "core/framework/EventLog.h"
+#include "core/framework/PreferencesStore.h"
+#include "core/framework/TimerFactory.h"
 
 #include <QString>
 

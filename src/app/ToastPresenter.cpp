@@ -1,6 +1,6 @@
 #include "app/ToastPresenter.h"
 
-#include "core/widgets/Toast.h"
+#include "ui/widgets/Toast.h"
 
 namespace vellis {
 

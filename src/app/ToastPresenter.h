@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Provider.h"
+#include "core/framework/Provider.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "replication/CrdtExecutor.h"
 
 #include "replication/SqlCrdt.h"
-#include "replication/SqlErrors.h"
+#include "core/data/sqlite/SqlErrors.h"
 #include "replication/SqlRewriter.h"
 #include "replication/SqlStatement.h"
-#include "replication/SqliteStatement.h"
+#include "core/data/sqlite/SqliteStatement.h"
 
 namespace vellis {
 

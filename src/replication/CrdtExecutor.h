@@ -1,8 +1,8 @@
 #pragma once
 
 #include "replication/Hlc.h"
-#include "replication/SqlRow.h"
-#include "replication/SqlValue.h"
+#include "core/data/sqlite/SqlRow.h"
+#include "core/data/sqlite/SqlValue.h"
 
 #include <QString>
 #include <QStringList>

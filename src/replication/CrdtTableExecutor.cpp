@@ -1,7 +1,7 @@
 #include "replication/CrdtTableExecutor.h"
 
 #include "replication/SqlRewriter.h"
-#include "replication/SqliteStatement.h"
+#include "core/data/sqlite/SqliteStatement.h"
 
 namespace vellis {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Clock.h"
+#include "core/framework/Clock.h"
 
 #include <QHashFunctions>
 #include <QString>

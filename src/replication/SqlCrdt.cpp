@@ -1,9 +1,9 @@
 #include "replication/SqlCrdt.h"
 
 #include "replication/MergeError.h"
-#include "replication/SqlErrors.h"
+#include "core/data/sqlite/SqlErrors.h"
 #include "replication/SqlRewriter.h"
-#include "replication/SqliteStatement.h"
+#include "core/data/sqlite/SqliteStatement.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/app/Clock.h"
+#include "core/framework/Clock.h"
 #include "replication/Crdt.h"
 #include "replication/CrdtChangeset.h"
 #include "replication/CrdtExecutor.h"
-#include "replication/SqlRow.h"
-#include "replication/SqlValue.h"
+#include "core/data/sqlite/SqlRow.h"
+#include "core/data/sqlite/SqlValue.h"
 
 #include <QString>
 #include <QStringList>

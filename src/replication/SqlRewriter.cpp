@@ -1,6 +1,6 @@
 #include "replication/SqlRewriter.h"
 
-#include "replication/SqlErrors.h"
+#include "core/data/sqlite/SqlErrors.h"
 #include "replication/SqlStatement.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "replication/SqlStatement.h"
 
-#include "replication/SqlErrors.h"
+#include "core/data/sqlite/SqlErrors.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "replication/SqlTokenizer.h"
 
-#include "replication/SqlErrors.h"
+#include "core/data/sqlite/SqlErrors.h"
 
 namespace vellis {
 

@@ -1,6 +1,6 @@
 #include "router/AppRouter.h"
 
-#include "core/app/EventLog.h"
+#include "core/framework/EventLog.h"
 
 namespace vellis {
 namespace {

@@ -1,7 +1,7 @@
 #include "router/PlaceholderPage.h"
 
-#include "core/theme/Theme.h"
-#include "core/widgets/PageStates.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/PageStates.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -3,9 +3,9 @@
 #include "app/RootOverlays.h"
 
 #include "TestSupport.h"
-#include "core/app/ProviderContainer.h"
-#include "core/theme/Theme.h"
-#include "core/theme/VellisFonts.h"
+#include "core/framework/ProviderContainer.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/VellisFonts.h"
 #include "features/shell/SelectionState.h"
 #include "router/NavigatorView.h"
 

@@ -3,8 +3,8 @@
 #include "QtPrinting.h"
 
 #include "replication/CrdtTableExecutor.h"
-#include "replication/SqlRow.h"
-#include "replication/SqliteStatement.h"
+#include "core/data/sqlite/SqlRow.h"
+#include "core/data/sqlite/SqliteStatement.h"
 
 #include <QString>
 #include <QStringList>

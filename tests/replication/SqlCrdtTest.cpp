@@ -1,7 +1,7 @@
 #include "replication/HlcErrors.h"
 #include "replication/MergeError.h"
 #include "replication/SqlCrdt.h"
-#include "replication/SqlErrors.h"
+#include "core/data/sqlite/SqlErrors.h"
 
 #include "ManualClock.h"
 #include "ReplicationTestSupport.h"

@@ -1,4 +1,4 @@
-#include "replication/SqlErrors.h"
+#include "core/data/sqlite/SqlErrors.h"
 #include "replication/SqlRewriter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/Clock.h"
-#include "core/app/TimerFactory.h"
+#include "core/framework/Clock.h"
+#include "core/framework/TimerFactory.h"
 
 #include <functional>
 #include <map>

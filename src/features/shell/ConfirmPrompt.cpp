@@ -1,6 +1,6 @@
 #include "features/shell/ConfirmPrompt.h"
 
-#include "core/widgets/Dialogs.h"
+#include "ui/widgets/Dialogs.h"
 
 namespace vellis {
 

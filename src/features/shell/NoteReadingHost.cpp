@@ -1,10 +1,10 @@
 #include "features/shell/NoteReadingHost.h"
 
-#include "core/app/ProviderContainer.h"
-#include "core/widgets/GrainOverlay.h"
+#include "core/framework/ProviderContainer.h"
+#include "ui/widgets/GrainOverlay.h"
 #include "features/shell/ReadingPanePlaceholder.h"
 #include "features/shell/SelectionState.h"
-#include "features/shell/standins/CaptureInPaneController.h"
+#include "standins/CaptureInPaneController.h"
 #include "router/ScreenRegistry.h"
 
 #include <QResizeEvent>

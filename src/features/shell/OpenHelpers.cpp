@@ -1,11 +1,11 @@
 #include "features/shell/OpenHelpers.h"
 
-#include "core/app/ProviderContainer.h"
+#include "core/framework/ProviderContainer.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/ShellTexts.h"
-#include "features/shell/standins/CaptureInPaneController.h"
+#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "features/shell/ReadingPanePlaceholder.h"
 
-#include "core/theme/Theme.h"
-#include "core/theme/VellisIcon.h"
-#include "core/theme/VellisIcons.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/VellisIcon.h"
+#include "ui/theme/VellisIcons.h"
 #include "features/shell/ShellTexts.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/StateHolder.h"
+#include "core/framework/StateHolder.h"
 
 #include <utility>
 

@@ -1,13 +1,13 @@
 #include "features/shell/VellisShell.h"
 
-#include "core/app/ProviderContainer.h"
-#include "core/theme/Theme.h"
+#include "core/framework/ProviderContainer.h"
+#include "ui/theme/Theme.h"
 #include "features/shell/LayoutRules.h"
 #include "features/shell/NoteReadingHost.h"
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisNavRail.h"
-#include "features/shell/standins/CaptureInPaneController.h"
+#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
 
 #include <QAbstractSpinBox>

@@ -1,7 +1,7 @@
 #include "../../core/pipeline/fakes/FakeSpeechBackend.h"
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
-#include "core/app/EventLog.h"
+#include "core/framework/EventLog.h"
 #include "core/pipeline/audio/AsyncEvent.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"

@@ -1,14 +1,14 @@
 #include "PrivateAppDataFolder.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
-#include "core/app/AppPaths.h"
-#include "core/app/PreferencesStoreProvider.h"
-#include "core/app/TimerFactory.h"
-#include "core/data/crdt/VellisDatabase.h"
+#include "core/framework/AppPaths.h"
+#include "core/framework/PreferencesStoreProvider.h"
+#include "core/framework/TimerFactory.h"
+#include "core/data/database/VellisDatabase.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"
 #include "features/notes/providers/NoteStoreProviders.h"
-#include "platform/secrets/InMemorySecretStore.h"
+#include "doubles/InMemorySecretStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/app/DbRecoveryPromptProvider.h"
-#include "core/app/PreferencesStoreProvider.h"
+#include "core/framework/DbRecoveryPromptProvider.h"
+#include "core/framework/PreferencesStoreProvider.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreHooks.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/SortProviders.h"
-#include "platform/secrets/InMemorySecretStore.h"
+#include "doubles/InMemorySecretStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/app/ProviderContainer.h"
+#include "core/framework/ProviderContainer.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/SelectionState.h"
-#include "features/shell/standins/CaptureInPaneController.h"
+#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
 
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/secrets/InMemorySecretStore.h"
+#include "doubles/InMemorySecretStore.h"
 #include "platform/secrets/KeychainSecretStore.h"
 
 #include <gtest/gtest.h>

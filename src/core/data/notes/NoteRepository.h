@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/Clock.h"
-#include "core/data/crdt/VellisDatabase.h"
+#include "core/framework/Clock.h"
+#include "core/data/database/VellisDatabase.h"
 #include "core/data/model/Folder.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteBlock.h"
@@ -15,7 +15,7 @@
 #include "core/text/MarkdownImport.h"
 #include "replication/CrdtExecutor.h"
 #include "replication/SqlCrdt.h"
-#include "replication/SqlValue.h"
+#include "core/data/sqlite/SqlValue.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
 #include "core/data/notes/TreeSqlArgs.h"
-#include "replication/SqliteStatement.h"
+#include "core/data/sqlite/SqliteStatement.h"
 
 namespace vellis {
 

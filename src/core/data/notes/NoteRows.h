@@ -4,7 +4,7 @@
 #include "core/data/model/NoteBlock.h"
 #include "core/data/model/NoteSort.h"
 #include "core/data/model/NoteVersion.h"
-#include "replication/SqlRow.h"
+#include "core/data/sqlite/SqlRow.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/Clock.h"
-#include "core/app/PreferencesStore.h"
+#include "core/framework/Clock.h"
+#include "core/framework/PreferencesStore.h"
 #include "core/data/notes/NoteRepository.h"
 
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "core/data/notes/IdRuns.h"
 #include "replication/CrdtExecutor.h"
 #include "replication/SqlCrdt.h"
-#include "replication/SqlRow.h"
-#include "replication/SqlValue.h"
+#include "core/data/sqlite/SqlRow.h"
+#include "core/data/sqlite/SqlValue.h"
 
 #include <QString>
 #include <QStringList>

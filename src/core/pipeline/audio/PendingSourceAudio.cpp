@@ -1,6 +1,6 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 
-#include "core/app/Clock.h"
+#include "core/framework/Clock.h"
 #include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingAudioNoteStore.h"

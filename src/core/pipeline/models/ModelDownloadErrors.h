@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/VellisError.h"
+#include "core/framework/VellisError.h"
 
 namespace vellis {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/Clock.h"
+#include "core/framework/Clock.h"
 #include "core/pipeline/models/DownloadCancelToken.h"
 #include "core/pipeline/speech/ModelServiceConfig.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"

@@ -1,6 +1,6 @@
 #include "features/capture/providers/ModelProviders.h"
 
-#include "core/app/EventLog.h"
+#include "core/framework/EventLog.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/app/ProviderContainer.h"
+#include "core/framework/ProviderContainer.h"
 #include "core/pipeline/models/LlmModel.h"
 #include "core/pipeline/speech/ModelService.h"
-#include "features/capture/providers/CaptureModelSettingsStandIn.h"
+#include "standins/CaptureModelSettingsStandIn.h"
 
 #include <QList>
 

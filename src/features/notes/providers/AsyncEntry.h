@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/app/AsyncValue.h"
-#include "core/app/RunDetached.h"
-#include "core/app/StateHolder.h"
+#include "core/framework/AsyncValue.h"
+#include "core/framework/RunDetached.h"
+#include "core/framework/StateHolder.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "features/notes/providers/DbRecoveryGate.h"
 
-#include "core/app/DbRecoveryPromptController.h"
-#include "core/theme/Theme.h"
+#include "core/framework/DbRecoveryPromptController.h"
+#include "ui/theme/Theme.h"
 #include "features/notes/providers/NotesProviderTexts.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "features/notes/providers/FolderImportBanner.h"
 
-#include "core/theme/Theme.h"
+#include "ui/theme/Theme.h"
 #include "features/notes/providers/FolderImportController.h"
 
 #include <QPainter>

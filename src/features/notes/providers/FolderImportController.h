@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/StateHolder.h"
-#include "core/app/TimerFactory.h"
+#include "core/framework/StateHolder.h"
+#include "core/framework/TimerFactory.h"
 #include "features/notes/providers/FolderImportState.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/ProviderContainer.h"
+#include "core/framework/ProviderContainer.h"
 #include "features/notes/providers/FolderImportController.h"
 
 namespace vellis {

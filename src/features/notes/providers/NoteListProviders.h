@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/ProviderContainer.h"
+#include "core/framework/ProviderContainer.h"
 #include "core/data/model/Folder.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteVersion.h"

@@ -1,7 +1,7 @@
 #include "features/notes/providers/NoteStoreHooks.h"
 
-#include "core/app/AppPaths.h"
-#include "core/app/Clock.h"
+#include "core/framework/AppPaths.h"
+#include "core/framework/Clock.h"
 #include "core/data/notes/TombstoneGc.h"
 #include "features/capture/providers/RepositoryPendingAudioNoteStore.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/PreferencesStore.h"
-#include "core/app/ProviderContainer.h"
+#include "core/framework/PreferencesStore.h"
+#include "core/framework/ProviderContainer.h"
 
 #include <QCoro/QCoroTask>
 

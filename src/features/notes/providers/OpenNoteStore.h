@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/crdt/VellisDatabase.h"
+#include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
 
 #include <memory>

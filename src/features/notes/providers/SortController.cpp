@@ -1,6 +1,6 @@
 #include "features/notes/providers/SortController.h"
 
-#include "core/app/RunDetached.h"
+#include "core/framework/RunDetached.h"
 
 namespace vellis {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/PreferencesStore.h"
-#include "core/app/StateHolder.h"
+#include "core/framework/PreferencesStore.h"
+#include "core/framework/StateHolder.h"
 #include "core/data/model/NoteSort.h"
 
 #include <QPointer>

@@ -2,14 +2,14 @@
 
 #include "QtPrinting.h"
 
-#include "../crdt/DbTestSupport.h"
+#include "../database/DbTestSupport.h"
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/data/crdt/VellisDatabase.h"
+#include "core/data/database/VellisDatabase.h"
 #include "core/data/model/NoteBlock.h"
 #include "core/data/notes/NoteRepository.h"
-#include "replication/SqlRow.h"
-#include "replication/SqlValue.h"
+#include "core/data/sqlite/SqlRow.h"
+#include "core/data/sqlite/SqlValue.h"
 
 #include <QDate>
 #include <QDateTime>

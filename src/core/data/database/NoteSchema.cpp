@@ -1,0 +1,138 @@
+#include "core/data/database/NoteSchema.h"
+
+#include "replication/CrdtTableExecutor.h"
+#include "core/data/sqlite/SqliteStatement.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace vellis {
+
+namespace {
+
+const QString kCreateNotebooks = QStringLiteral(
+    "CREATE TABLE notebooks (id TEXT NOT NULL, name TEXT NOT NULL, position REAL NOT NULL, "
+    "created_at INTEGER NOT NULL, deleted_at INTEGER, PRIMARY KEY (id))");
+
+const QString kCreateFolders = QStringLiteral(
+    "CREATE TABLE folders (id TEXT NOT NULL, notebook_id TEXT NOT NULL, parent_id TEXT, "
+    "name TEXT NOT NULL, position REAL NOT NULL, deleted_at INTEGER, PRIMARY KEY (id))");
+
+const QString kCreateNotes = QStringLiteral(
+    "CREATE TABLE notes (id TEXT NOT NULL, notebook_id TEXT NOT NULL, folder_id TEXT, "
+    "title TEXT NOT NULL, preview TEXT NOT NULL, summary TEXT NOT NULL, style TEXT NOT NULL, "
+    "position REAL NOT NULL, created_at INTEGER NOT NULL, raw_transcript TEXT, capture_stats TEXT, "
+    "deleted_at INTEGER, pinned INTEGER NOT NULL DEFAULT 0, alt_generation TEXT, updated_at INTEGER, "
+    "audio_path TEXT, audio_duration_ms INTEGER, pending INTEGER NOT NULL DEFAULT 0, "
+    "audio_backup_id TEXT, audio_backup_bytes INTEGER, PRIMARY KEY (id))");
+
+const QString kCreateNoteBlocks = QStringLiteral(
+    "CREATE TABLE note_blocks (id TEXT NOT NULL, note_id TEXT NOT NULL, position REAL NOT NULL, "
+    "type TEXT NOT NULL, text TEXT NOT NULL, indent INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (id))");
+
+const QString kCreateNoteVersions = QStringLiteral(
+    "CREATE TABLE note_versions (id TEXT NOT NULL, note_id TEXT NOT NULL, created_at INTEGER NOT NULL, "
+    "title TEXT NOT NULL, style TEXT NOT NULL, summary TEXT NOT NULL, blocks TEXT NOT NULL, "
+    "alt_generation TEXT, raw_transcript TEXT, PRIMARY KEY (id))");
+
+// The form note_versions was first created in; later columns arrive through their own steps.
+const QString kCreateNoteVersionsFirstForm = QStringLiteral(
+    "CREATE TABLE note_versions (id TEXT NOT NULL, note_id TEXT NOT NULL, created_at INTEGER NOT NULL, "
+    "title TEXT NOT NULL, style TEXT NOT NULL, summary TEXT NOT NULL, blocks TEXT NOT NULL, "
+    "PRIMARY KEY (id))");
+
+const QString kCreateNotesFts =
+    QStringLiteral("CREATE VIRTUAL TABLE notes_fts USING fts5(note_id UNINDEXED, title, body)");
+
+const QStringList kCreateIndexes = {
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_note_blocks_note_id ON note_blocks (note_id)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_notes_notebook_id ON notes (notebook_id)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_note_versions_note_id ON note_versions (note_id)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_folders_notebook_id ON folders (notebook_id)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_notebooks_sync ON notebooks (node_id, modified)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_folders_sync ON folders (node_id, modified)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_notes_sync ON notes (node_id, modified)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_note_blocks_sync ON note_blocks (node_id, modified)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idx_note_versions_sync ON note_versions (node_id, modified)"),
+};
+
+const QStringList kRebuildNotesFts = {
+    QStringLiteral("DELETE FROM notes_fts"),
+    QStringLiteral("INSERT INTO notes_fts (rowid, note_id, title, body) "
+                   "SELECT n.rowid, n.id, n.title, "
+                   "COALESCE((SELECT group_concat(b.text, char(10) ORDER BY b.position) FROM note_blocks b "
+                   "WHERE b.note_id = n.id AND b.is_deleted = 0), '') "
+                   "FROM notes n WHERE n.is_deleted = 0"),
+};
+
+void execute(sqlite3* db, const QString& sql) {
+    SqliteStatement::execute(db, sql);
+}
+
+void executeAll(sqlite3* db, const QStringList& statements) {
+    for (const QString& sql : statements) execute(db, sql);
+}
+
+QStringList addColumns(const QString& table, const QStringList& declarations) {
+    QStringList statements;
+    for (const QString& declaration : declarations) {
+        statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, declaration);
+    }
+    return statements;
+}
+
+struct UpgradeStep {
+    int version;  // runs for files below this version
+    std::function<void(sqlite3*)> apply;
+};
+
+std::function<void(sqlite3*)> adding(const QString& table, const QStringList& declarations) {
+    return [statements = addColumns(table, declarations)](sqlite3* db) { executeAll(db, statements); };
+}
+
+const std::vector<UpgradeStep>& upgradeSteps() {
+    static const std::vector<UpgradeStep> steps = {
+        {2, adding(QStringLiteral("notes"), {QStringLiteral("raw_transcript TEXT")})},
+        {3, adding(QStringLiteral("notes"), {QStringLiteral("capture_stats TEXT")})},
+        {4, adding(QStringLiteral("notes"), {QStringLiteral("deleted_at INTEGER"),
+                                             QStringLiteral("pinned INTEGER NOT NULL DEFAULT 0")})},
+        {5, adding(QStringLiteral("notes"),
+                   {QStringLiteral("alt_generation TEXT"), QStringLiteral("updated_at INTEGER"),
+                    QStringLiteral("audio_path TEXT"), QStringLiteral("audio_duration_ms INTEGER")})},
+        {6, adding(QStringLiteral("note_blocks"), {QStringLiteral("indent INTEGER NOT NULL DEFAULT 0")})},
+        {7, adding(QStringLiteral("notes"), {QStringLiteral("pending INTEGER NOT NULL DEFAULT 0")})},
+        {8, [](sqlite3* db) { CrdtTableExecutor(db).execute(kCreateNoteVersionsFirstForm); }},
+        {9, adding(QStringLiteral("note_versions"), {QStringLiteral("alt_generation TEXT")})},
+        {10, adding(QStringLiteral("notebooks"), {QStringLiteral("deleted_at INTEGER")})},
+        {11, adding(QStringLiteral("notes"),
+                    {QStringLiteral("audio_backup_id TEXT"), QStringLiteral("audio_backup_bytes INTEGER")})},
+        {12, adding(QStringLiteral("note_versions"), {QStringLiteral("raw_transcript TEXT")})},
+        {13, adding(QStringLiteral("folders"), {QStringLiteral("deleted_at INTEGER")})},
+        {14, [](sqlite3* db) { executeAll(db, kCreateIndexes); }},
+        {15, [](sqlite3* db) { executeAll(db, kRebuildNotesFts); }},
+    };
+    return steps;
+}
+
+}  // namespace
+
+void NoteSchema::create(sqlite3* db) {
+    CrdtTableExecutor tables(db);
+    for (const QString& sql :
+         {kCreateNotebooks, kCreateFolders, kCreateNotes, kCreateNoteBlocks, kCreateNoteVersions}) {
+        tables.execute(sql);
+    }
+    execute(db, kCreateNotesFts);
+    executeAll(db, kCreateIndexes);
+}
+
+void NoteSchema::upgrade(sqlite3* db, int oldVersion) {
+    for (const UpgradeStep& step : upgradeSteps()) {
+        if (oldVersion < step.version) step.apply(db);
+    }
+}
+
+}  // namespace vellis

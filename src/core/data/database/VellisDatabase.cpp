@@ -1,0 +1,81 @@
+#include "core/data/database/VellisDatabase.h"
+
+#include "core/data/database/DatabaseErrors.h"
+#include "core/data/database/NoteSchema.h"
+#include "core/data/database/SqliteConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace vellis {
+
+namespace {
+
+void createFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw DatabaseOpenError(QStringLiteral("Could not create the database folder %1.").arg(folder));
+    }
+}
+
+}  // namespace
+
+VellisDatabase::VellisDatabase(const Clock& wallClock) : _wallClock(wallClock) {}
+
+VellisDatabase::~VellisDatabase() {
+    if (_db) _worker.runBlocking([this] { closeOnWorker(); });
+}
+
+QCoro::Task<std::unique_ptr<VellisDatabase>> VellisDatabase::open(QString key, QString nodeId, QString path,
+                                                                  const Clock& wallClock) {
+    std::unique_ptr<VellisDatabase> database(new VellisDatabase(wallClock));
+    VellisDatabase* opening = database.get();
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
+    auto opened =
+        database->_worker.run([opening, key, nodeId, path] { opening->openOnWorker(key, nodeId, path); });
+    co_await opened;
+    co_return database;
+}
+
+void VellisDatabase::openOnWorker(const QString& key, const QString& nodeId, const QString& path) {
+    createFolderOf(path);
+    sqlite3* db =
+        SqliteConnection::open(path, key, kSchemaVersion, {&NoteSchema::create, &NoteSchema::upgrade});
+    auto crdt = std::make_unique<SqlCrdt>(db, _wallClock);
+    try {
+        crdt->init(nodeId);
+    } catch (...) {
+        crdt.reset();
+        sqlite3_close_v2(db);
+        throw;
+    }
+    _listenerId = crdt->addTablesChangedListener([this](const Hlc& hlc, const QStringList& tables) {
+        // Runs on the database thread; the signal is emitted on the thread this object lives on.
+        QMetaObject::invokeMethod(
+            this, [this, tables, clock = hlc.toString()] { Q_EMIT tablesChanged(tables, clock); },
+            Qt::QueuedConnection);
+    });
+    _db = db;
+    _crdt = std::move(crdt);
+}
+
+SqlCrdt& VellisDatabase::openCrdt() {
+    if (!_crdt) throw DatabaseOpenError(QStringLiteral("The note database is closed."));
+    return *_crdt;
+}
+
+QCoro::Task<> VellisDatabase::close() {
+    if (!_db) co_return;
+    auto closed = _worker.run([this] { closeOnWorker(); });
+    co_await closed;
+}
+
+void VellisDatabase::closeOnWorker() {
+    if (!_db) return;
+    _crdt->removeTablesChangedListener(_listenerId);
+    _crdt.reset();
+    sqlite3_close_v2(std::exchange(_db, nullptr));
+}
+
+}  // namespace vellis

@@ -1,0 +1,46 @@
+#include "core/data/sqlite/SqlRow.h"
+
+namespace vellis {
+
+namespace {
+const SqlValue kNull;
+}
+
+int SqlRow::indexOf(const QString& column) const {
+    for (size_t i = 0; i < _columns->size(); ++i) {
+        if ((*_columns)[i] == column) return int(i);
+    }
+    return -1;
+}
+
+const SqlValue& SqlRow::value(const QString& column) const {
+    const int index = indexOf(column);
+    return index < 0 ? kNull : _values[size_t(index)];
+}
+
+QString SqlRow::text(const QString& column) const {
+    const SqlValue& v = value(column);
+    if (const auto* s = std::get_if<QString>(&v)) return *s;
+    if (const auto* i = std::get_if<qint64>(&v)) return QString::number(*i);
+    if (const auto* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 17);
+    if (const auto* b = std::get_if<QByteArray>(&v)) return QString::fromUtf8(*b);
+    return {};
+}
+
+qint64 SqlRow::integer(const QString& column) const {
+    const SqlValue& v = value(column);
+    if (const auto* i = std::get_if<qint64>(&v)) return *i;
+    if (const auto* d = std::get_if<double>(&v)) return qint64(*d);
+    if (const auto* s = std::get_if<QString>(&v)) return s->toLongLong();
+    return 0;
+}
+
+double SqlRow::real(const QString& column) const {
+    const SqlValue& v = value(column);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* i = std::get_if<qint64>(&v)) return double(*i);
+    if (const auto* s = std::get_if<QString>(&v)) return s->toDouble();
+    return 0.0;
+}
+
+}  // namespace vellis

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/framework/LaunchPreferencesController.h"
+#include "core/framework/ManualEditController.h"
+#include "core/framework/PreferencesStoreProvider.h"
+#include "core/framework/ProviderContainer.h"
+#include "core/framework/TextScaleController.h"
+#include "core/framework/ThemeModeController.h"
+
+namespace vellis {
+
+// Start-up overrides these two with controllers built from the values it read before the first
+// frame; built here, they start at their defaults and load the stored values.
+inline const Provider<ThemeModeController> themeModeProvider{
+    "themeMode",
+    [](Ref& ref) { return std::make_shared<ThemeModeController>(ref.watch(preferencesStoreProvider)); }};
+inline const Provider<TextScaleController> textScaleProvider{
+    "textScale",
+    [](Ref& ref) { return std::make_shared<TextScaleController>(ref.watch(preferencesStoreProvider)); }};
+inline const Provider<LaunchPreferencesController> launchPreferencesProvider{
+    "launchPreferences", [](Ref& ref) {
+        return std::make_shared<LaunchPreferencesController>(ref.watch(preferencesStoreProvider));
+    }};
+// The notebook list's reordering (library screen).
+inline const Provider<ManualEditController> notebookManualEditProvider{
+    "notebookManualEdit", [](Ref&) { return std::make_shared<ManualEditController>(); }};
+// The reordering of the notes of one notebook level (notebook screen).
+inline const Provider<ManualEditController> noteManualEditProvider{
+    "noteManualEdit", [](Ref&) { return std::make_shared<ManualEditController>(); }};
+
+}  // namespace vellis

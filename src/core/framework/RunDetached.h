@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/framework/EventLog.h"
+
+#include <QCoro/QCoroTask>
+
+namespace vellis {
+
+// Lets a task run on by itself. Whatever it throws is recorded as "error.uncaught" in the event
+// log and goes no further: it never reaches the event loop.
+void runDetached(QCoro::Task<> task, EventLog& log = EventLog::shared());
+
+}  // namespace vellis

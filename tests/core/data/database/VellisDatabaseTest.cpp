@@ -1,0 +1,193 @@
+#include "DbTestSupport.h"
+#include "core/data/database/VellisDatabase.h"
+#include "core/data/sqlite/SqlErrors.h"
+#include "core/data/sqlite/SqliteStatement.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace vellis;
+using namespace vellis::testing;
+
+namespace {
+
+const QStringList kReplicationColumns = {"is_deleted", "hlc", "node_id", "modified"};
+
+const QStringList kIndexes = {"idx_note_blocks_note_id", "idx_notes_notebook_id", "idx_note_versions_note_id",
+                              "idx_folders_notebook_id", "idx_notebooks_sync",    "idx_folders_sync",
+                              "idx_notes_sync",          "idx_note_blocks_sync",  "idx_note_versions_sync"};
+
+QStringList indexNames(VellisDatabase& db) {
+    QStringList names;
+    for (const SqlRow& row : queryRows(db,
+                                       "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                                       "'idx_%' ORDER BY rowid")) {
+        names << row.text("name");
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(VellisDatabase, LinksSqlCipherFourWithFts5AndOrderedAggregates) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    const auto cipher = queryRows(*db, "PRAGMA cipher_version");
+    ASSERT_EQ(cipher.size(), 1u);
+    EXPECT_TRUE(cipher.front().text("cipher_version").startsWith("4."))
+        << cipher.front().text("cipher_version").toStdString();
+
+    const QStringList version = queryRows(*db, "SELECT sqlite_version() AS v").front().text("v").split('.');
+    EXPECT_GE(version.at(0).toInt() * 1000 + version.at(1).toInt(), 3044) << version.join('.').toStdString();
+
+    EXPECT_EQ(queryInteger(*db, "SELECT sqlite_compileoption_used('ENABLE_FTS5')"), 1);
+    EXPECT_EQ(
+        queryRows(*db, "SELECT group_concat(x, ',' ORDER BY x DESC) AS g FROM (SELECT 1 AS x UNION SELECT 2)")
+            .front()
+            .text("g"),
+        "2,1");
+}
+
+TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtVersionFifteen) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
+    for (const auto& [table, columns] : kSchemaColumns) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(columnsOf(*db, table), columns + kReplicationColumns);
+        const auto keys = queryRows(*db, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        for (const SqlRow& column : keys) {
+            EXPECT_EQ(column.integer("pk"), column.text("name") == "id" ? 1 : 0)
+                << column.text("name").toStdString();
+        }
+    }
+    EXPECT_EQ(columnsOf(*db, "notes_fts"), (QStringList{"note_id", "title", "body"}));
+    EXPECT_EQ(indexNames(*db), kIndexes);
+    const auto journal = db->runBlocking(
+        [](SqlCrdt& crdt) { return SqliteStatement::query(crdt.db(), "PRAGMA journal_mode"); });
+    EXPECT_EQ(journal.front().text("journal_mode"), "wal");
+    EXPECT_EQ(queryInteger(*db, "PRAGMA synchronous"), 1);  // NORMAL
+}
+
+TEST(VellisDatabase, CreatesTheDataFolderBeforeOpening) {
+    TempFolder folder;
+    const QString path = folder.file("support/vellis/vellis.db");
+    auto db = openDatabase(path);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(VellisDatabase, ReopenReadsWhatWasWrittenAndKeepsTheClockMoving) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    QString firstClock;
+    {
+        auto db = openDatabase(path);
+        runTask(db->run([](SqlCrdt& crdt) {
+            crdt.execute("INSERT INTO notebooks (id, name, position, created_at) VALUES (?1, ?2, ?3, ?4)",
+                         {QString("nb1"), QString("Notes"), 1000.0, qint64(5)});
+        }));
+        firstClock = queryRows(*db, "SELECT hlc FROM notebooks").front().text("hlc");
+        runTask(db->close());
+        EXPECT_FALSE(db->isOpen());
+    }
+    auto db = openDatabase(path);
+    EXPECT_EQ(queryRows(*db, "SELECT name FROM notebooks WHERE id = 'nb1'").front().text("name"), "Notes");
+    EXPECT_EQ(db->runBlocking([](SqlCrdt& crdt) { return crdt.canonicalTime().toString(); }), firstClock);
+}
+
+TEST(VellisDatabase, AnnouncesChangedTablesOnTheOpeningThread) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    QSignalSpy spy(db.get(), &VellisDatabase::tablesChanged);
+    Qt::HANDLE receivedOn = nullptr;
+    QObject::connect(db.get(), &VellisDatabase::tablesChanged,
+                     [&] { receivedOn = QThread::currentThreadId(); });
+    runTask(db->run([](SqlCrdt& crdt) {
+        crdt.transaction([](CrdtExecutor& tx) {
+            tx.execute(
+                "INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, created_at) "
+                "VALUES ('n1', 'nb1', 'T', '', '', 'outline', 1000, 1)");
+            tx.execute(
+                "INSERT INTO note_blocks (id, note_id, position, type, text) "
+                "VALUES ('b1', 'n1', 1000, 'paragraph', 'x')");
+        });
+    }));
+    processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"notes", "note_blocks"}));
+    EXPECT_EQ(spy.at(0).at(1).toString(), queryRows(*db, "SELECT hlc FROM notes").front().text("hlc"));
+    EXPECT_EQ(receivedOn, QThread::currentThreadId());
+}
+
+TEST(VellisDatabase, JobsAfterCloseFailInsteadOfTouchingAClosedConnection) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    runTask(db->close());
+    runTask(db->close());  // closing twice is harmless
+    EXPECT_THROW(runTask(db->run([](SqlCrdt& crdt) { return crdt.query("SELECT 1"); })), VellisError);
+}
+
+namespace {
+
+QByteArray folderBytes(const QString& folder) {
+    QByteArray all;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(VellisDatabase, NoteTextNeverReachesTheDiskInTheClear) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    const QString text = QStringLiteral("Buy saffron and quince for Thursday’s dinner");
+    auto db = openDatabase(path);
+    runTask(db->run([&](SqlCrdt& crdt) {
+        crdt.transaction([&](CrdtExecutor& tx) {
+            tx.execute(
+                "INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, created_at) "
+                "VALUES ('n1', 'nb1', ?1, ?1, '', 'outline', 1000, 1)",
+                {text});
+            tx.executeRaw("INSERT INTO notes_fts (rowid, note_id, title, body) VALUES (1, 'n1', ?1, ?1)",
+                          {text});
+        });
+    }));
+    const QByteArray needle = text.left(20).toUtf8();
+    EXPECT_FALSE(folderBytes(folder.path()).contains(needle));  // database and write-ahead log
+    runTask(db->close());
+    EXPECT_FALSE(folderBytes(folder.path()).contains(needle));
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+              SQLITE_NOTADB);
+    sqlite3_close_v2(raw);
+}
+
+TEST(VellisDatabase, AnotherKeyFailsTheOpenAsAFileThatIsNotADatabase) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    runTask(openDatabase(path)->close());
+    try {
+        openDatabase(path, QString(kTestKey).replace(0, 1, "1"));
+        ADD_FAILURE() << "opened with the wrong key";
+    } catch (const SqliteException& error) {
+        EXPECT_EQ(error.code(), SQLITE_NOTADB);
+        EXPECT_TRUE(error.message().contains("file is not a database")) << error.what();
+    }
+}
+
+TEST(VellisDatabase, AQuoteInTheKeyIsPartOfThePassphrase) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    runTask(openDatabase(path, "it's")->close());
+    runTask(openDatabase(path, "it's")->close());
+    EXPECT_THROW(openDatabase(path, "it''s"), SqliteException);
+    EXPECT_THROW(openDatabase(path, "its"), SqliteException);
+}

@@ -1,0 +1,192 @@
+#include "ui/theme/Theme.h"
+#include "ui/theme/VellisFonts.h"
+#include "ui/theme/VellisIcons.h"
+#include "ui/widgets/BootSplash.h"
+#include "ui/widgets/Dialogs.h"
+#include "ui/widgets/ModalOverlay.h"
+#include "ui/widgets/PlainTextBlock.h"
+#include "ui/widgets/SheetMenu.h"
+#include "ui/widgets/SideFlyout.h"
+#include "ui/widgets/Spinner.h"
+#include "ui/widgets/Toast.h"
+#include "ui/widgets/VellisHost.h"
+#include "ui/widgets/VellisSearchField.h"
+#include "ui/widgets/VellisSegmented.h"
+
+#include "ManualClock.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace vellis {
+namespace {
+
+// A page to put the components over, painted with the theme like the real pages.
+class SamplePage : public QWidget {
+public:
+    SamplePage() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(48, 40, 48, 40);
+        column->setSpacing(16);
+        const VellisTheme theme = Theme::of(this);
+        column->addWidget(
+            new PlainTextBlock("Morning walk notes", theme.type.display, theme.colors.ink, this));
+        column->addWidget(new PlainTextBlock(
+            "The path along the river was quiet today. Two herons, a cyclist, and the smell of cut grass — "
+            "enough to think through the week’s plan without hurry…",
+            theme.type.body, theme.colors.ink, this));
+        column->addWidget(new VellisSearchField(
+            "Search notes", [] {}, this));
+        column->addWidget(
+            new VellisSegmented({{"Prose", "Outline", "Transcript"}, {}, false, 1, {}, true, {}}, this), 0,
+            Qt::AlignLeft);
+        menuAnchor = new QPushButton("More", this);
+        column->addWidget(menuAnchor, 0, Qt::AlignLeft);
+        column->addStretch(1);
+    }
+    QPushButton* menuAnchor;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
+};
+
+QString screenshotFolder() {
+    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
+    return fromEnvironment.isEmpty()
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
+               : fromEnvironment;
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        VellisFonts::registerBundledFonts();
+        QDir().mkpath(screenshotFolder());
+        std::printf("Screenshots: %s\n", qPrintable(screenshotFolder()));
+    }
+
+    void open(Brightness brightness) {
+        Theme::instance().setBrightness(brightness, false);
+        page = std::make_unique<SamplePage>();
+        page->resize(900, 640);
+        page->show();
+        VellisHost::registerWindow(page.get(), clock);
+        testing::processEvents();
+    }
+    void TearDown() override {
+        for (auto* overlay : ModalOverlay::openOverlays(page.get())) overlay->finish();
+        VellisHost::unregisterWindow(page.get());
+        page.reset();
+        Theme::instance().setBrightness(Brightness::Light, false);
+    }
+
+    // Lets entrance animations (real time) settle, then saves the window.
+    void save(const QString& name, Brightness brightness) {
+        QTest::qWait(450);
+        const QString file =
+            QDir(screenshotFolder())
+                .filePath(QString("%1-%2.png").arg(name, brightness == Brightness::Dark ? "dark" : "light"));
+        const QImage image = page->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(file)) << file.toStdString();
+    }
+
+    testing::ManualClock clock;
+    std::unique_ptr<SamplePage> page;
+};
+
+const Brightness kBoth[] = {Brightness::Light, Brightness::Dark};
+
+TEST_F(ScreenshotTest, Toast) {
+    for (Brightness b : kBoth) {
+        open(b);
+        showVellisToast("Note moved to the trash.", ToastAction{"Undo", [] {}});
+        save("toast", b);
+        hideVellisToast();
+        clock.advance(1000);
+        showVellisToast("Downloading the speech model…", std::nullopt, 300'000,
+                        [](QWidget* parent) { return new Spinner(18, 2, parent); });
+        save("toast-leading", b);
+        TearDown();
+    }
+}
+
+TEST_F(ScreenshotTest, Dialogs) {
+    for (Brightness b : kBoth) {
+        open(b);
+        auto confirm =
+            showConfirmDialog(nullptr, "Delete this note?",
+                              "It moves to the trash, where you can restore it for 30 days.", "Delete");
+        save("dialog-confirm", b);
+        ModalOverlay::openOverlays(page.get()).last()->finish();
+        testing::runTask(std::move(confirm));
+
+        auto info = showInfoDialog(nullptr, "Export finished", "Your notes were written to “Vellis Export”.");
+        save("dialog-info", b);
+        ModalOverlay::openOverlays(page.get()).last()->finish();
+        testing::runTask(std::move(info));
+
+        auto name = showNameDialog(nullptr, "Notebook name", "Rename notebook", "Rename", "Field notes");
+        save("dialog-name", b);
+        ModalOverlay::openOverlays(page.get()).last()->finish();
+        testing::runTask(std::move(name));
+
+        auto empty = showNameDialog(nullptr, "Notebook name", "New notebook");
+        save("dialog-name-empty", b);
+        ModalOverlay::openOverlays(page.get()).last()->finish();
+        testing::runTask(std::move(empty));
+        TearDown();
+    }
+}
+
+TEST_F(ScreenshotTest, SheetMenuAndSideFlyout) {
+    for (Brightness b : kBoth) {
+        open(b);
+        auto menu = showSheetMenu(page->menuAnchor,
+                                  {
+                                      {VellisIcons::pen(), "Rename", {}},
+                                      {VellisIcons::move(), "Move to…", {}},
+                                      {VellisIcons::pin(), "Pinned", {}, false, true},
+                                      {VellisIcons::sort(), "Sort", {}, false, true, VellisIcons::check()},
+                                      {VellisIcons::trash(), "Delete", {}, true},
+                                  });
+        save("sheet-menu", b);
+        ModalOverlay::openOverlays(page.get()).last()->finish();
+        testing::runTask(std::move(menu));
+
+        auto flyout = showSideFlyout(
+            nullptr,
+            [] {
+                const VellisTheme theme = Theme::instance().current();
+                return new PlainTextBlock("Recorded 4 min 12 s · 612 words", theme.type.body,
+                                          theme.colors.ink);
+            },
+            "CAPTURE STATS");
+        save("side-flyout", b);
+        ModalOverlay::openOverlays(page.get()).last()->finish();
+        testing::runTask(std::move(flyout));
+        TearDown();
+    }
+}
+
+TEST_F(ScreenshotTest, BootSplashIsDarkInBothThemes) {
+    for (Brightness b : kBoth) {
+        open(b);
+        auto* splash = new BootSplash(page.get(), clock);
+        save("boot-splash", b);
+        delete splash;
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace vellis
