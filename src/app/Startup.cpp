@@ -170,18 +170,14 @@ QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services)
         log.log(QStringLiteral("app.start"), startDetail(*clientBuild));
 
         auto preferences = services.preferences ? services.preferences : std::make_shared<PreferencesStore>();
-        const ThemeMode mode = co_await ThemeModeController::readStored(*preferences);
-        const double scale = co_await TextScaleController::readStored(*preferences);
         if (services.cleanUpLegacyStreamingModels)
             runDetached(services.cleanUpLegacyStreamingModels(preferences));
-
         container.overrideWith(preferencesStoreProvider, preferences);
-        container.overrideWith(themeModeProvider, std::make_shared<ThemeModeController>(preferences, mode));
-        container.overrideWith(textScaleProvider, std::make_shared<TextScaleController>(preferences, scale));
     } catch (...) {
         // Whatever went wrong, the window still opens with the defaults.
         log.error(QStringLiteral("error.uncaught"), std::current_exception());
     }
+    // Builds the theme mode and text scale entries, which read the store, before the first frame.
     bindThemeToPreferences(container);
 }
 

@@ -46,8 +46,8 @@ void installErrorHooks(EventLog& log = EventLog::shared());
 
 // The program's start-up, up to the moment the interface can be built: the event log and the
 // services started together, "app.start" logged, the preferences opened, the legacy model
-// clean-up set going, and the container pre-seeded with the stored theme mode and text scale so
-// the first frame is drawn in them. Never throws.
+// clean-up set going, and the stored theme mode and text scale read and applied so the first
+// frame is drawn in them. Never throws.
 QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services);
 
 // Puts the database-recovery gate and the boot splash into the root view's layers. The splash's

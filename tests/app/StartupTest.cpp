@@ -32,8 +32,7 @@ protected:
         s.log = &log;
         s.timers = &clock;
         s.logDirectory = folder.file("data");
-        s.preferences =
-            std::make_shared<PreferencesStore>(QtTimerFactory::instance(), folder.file("preferences.ini"));
+        s.preferences = std::make_shared<PreferencesStore>(folder.file("preferences.ini"), log);
         s.loadClientBuild = []() -> QCoro::Task<QString> { co_return QStringLiteral("42"); };
         s.serviceTimeoutMs = 1000;
         return s;
@@ -66,7 +65,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StartupTest, LogsAppStartAndPreSeedsTheStoredThemeModeAndTextScale) {
+TEST_F(StartupTest, LogsAppStartAndAppliesTheStoredThemeModeAndTextScaleBeforeTheFirstFrame) {
     {
         QSettings settings(folder.file("preferences.ini"), QSettings::IniFormat);
         settings.setValue("theme_mode", "light");

@@ -9,8 +9,8 @@
 
 namespace vellis {
 
-// Start-up overrides these two with controllers built from the values it read before the first
-// frame; built here, they start at their defaults and load the stored values.
+// Each controller reads its stored value when it is built; start-up builds the theme mode and
+// the text scale before the first frame.
 inline const Provider<ThemeModeController> themeModeProvider{
     "themeMode",
     [](Ref& ref) { return std::make_shared<ThemeModeController>(ref.watch(preferencesStoreProvider)); }};

@@ -4,21 +4,14 @@
 #include "core/framework/PreferencesStore.h"
 #include "core/framework/StateHolder.h"
 
-#include <QPointer>
-
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
 namespace vellis {
 
-// Where the library opens at launch. The stored choice arrives after the first frame; a shelf or
-// notebook the user picks before that wins over it. Recording the last opened notebook is not a
-// choice of the user's, so a load that arrives after it replaces it with what the store holds.
+// Where the library opens at launch. It starts with the stored choice; each setter shows the
+// new value at once and stores it.
 class LaunchPreferencesController : public StateHolder<LaunchPreferences> {
-    Q_OBJECT
-
 public:
     static constexpr const char* shelfKey = "launch_shelf";
     static constexpr const char* specificNotebookKey = "launch_specific_notebook";
@@ -26,27 +19,19 @@ public:
 
     explicit LaunchPreferencesController(std::shared_ptr<PreferencesStore> store);
 
-    // Waits for the stored preferences, then answers the notebook to open, or nothing for the
-    // notebook list.
-    QCoro::Task<std::optional<QString>> resolveLaunchTarget();
+    // The notebook to open, or nothing for the notebook list.
+    std::optional<QString> resolveLaunchTarget() const;
 
     void setShelf(LaunchShelf shelf);
     void setSpecificNotebook(const QString& id);
+    // Not a choice of the user's: the notebook screen records where the user last was.
     void recordLastNotebook(const QString& id);
 
-    bool hasLoaded() const { return _loaded; }
-
-Q_SIGNALS:
-    void loadFinished();
-
 private:
-    static QCoro::Task<> load(QPointer<LaunchPreferencesController> self,
-                              std::shared_ptr<PreferencesStore> store);
-    void write(const char* key, QString value);
+    static LaunchPreferences readStored(PreferencesStore& store);
+    void write(const char* key, const QString& value);
 
     std::shared_ptr<PreferencesStore> _store;
-    bool _userSet = false;
-    bool _loaded = false;
 };
 
 }  // namespace vellis

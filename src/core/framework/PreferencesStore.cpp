@@ -12,51 +12,88 @@ std::unique_ptr<QSettings> openSettings(const QString& file) {
                           : std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
+QString statusText(QSettings::Status status) {
+    switch (status) {
+        case QSettings::AccessError:
+            return QStringLiteral("access error");
+        case QSettings::FormatError:
+            return QStringLiteral("format error");
+        case QSettings::NoError:
+            break;
+    }
+    return QStringLiteral("no error");
+}
+
+void throwOnError(const QSettings& settings, const QString& what, const QString& key) {
+    if (settings.status() == QSettings::NoError) return;
+    throw PreferencesError(
+        QStringLiteral("could not %1 \"%2\": %3").arg(what, key, statusText(settings.status())));
+}
+
 }  // namespace
 
-PreferencesStore::PreferencesStore(TimerFactory& timers, QString settingsFile)
-    : _timers(timers), _settingsFile(std::move(settingsFile)) {}
+PreferencesStore::PreferencesStore(QString settingsFile, EventLog& log)
+    : _settingsFile(std::move(settingsFile)), _log(log) {}
 
-QCoro::Task<> PreferencesStore::waitFor(int ms) {
-    if (ms > 0) co_await sleepFor(_timers, ms);
+std::optional<QVariant> PreferencesStore::read(const QString& key) {
+    try {
+        return readSetting(key);
+    } catch (const std::exception& error) {
+        logFirstFailure(error);
+    } catch (...) {
+        logFirstFailure(PreferencesError(QStringLiteral("could not read \"%1\"").arg(key)));
+    }
+    return std::nullopt;
 }
 
-QCoro::Task<std::optional<QVariant>> PreferencesStore::read(QString key) {
-    co_await waitFor(_faults.readDelayMs);
-    if (_faults.failReads) co_return std::nullopt;
+bool PreferencesStore::write(const QString& key, const QVariant& value) {
     try {
-        const auto settings = openSettings(_settingsFile);
-        if (settings->status() != QSettings::NoError || !settings->contains(key)) co_return std::nullopt;
-        co_return settings->value(key);
+        writeSetting(key, value);
+        return true;
+    } catch (const std::exception& error) {
+        logFirstFailure(error);
     } catch (...) {
-        co_return std::nullopt;
+        logFirstFailure(PreferencesError(QStringLiteral("could not write \"%1\"").arg(key)));
     }
+    return false;
 }
 
-QCoro::Task<bool> PreferencesStore::write(QString key, QVariant value) {
-    co_await waitFor(_faults.writeDelayMs);
-    if (_faults.failWrites) co_return false;
+bool PreferencesStore::remove(const QString& key) {
     try {
-        const auto settings = openSettings(_settingsFile);
-        settings->setValue(key, value);
-        settings->sync();
-        co_return settings->status() == QSettings::NoError;
+        removeSetting(key);
+        return true;
+    } catch (const std::exception& error) {
+        logFirstFailure(error);
     } catch (...) {
-        co_return false;
+        logFirstFailure(PreferencesError(QStringLiteral("could not remove \"%1\"").arg(key)));
     }
+    return false;
 }
 
-QCoro::Task<bool> PreferencesStore::remove(QString key) {
-    co_await waitFor(_faults.writeDelayMs);
-    if (_faults.failWrites) co_return false;
-    try {
-        const auto settings = openSettings(_settingsFile);
-        settings->remove(key);
-        settings->sync();
-        co_return settings->status() == QSettings::NoError;
-    } catch (...) {
-        co_return false;
-    }
+std::optional<QVariant> PreferencesStore::readSetting(const QString& key) {
+    const auto settings = openSettings(_settingsFile);
+    throwOnError(*settings, QStringLiteral("read"), key);
+    if (!settings->contains(key)) return std::nullopt;
+    return settings->value(key);
+}
+
+void PreferencesStore::writeSetting(const QString& key, const QVariant& value) {
+    const auto settings = openSettings(_settingsFile);
+    settings->setValue(key, value);
+    settings->sync();
+    throwOnError(*settings, QStringLiteral("write"), key);
+}
+
+void PreferencesStore::removeSetting(const QString& key) {
+    const auto settings = openSettings(_settingsFile);
+    settings->remove(key);
+    settings->sync();
+    throwOnError(*settings, QStringLiteral("remove"), key);
+}
+
+void PreferencesStore::logFirstFailure(const std::exception& error) noexcept {
+    if (_failureLogged.exchange(true)) return;
+    _log.error(QStringLiteral("preferences.failed"), error);
 }
 
 }  // namespace vellis

@@ -1,60 +1,64 @@
 #pragma once
 
+#include "core/framework/EventLog.h"
 #include "core/framework/PreferenceCodec.h"
-#include "core/framework/TimerFactory.h"
+#include "core/framework/VellisError.h"
 
 #include <QString>
 #include <QVariant>
 
-#include <QCoro/QCoroTask>
-
+#include <atomic>
 #include <optional>
 
 namespace vellis {
 
-// The user's preferences in the system's key-value store (QSettings), reached asynchronously as
-// the platform's store is. Failures never surface as exceptions: a failed read reads as absent, a
-// failed write answers false, and callers ignore both.
+VELLIS_DECLARE_ERROR(PreferencesError, VellisError);
+
+// The user's preferences in the system's key-value store (QSettings). The store is a local file,
+// so reads and writes are synchronous: whoever holds a preference reads its stored value when it
+// is built and writes each change before the setter returns.
 //
-// Tests inject a delay (on the given timer factory) and failures. The store must outlive the
-// reads and writes it started.
+// Failures never surface as exceptions: a failed read reads as absent, a failed write answers
+// false, and callers ignore both. The first failure of a run goes to the event log as
+// "preferences.failed"; later ones would only repeat it.
 class PreferencesStore {
 public:
-    struct Faults {
-        int readDelayMs = 0;
-        int writeDelayMs = 0;
-        bool failReads = false;
-        bool failWrites = false;
-    };
-
     // An empty settingsFile means the application's default QSettings.
-    explicit PreferencesStore(TimerFactory& timers = QtTimerFactory::instance(), QString settingsFile = {});
+    explicit PreferencesStore(QString settingsFile = {}, EventLog& log = EventLog::shared());
+    virtual ~PreferencesStore() = default;
+    PreferencesStore(const PreferencesStore&) = delete;
+    PreferencesStore& operator=(const PreferencesStore&) = delete;
 
-    QCoro::Task<std::optional<QVariant>> read(QString key);
-    QCoro::Task<bool> write(QString key, QVariant value);
-    QCoro::Task<bool> remove(QString key);
+    std::optional<QVariant> read(const QString& key);
+    bool write(const QString& key, const QVariant& value);
+    bool remove(const QString& key);
 
     // The stored value, or `fallback` when it is absent, unreadable or of the wrong shape
     // (an enumeration name that matches no value included).
     template <class T>
-    QCoro::Task<T> readValue(QString key, T fallback) {
-        const std::optional<QVariant> stored = co_await read(std::move(key));
-        if (!stored) co_return fallback;
-        co_return PreferenceCodec<T>::decode(*stored).value_or(fallback);
+    T readValue(const QString& key, T fallback) {
+        const std::optional<QVariant> stored = read(key);
+        if (!stored) return fallback;
+        return PreferenceCodec<T>::decode(*stored).value_or(fallback);
     }
     template <class T>
-    QCoro::Task<bool> writeValue(QString key, T value) {
-        return write(std::move(key), PreferenceCodec<T>::encode(value));
+    bool writeValue(const QString& key, const T& value) {
+        return write(key, PreferenceCodec<T>::encode(value));
     }
 
-    void setFaults(Faults faults) { _faults = faults; }
+protected:
+    // The settings file itself; each throws PreferencesError when the file cannot be read or
+    // written. Nothing for an absent key.
+    virtual std::optional<QVariant> readSetting(const QString& key);
+    virtual void writeSetting(const QString& key, const QVariant& value);
+    virtual void removeSetting(const QString& key);
 
 private:
-    QCoro::Task<> waitFor(int ms);
+    void logFirstFailure(const std::exception& error) noexcept;
 
-    TimerFactory& _timers;
     QString _settingsFile;
-    Faults _faults;
+    EventLog& _log;
+    std::atomic<bool> _failureLogged = false;
 };
 
 }  // namespace vellis

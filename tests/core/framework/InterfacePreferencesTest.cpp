@@ -5,23 +5,20 @@
 #include "core/framework/ManualEditController.h"
 #include "core/framework/TextScaleController.h"
 #include "core/framework/ThemeModeController.h"
+#include "doubles/FaultyPreferencesStore.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 using namespace vellis;
-using vellis::testing::runTask;
 
 namespace {
 
-constexpr int readDelayMs = 50;
-
 class InterfacePreferencesTest : public vellis::testing::PreferencesFileTest {
 protected:
-    InterfacePreferencesTest() { store->setFaults({.readDelayMs = readDelayMs, .writeDelayMs = 5}); }
-
-    std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(clock, file);
+    std::shared_ptr<FaultyPreferencesStore> store = std::make_shared<FaultyPreferencesStore>(file, log);
 };
 
 }  // namespace
@@ -34,12 +31,11 @@ TEST_F(InterfacePreferencesTest, ThemeModeReadsStoredNamesAndFallsBackToDark) {
         {"system", ThemeMode::system}, {"light", ThemeMode::light}, {"dark", ThemeMode::dark},
         {"Light", ThemeMode::dark},    {"sepia", ThemeMode::dark},  {std::nullopt, ThemeMode::dark},
     };
-    store->setFaults({});
     for (const auto& c : cases) {
         QSettings(file, QSettings::IniFormat).remove(ThemeModeController::key);
         if (c.stored) storeRaw(ThemeModeController::key, *c.stored);
-        EXPECT_EQ(runTask(ThemeModeController::readStored(*store)), c.expected)
-            << c.stored.value_or("(absent)");
+        EXPECT_EQ(ThemeModeController::readStored(*store), c.expected) << c.stored.value_or("(absent)");
+        EXPECT_EQ(ThemeModeController(store).state(), c.expected) << c.stored.value_or("(absent)");
     }
 }
 
@@ -50,80 +46,69 @@ TEST_F(InterfacePreferencesTest, TextScaleIsClampedOnReadAndOnSet) {
     } cases[] = {
         {2.0, 1.4}, {0.5, 0.85}, {1.2, 1.2}, {QString("large"), 1.0}, {std::nullopt, 1.0},
     };
-    store->setFaults({});
     for (const auto& c : cases) {
         QSettings(file, QSettings::IniFormat).remove(TextScaleController::key);
         if (c.stored) storeRaw(TextScaleController::key, *c.stored);
-        EXPECT_DOUBLE_EQ(runTask(TextScaleController::readStored(*store)), c.expected);
+        EXPECT_DOUBLE_EQ(TextScaleController::readStored(*store), c.expected);
+        EXPECT_DOUBLE_EQ(TextScaleController(store).state(), c.expected);
     }
 
-    TextScaleController scale(store, 1.0);
+    TextScaleController scale(store);
     scale.set(0.5);
     EXPECT_DOUBLE_EQ(scale.state(), 0.85);
-    clock.advance(10);
     EXPECT_DOUBLE_EQ(storedRaw(TextScaleController::key).toDouble(), 0.85);
 }
 
-TEST_F(InterfacePreferencesTest, PreSeededControllersStartWithTheGivenValueAndDoNotLoad) {
-    storeRaw(ThemeModeController::key, "light");
-    storeRaw(TextScaleController::key, 1.3);
-    ThemeModeController mode(store, ThemeMode::system);
-    TextScaleController scale(store, 0.9);
-    clock.advance(readDelayMs * 2);
-    EXPECT_EQ(mode.state(), ThemeMode::system);
-    EXPECT_DOUBLE_EQ(scale.state(), 0.9);
-}
-
-// Each persisted interface preference: built without a value it shows its default, then the
-// stored value; but a value set before the store answered stays, and is what gets stored.
-TEST_F(InterfacePreferencesTest, LateLoadAppliesTheStoredValueUnlessTheUserSetOneFirst) {
+// The first frame shows what is stored: each controller holds its stored value from the moment it
+// is built, and no later change arrives.
+TEST_F(InterfacePreferencesTest, EveryControllerStartsWithItsStoredValue) {
     storeRaw(ThemeModeController::key, "light");
     storeRaw(TextScaleController::key, 1.3);
     storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
+    storeRaw(LaunchPreferencesController::specificNotebookKey, "nb-2");
     storeRaw(LaunchPreferencesController::lastNotebookKey, "nb-1");
-
-    {
-        ThemeModeController mode(store);
-        TextScaleController scale(store);
-        LaunchPreferencesController launch(store);
-        EXPECT_EQ(mode.state(), ThemeMode::dark);
-        EXPECT_DOUBLE_EQ(scale.state(), 1.0);
-        EXPECT_EQ(launch.state(), LaunchPreferences{});
-        clock.advance(readDelayMs * 3);
-        EXPECT_EQ(mode.state(), ThemeMode::light);
-        EXPECT_DOUBLE_EQ(scale.state(), 1.3);
-        EXPECT_EQ(launch.state().shelf, LaunchShelf::lastUsed);
-        EXPECT_EQ(launch.state().lastNotebookId, "nb-1");
-    }
 
     ThemeModeController mode(store);
     TextScaleController scale(store);
     LaunchPreferencesController launch(store);
-    clock.advance(readDelayMs / 2);
+    QSignalSpy modeChanged(&mode, &StateNotifier::changed);
+    QSignalSpy scaleChanged(&scale, &StateNotifier::changed);
+    QSignalSpy launchChanged(&launch, &StateNotifier::changed);
+    EXPECT_EQ(mode.state(), ThemeMode::light);
+    EXPECT_DOUBLE_EQ(scale.state(), 1.3);
+    EXPECT_EQ(launch.state(), (LaunchPreferences{LaunchShelf::lastUsed, "nb-2", "nb-1"}));
+
+    vellis::testing::processEvents();
+    EXPECT_EQ(modeChanged.count() + scaleChanged.count() + launchChanged.count(), 0);
+}
+
+// A setter shows the value at once and has stored it when it returns; nothing replaces it later.
+TEST_F(InterfacePreferencesTest, AValueTheUserSetsIsShownStoredAndKept) {
+    storeRaw(ThemeModeController::key, "light");
+    storeRaw(TextScaleController::key, 1.3);
+    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
+    ThemeModeController mode(store);
+    TextScaleController scale(store);
+    LaunchPreferencesController launch(store);
+
     mode.set(ThemeMode::system);
     scale.set(1.1);
     launch.setShelf(LaunchShelf::specificNotebook);
-    clock.advance(readDelayMs * 3);
+    launch.setSpecificNotebook("nb-3");
     EXPECT_EQ(mode.state(), ThemeMode::system);
     EXPECT_DOUBLE_EQ(scale.state(), 1.1);
-    EXPECT_EQ(launch.state().shelf, LaunchShelf::specificNotebook);
-    EXPECT_EQ(launch.state().lastNotebookId, std::nullopt);  // the load was skipped whole
+    EXPECT_EQ(launch.state(), (LaunchPreferences{LaunchShelf::specificNotebook, "nb-3", std::nullopt}));
     EXPECT_EQ(storedRaw(ThemeModeController::key).toString(), "system");
     EXPECT_DOUBLE_EQ(storedRaw(TextScaleController::key).toDouble(), 1.1);
     EXPECT_EQ(storedRaw(LaunchPreferencesController::shelfKey).toString(), "specificNotebook");
+    EXPECT_EQ(storedRaw(LaunchPreferencesController::specificNotebookKey).toString(), "nb-3");
+
+    storeRaw(ThemeModeController::key, "dark");
+    vellis::testing::processEvents();
+    EXPECT_EQ(mode.state(), ThemeMode::system);
 }
 
-TEST_F(InterfacePreferencesTest, RecordingTheLastNotebookIsNotAChoiceAndALaterLoadReplacesIt) {
-    storeRaw(LaunchPreferencesController::lastNotebookKey, "stored");
-    store->setFaults({.readDelayMs = readDelayMs, .writeDelayMs = readDelayMs * 10});
-    LaunchPreferencesController launch(store);
-    launch.recordLastNotebook("opened");
-    EXPECT_EQ(launch.state().lastNotebookId, "opened");
-    clock.advance(readDelayMs * 4);
-    EXPECT_EQ(launch.state().lastNotebookId, "stored");
-}
-
-TEST_F(InterfacePreferencesTest, ResolveLaunchTargetWaitsForTheLoadAndAnswersByShelf) {
+TEST_F(InterfacePreferencesTest, ResolveLaunchTargetAnswersByTheStoredShelf) {
     const struct {
         const char* shelf;
         std::optional<QString> expected;
@@ -137,34 +122,65 @@ TEST_F(InterfacePreferencesTest, ResolveLaunchTargetWaitsForTheLoadAndAnswersByS
     storeRaw(LaunchPreferencesController::lastNotebookKey, "last");
     for (const auto& c : cases) {
         storeRaw(LaunchPreferencesController::shelfKey, c.shelf);
-        LaunchPreferencesController launch(store);
-        std::optional<std::optional<QString>> answer;
-        const auto resolve = [&]() -> QCoro::Task<> { answer = co_await launch.resolveLaunchTarget(); };
-        auto waiting = resolve();
-        EXPECT_FALSE(answer.has_value());
-        clock.advance(readDelayMs * 4);
-        vellis::testing::processEvents();
-        ASSERT_TRUE(answer.has_value()) << c.shelf;
-        EXPECT_EQ(*answer, c.expected) << c.shelf;
+        EXPECT_EQ(LaunchPreferencesController(store).resolveLaunchTarget(), c.expected) << c.shelf;
     }
 }
 
 TEST_F(InterfacePreferencesTest, LastUsedWithNoNotebookEverOpenedGivesNothing) {
     storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
-    LaunchPreferencesController launch(store);
-    clock.advance(readDelayMs * 4);
-    EXPECT_EQ(runTask(launch.resolveLaunchTarget()), std::nullopt);
+    EXPECT_EQ(LaunchPreferencesController(store).resolveLaunchTarget(), std::nullopt);
+}
+
+// Recording where the user was is what a later launch on the last-used shelf opens.
+TEST_F(InterfacePreferencesTest, TheLastNotebookRecordedIsWhatTheNextLaunchOpens) {
+    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
+    storeRaw(LaunchPreferencesController::lastNotebookKey, "before");
+    {
+        LaunchPreferencesController launch(store);
+        EXPECT_EQ(launch.resolveLaunchTarget(), "before");
+        launch.recordLastNotebook("opened");
+        EXPECT_EQ(launch.state().lastNotebookId, "opened");
+        EXPECT_EQ(launch.state().shelf, LaunchShelf::lastUsed);
+    }
+    EXPECT_EQ(LaunchPreferencesController(store).resolveLaunchTarget(), "opened");
 }
 
 TEST_F(InterfacePreferencesTest, RecordingTheSameNotebookAgainWritesNothing) {
-    store->setFaults({});
     LaunchPreferencesController launch(store);
-    vellis::testing::processEvents();
     launch.recordLastNotebook("a");
     QSettings(file, QSettings::IniFormat).remove(LaunchPreferencesController::lastNotebookKey);
     launch.recordLastNotebook("a");
     EXPECT_FALSE(
         QSettings(file, QSettings::IniFormat).contains(LaunchPreferencesController::lastNotebookKey));
+}
+
+// An unreadable store gives every controller its default; an unwritable one keeps each choice in
+// memory for the run. The event log hears of it once.
+TEST_F(InterfacePreferencesTest, StoreFailuresLeaveDefaultsAndChoicesInMemoryAndAreLoggedOnce) {
+    storeRaw(ThemeModeController::key, "light");
+    storeRaw(TextScaleController::key, 1.3);
+    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
+    storeRaw(LaunchPreferencesController::lastNotebookKey, "nb-1");
+    store->failReads = true;
+    store->failWrites = true;
+
+    ThemeModeController mode(store);
+    TextScaleController scale(store);
+    LaunchPreferencesController launch(store);
+    EXPECT_EQ(mode.state(), ThemeMode::dark);
+    EXPECT_DOUBLE_EQ(scale.state(), 1.0);
+    EXPECT_EQ(launch.state(), LaunchPreferences{});
+
+    mode.set(ThemeMode::system);
+    scale.set(1.2);
+    launch.setShelf(LaunchShelf::specificNotebook);
+    launch.recordLastNotebook("nb-2");
+    EXPECT_EQ(mode.state(), ThemeMode::system);
+    EXPECT_DOUBLE_EQ(scale.state(), 1.2);
+    EXPECT_EQ(launch.state(), (LaunchPreferences{LaunchShelf::specificNotebook, std::nullopt, "nb-2"}));
+    EXPECT_EQ(storedRaw(ThemeModeController::key).toString(), "light");
+    EXPECT_EQ(storedRaw(LaunchPreferencesController::lastNotebookKey).toString(), "nb-1");
+    EXPECT_EQ(logged("preferences.failed").size(), 1);
 }
 
 TEST(ManualEditControllerTest, ReordersOnlyWhileActive) {

@@ -81,7 +81,7 @@ protected:
     testing::TempFolder folder;
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     std::shared_ptr<PreferencesStore> preferences =
-        std::make_shared<PreferencesStore>(QtTimerFactory::instance(), folder.file("preferences.ini"));
+        std::make_shared<PreferencesStore>(folder.file("preferences.ini"));
 };
 
 TEST_F(PendingRecordingRecoveryTest, RawAudioOfACutShortRecordingBecomesTheRecordingOfItsPendingNote) {

@@ -50,7 +50,7 @@ protected:
     QString dbPath = folder.file("data/vellis.db");
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     std::shared_ptr<PreferencesStore> preferences =
-        std::make_shared<PreferencesStore>(QtTimerFactory::instance(), folder.file("preferences.ini"));
+        std::make_shared<PreferencesStore>(folder.file("preferences.ini"));
     int purges = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "PreferencesFileTest.h"
+#include "doubles/FaultyPreferencesStore.h"
 #include "features/notes/providers/SortController.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -9,20 +11,15 @@ using namespace vellis;
 
 namespace {
 
-constexpr int readDelayMs = 50;
-
 class SortControllerTest : public vellis::testing::PreferencesFileTest {
 protected:
-    SortControllerTest() { store->setFaults({.readDelayMs = readDelayMs, .writeDelayMs = 5}); }
-
-    void loadAll() { clock.advance(readDelayMs * 3); }
-
-    std::shared_ptr<PreferencesStore> store = std::make_shared<PreferencesStore>(clock, file);
+    std::shared_ptr<FaultyPreferencesStore> store = std::make_shared<FaultyPreferencesStore>(file, log);
 };
 
 }  // namespace
 
-TEST_F(SortControllerTest, LoadsTheStoredPairWithDefaultsForWhatIsMissingOrUnknown) {
+// The list's first frame is already in the stored order.
+TEST_F(SortControllerTest, StartsWithTheStoredPairWithDefaultsForWhatIsMissingOrUnknown) {
     const struct {
         SortKeys keys;
         std::optional<QVariant> sort;
@@ -43,11 +40,11 @@ TEST_F(SortControllerTest, LoadsTheStoredPairWithDefaultsForWhatIsMissingOrUnkno
         if (c.sort) storeRaw(c.keys.sortKey, *c.sort);
         if (c.ascending) storeRaw(c.keys.ascendingKey, *c.ascending);
         SortController controller(store, c.keys);
-        EXPECT_EQ(controller.state(),
-                  (NoteSortOrder{c.keys.defaultSort, noteSortDefaultAscending(c.keys.defaultSort)}));
-        loadAll();
+        QSignalSpy changed(&controller, &StateNotifier::changed);
         EXPECT_EQ(controller.state(), c.expected)
             << c.keys.sortKey << " " << c.sort.value_or("-").toString().toStdString();
+        vellis::testing::processEvents();
+        EXPECT_EQ(changed.count(), 0);
     }
 }
 
@@ -63,37 +60,42 @@ TEST_F(SortControllerTest, SelectFlipsTheCurrentSortOrTakesTheDefaultDirectionOf
     };
     for (const auto& c : cases) {
         NoteSortController controller(store);
-        loadAll();
         controller.set(c.from.sort, c.from.ascending);
         controller.select(c.selected);
         EXPECT_EQ(controller.state(), c.expected);
-        clock.advance(20);
         EXPECT_EQ(storedRaw("notes_sort").toString(), noteSortName(c.expected.sort));
         EXPECT_EQ(storedRaw("notes_sort_asc").toBool(), c.expected.ascending);
     }
 }
 
-// The late-load race of both sorts: a choice made while the store is still being read stays.
-TEST_F(SortControllerTest, AChoiceMadeBeforeTheLoadFinishesWinsOverTheStoredPair) {
+// Both sorts: a choice is stored before the setter returns, each under its own keys, and the next
+// controller (the next launch) starts with it.
+TEST_F(SortControllerTest, AChoiceIsStoredAtOnceAndIsWhereTheNextRunStarts) {
     storeRaw("notes_sort", "title");
     storeRaw("notebooks_sort", "dateModified");
-    NoteSortController notes(store);
-    NotebookSortController notebooks(store);
-    clock.advance(readDelayMs / 2);
-    notes.select(NoteSort::dateModified);
-    notebooks.set(NoteSort::manual, true);
-    loadAll();
-    EXPECT_TRUE(notes.hasLoaded());
-    EXPECT_EQ(notes.state(), (NoteSortOrder{NoteSort::dateModified, false}));
-    EXPECT_EQ(notebooks.state(), (NoteSortOrder{NoteSort::manual, true}));
-    EXPECT_EQ(storedRaw("notes_sort").toString(), "dateModified");
-    EXPECT_EQ(storedRaw("notebooks_sort").toString(), "manual");
+    {
+        NoteSortController notes(store);
+        NotebookSortController notebooks(store);
+        notes.select(NoteSort::dateModified);
+        notebooks.set(NoteSort::manual, true);
+        EXPECT_EQ(notes.state(), (NoteSortOrder{NoteSort::dateModified, false}));
+        EXPECT_EQ(notebooks.state(), (NoteSortOrder{NoteSort::manual, true}));
+        EXPECT_EQ(storedRaw("notes_sort").toString(), "dateModified");
+        EXPECT_EQ(storedRaw("notebooks_sort").toString(), "manual");
+    }
+    EXPECT_EQ(NoteSortController(store).state(), (NoteSortOrder{NoteSort::dateModified, false}));
+    EXPECT_EQ(NotebookSortController(store).state(), (NoteSortOrder{NoteSort::manual, true}));
 }
 
-TEST_F(SortControllerTest, AFailedWriteKeepsTheChoiceInMemory) {
-    store->setFaults({.failReads = true, .failWrites = true});
+TEST_F(SortControllerTest, StoreFailuresGiveTheDefaultKeepTheChoiceInMemoryAndAreLoggedOnce) {
+    storeRaw("notes_sort", "manual");
+    store->failReads = true;
+    store->failWrites = true;
     NoteSortController notes(store);
+    EXPECT_EQ(notes.state(), (NoteSortOrder{NoteSort::dateCreated, false}));
+    notes.select(NoteSort::dateModified);
     notes.select(NoteSort::title);
-    vellis::testing::processEvents();
     EXPECT_EQ(notes.state(), (NoteSortOrder{NoteSort::title, true}));
+    EXPECT_EQ(storedRaw("notes_sort").toString(), "manual");
+    EXPECT_EQ(logged("preferences.failed").size(), 1);
 }

@@ -12,20 +12,18 @@ constexpr qint64 kOneDayMs = 86'400'000;
 
 QCoro::Task<int> maybeVacuumTombstones(NoteRepository& repository, PreferencesStore& preferences,
                                        const Clock& clock, std::optional<QDateTime> pushedThrough) {
-    // Named tasks: g++ 12 can destroy the temporaries of a co_await expression twice.
-    auto readLastRun = preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
-    const qint64 lastRun = co_await readLastRun;
+    const qint64 lastRun = preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
     if (clock.nowMs() - lastRun < kOneDayMs) co_return 0;
 
     int removed = 0;
     try {
+        // A named task: g++ 12 can destroy the temporaries of a co_await expression twice.
         auto vacuum = repository.vacuumTombstones(pushedThrough);
         removed = co_await vacuum;
     } catch (const std::exception&) {
         co_return 0;  // the gate stays open for the next call
     }
-    auto record = preferences.writeValue<qint64>(kTombstoneVacuumAtKey, clock.nowMs());
-    co_await record;
+    preferences.writeValue<qint64>(kTombstoneVacuumAtKey, clock.nowMs());
     co_return removed;
 }
 

@@ -15,8 +15,8 @@ std::shared_ptr<NoteStoreHooks> NoteStoreHooks::standard() {
     hooks->recoverPendingSourceAudio = [](NoteRepository& repository) {
         return recoverPendingRecordings(repository, appDataDir(), SystemClock::instance());
     };
-    hooks->hasSyncAccount = [](PreferencesStore& store) -> QCoro::Task<bool> {
-        co_return (co_await store.read(QStringLiteral("vellis_sync_account"))).has_value();
+    hooks->hasSyncAccount = [](PreferencesStore& store) {
+        return store.read(QStringLiteral("vellis_sync_account")).has_value();
     };
     return hooks;
 }

@@ -22,7 +22,7 @@ class NoteRepository;
 struct NoteStoreHooks {
     std::function<QCoro::Task<int>(NoteRepository&, PreferencesStore&)> vacuumTombstones;
     std::function<QCoro::Task<>(NoteRepository&)> recoverPendingSourceAudio;
-    std::function<QCoro::Task<bool>(PreferencesStore&)> hasSyncAccount;
+    std::function<bool(PreferencesStore&)> hasSyncAccount;
 
     static std::shared_ptr<NoteStoreHooks> standard();
 };

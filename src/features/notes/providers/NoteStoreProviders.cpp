@@ -49,7 +49,7 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     co_await store->repository->ensureSeeded();
     co_await hooks->recoverPendingSourceAudio(*store->repository);
     co_await store->repository->pruneDeadPendingNotes();
-    if (!co_await hooks->hasSyncAccount(*preferences)) {
+    if (!hooks->hasSyncAccount(*preferences)) {
         // The purge never fails and is not waited for; with an account it follows sync passes.
         runDetached([](std::shared_ptr<OpenNoteStore> open, std::shared_ptr<NoteStoreHooks> hooks,
                        std::shared_ptr<PreferencesStore> preferences) -> QCoro::Task<> {

@@ -4,10 +4,6 @@
 #include "core/framework/StateHolder.h"
 #include "core/data/model/NoteSort.h"
 
-#include <QPointer>
-
-#include <QCoro/QCoroTask>
-
 #include <memory>
 
 namespace vellis {
@@ -20,8 +16,8 @@ struct SortKeys {
 };
 
 // The sort of one kind of list, persisted as the sort's name and a direction flag. It starts with
-// the default pair and loads the stored one, unless the user has chosen a sort meanwhile: a choice
-// made before the store answered is never replaced by the older stored value.
+// the stored pair, or the default one for what is missing or unknown; a choice is shown at once
+// and stored.
 class SortController : public StateHolder<NoteSortOrder> {
 public:
     SortController(std::shared_ptr<PreferencesStore> store, SortKeys keys);
@@ -31,17 +27,12 @@ public:
     // Saves the pair as given (committing a manual order sets manual, ascending).
     void set(NoteSort sort, bool ascending);
 
-    bool hasLoaded() const { return _loaded; }
-
 private:
-    static QCoro::Task<> load(QPointer<SortController> self, std::shared_ptr<PreferencesStore> store,
-                              SortKeys keys);
+    static NoteSortOrder readStored(PreferencesStore& store, SortKeys keys);
     void save(NoteSortOrder order);
 
     std::shared_ptr<PreferencesStore> _store;
     SortKeys _keys;
-    bool _userSet = false;
-    bool _loaded = false;
 };
 
 inline constexpr SortKeys noteSortKeys{"notes_sort", "notes_sort_asc", NoteSort::dateCreated};

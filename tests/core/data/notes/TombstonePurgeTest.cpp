@@ -15,7 +15,7 @@ using testing::runTask;
 // The fixture's clock reads 2025-03-04T10:15:30Z, so 30 days back is 2025-02-02.
 class TombstonePurgeTest : public testing::NoteTreeFixture {
 protected:
-    TombstonePurgeTest() : preferences(clock, folder.file(QStringLiteral("prefs.ini"))) {
+    TombstonePurgeTest() : preferences(folder.file(QStringLiteral("prefs.ini"))) {
         nb = newNotebook(QStringLiteral("nb"));
     }
 
@@ -106,7 +106,7 @@ TEST_F(TombstonePurgeTest, LargeTablesAreClearedInStatementsOfAtMost5000Rows) {
 TEST_F(TombstonePurgeTest, TheGateRunsTheRemovalAtMostOnceADayAndRetriesAfterAFailure) {
     oldBlockTombstones(3);
     EXPECT_EQ(runTask(maybeVacuumTombstones(repository, preferences, clock)), 3);
-    EXPECT_EQ(runTask(preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0)), clock.nowMs());
+    EXPECT_EQ(preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0), clock.nowMs());
 
     oldBlockTombstones(2);
     clock.advance(86'400'000 - 1);
@@ -115,11 +115,11 @@ TEST_F(TombstonePurgeTest, TheGateRunsTheRemovalAtMostOnceADayAndRetriesAfterAFa
 
     // A failed run answers 0 and leaves the gate open.
     clock.advance(1);
-    const qint64 lastRun = runTask(preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0));
+    const qint64 lastRun = preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
     executeDirect(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE DELETE ON note_blocks BEGIN SELECT RAISE(ABORT, 'no'); END"));
     EXPECT_EQ(runTask(maybeVacuumTombstones(repository, preferences, clock)), 0);
-    EXPECT_EQ(runTask(preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0)), lastRun);
+    EXPECT_EQ(preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0), lastRun);
     executeDirect(QStringLiteral("DROP TRIGGER refuse"));
     EXPECT_EQ(runTask(maybeVacuumTombstones(repository, preferences, clock)), 2);
     EXPECT_EQ(count("note_blocks"), 0);
