@@ -1,9 +1,14 @@
 #include "app/AppTexts.h"
 #include "app/DesktopShortcuts.h"
+#include "app/LaunchHandOver.h"
+#include "app/SecondLaunchActivation.h"
+#include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/VellisApp.h"
+#include "core/framework/AppPaths.h"
 #include "core/framework/EventLog.h"
 #include "core/framework/ProviderContainer.h"
+#include "router/AppRouterProvider.h"
 #include "ui/theme/VellisFonts.h"
 #include "ui/widgets/VellisHost.h"
 
@@ -16,6 +21,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vellis");
     QCoreApplication::setApplicationName("Vellis");
+    // A second launch on the same data folder ends here, before the database, the event log or
+    // any model is opened.
+    vellis::SingleInstance instance(vellis::appDataDir());
+    if (const auto exitCode =
+            vellis::handOverToRunningInstance(instance, vellis::launchLocation(app.arguments())))
+        return *exitCode;
     vellis::VellisFonts::registerBundledFonts();
 
     vellis::ProviderContainer container;
@@ -30,7 +41,12 @@ int main(int argc, char** argv) {
     // Toasts and dialogs raised by code without a view open on this window.
     vellis::VellisHost::registerWindow(&window);
     window.show();
+    instance.setReceiver(
+        [&window, router = container.read(vellis::appRouterProvider)](const QString& location) {
+            vellis::activateForSecondLaunch(window, *router, location);
+        });
     const int result = app.exec();
+    instance.setReceiver(nullptr);
     vellis::EventLog::shared().waitForWrites();
     return result;
 }

@@ -21,4 +21,10 @@ inline const QString menuWindow = QStringLiteral("Window");
 inline const QString menuMinimize = QStringLiteral("Minimize");
 inline const QString menuZoom = QStringLiteral("Zoom");
 
+// On stderr, when a launch finds Vellis already running on the same data folder.
+inline const QString instanceNotAnswering = QStringLiteral(
+    "Vellis is already running on this data folder but does not answer. Close it, then start Vellis again.");
+inline const QString instanceLockFailed =
+    QStringLiteral("Vellis cannot lock its data folder (%1) and does not start.");
+
 }  // namespace vellis::apptexts
