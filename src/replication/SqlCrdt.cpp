@@ -1,9 +1,12 @@
 #include "replication/SqlCrdt.h"
 
+#include "replication/HlcErrors.h"
 #include "replication/MergeError.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "replication/SqlRewriter.h"
 #include "core/data/sqlite/SqliteStatement.h"
+
+#include <QSet>
 
 #include <memory>
 
@@ -71,20 +74,35 @@ private:
 SqlCrdt::SqlCrdt(sqlite3* db, const Clock& wallClock) : Crdt(wallClock), _db(db) {}
 
 void SqlCrdt::init(const QString& nodeId) {
+    // The stored clock keeps its node id: a database that outlived its node id keeps writing under it.
+    setCanonicalTime(largestStoredClock().value_or(Hlc::zero(nodeId)));
+}
+
+std::optional<Hlc> SqlCrdt::largestStoredClock() {
     const QStringList tables = getTables();
-    if (tables.isEmpty()) {
-        setCanonicalTime(Hlc::zero(nodeId));
-        return;
-    }
-    QStringList perTable;
+    if (tables.isEmpty()) return std::nullopt;
+    QStringList perTable, perTableBelow;
     for (const QString& table : tables) {
         perTable << QStringLiteral("SELECT max(modified) AS modified FROM %1").arg(quoted(table));
+        perTableBelow << perTable.back() + QStringLiteral(" WHERE modified < ?1");
     }
-    const auto rows = SqliteStatement::query(_db, QStringLiteral("SELECT max(modified) AS modified FROM (%1)")
-                                                      .arg(perTable.join(QStringLiteral(" UNION ALL "))));
-    const SqlValue& largest = rows.front().value(kModified);
-    // The stored clock keeps its node id: a database that outlived its node id keeps writing under it.
-    setCanonicalTime(isNull(largest) ? Hlc::zero(nodeId) : Hlc::parse(rows.front().text(kModified)));
+    const QString largest = QStringLiteral("SELECT max(modified) AS modified FROM (%1)");
+    const QString first = largest.arg(perTable.join(QStringLiteral(" UNION ALL ")));
+    const QString next = largest.arg(perTableBelow.join(QStringLiteral(" UNION ALL ")));
+
+    // A value that is not a clock text (only a faulty peer could have left one) must not keep the
+    // library shut: step down past it, in SQLite's own order, to the next largest value.
+    SqlValue value = SqliteStatement::query(_db, first).front().value(kModified);
+    while (!isNull(value)) {
+        if (const QString* text = std::get_if<QString>(&value)) {
+            try {
+                return Hlc::parse(*text);
+            } catch (const HlcFormatException&) {
+            }
+        }
+        value = SqliteStatement::query(_db, next, {value}).front().value(kModified);
+    }
+    return std::nullopt;
 }
 
 std::vector<SqlRow> SqlCrdt::query(const QString& sql, const std::vector<SqlValue>& args) {
@@ -171,12 +189,21 @@ void SqlCrdt::checkAgainstSchema(const CrdtChangeset& changeset) {
                              QStringLiteral("UnknownTable"), table.table, first);
         }
         for (const CrdtRecord& record : table.records) {
+            QSet<QString> named;
             for (const auto& [column, value] : record.entries()) {
-                if (!schema.columns.contains(column, Qt::CaseInsensitive)) {
+                // Spelled exactly as the schema spells it: SQLite reads column names without regard
+                // to letter case, so "Modified" would reach the modified column past the merge's own
+                // value, and of a column named twice SQLite stores the first value.
+                if (!schema.columns.contains(column)) {
                     throw MergeError(QStringLiteral("Unknown column: ") + column,
                                      QStringLiteral("UnknownColumn"), table.table, record);
                 }
-                const bool isClockColumn = column.compare(kHlc, Qt::CaseInsensitive) == 0;
+                if (named.contains(column)) {
+                    throw MergeError(QStringLiteral("Duplicate column: ") + column,
+                                     QStringLiteral("DuplicateColumn"), table.table, record);
+                }
+                named.insert(column);
+                const bool isClockColumn = column == kHlc;
                 const bool allowed = isClockColumn ? std::holds_alternative<Hlc>(value)
                                                    : !std::holds_alternative<Hlc>(value) &&
                                                          !std::holds_alternative<QByteArray>(value);

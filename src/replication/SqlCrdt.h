@@ -32,7 +32,8 @@ public:
     sqlite3* db() const { return _db; }
 
     // Sets the canonical clock from the largest stored modified clock, or the zero clock of nodeId
-    // when no row exists. Must run before anything else.
+    // when no row exists. Stored values that do not read as clocks are passed over. Must run before
+    // anything else.
     void init(const QString& nodeId);
 
     // Reads only. Bare "?" placeholders are numbered; tombstones are not filtered out.
@@ -62,6 +63,7 @@ private:
     };
 
     const TableSchema& schemaOf(const QString& table);
+    std::optional<Hlc> largestStoredClock();
     void refreshSchema();
     void checkNoTransactionOpen() const;
     void checkAgainstSchema(const CrdtChangeset& changeset);

@@ -312,6 +312,60 @@ TEST(SqlCrdtInitTest, StartsFromTheLargestStoredClockWithItsNodeId) {
     EXPECT_EQ(withoutTables.canonicalTime(), Hlc::zero(QStringLiteral("n")));
 }
 
+// A stored modified value that is not a clock text (a faulty peer could leave one) must not keep
+// the library shut: init passes over it to the largest value that reads as a clock.
+TEST(SqlCrdtInitTest, StoredValuesThatAreNotClocksArePassedOver) {
+    ManualClock clock(1'741'083'330'123);
+    TestDatabase db;
+    db.createNoteSchema();
+    {
+        SqlCrdt writer(db.handle(), clock);
+        writer.init(QStringLiteral("node-a"));
+        writer.execute(QStringLiteral("INSERT INTO notes (id, title) VALUES ('n1', 't')"));
+        clock.advance(1000);
+        writer.execute(QStringLiteral("INSERT INTO blocks (id, note_id) VALUES ('b1', 'n1')"));
+    }
+    const QString newest = QStringLiteral("2025-03-04T10:15:31.123Z-0000-node-a");
+    const QStringList notClocks = {
+        QStringLiteral("'garbage'"),
+        QStringLiteral("'2025-13-01T00:00:00.000Z-0000-node-a'"),  // no thirteenth month
+        QStringLiteral("'2025-03-04T10:15:59.123Z-XYZ-node-a'"),
+        QStringLiteral("'2025-03-04T10:15:59.123Z-0000-'"),
+        QStringLiteral("X'00FF'"),
+        QStringLiteral("42"),
+        QStringLiteral("''"),
+    };
+    const auto store = [&](int i) {
+        SqliteStatement::execute(db.handle(),
+                                 QStringLiteral("INSERT INTO blocks (id, note_id, hlc, node_id, "
+                                                "modified) VALUES ('x%1', 'n1', 'h', 'node-a', %2)")
+                                     .arg(i)
+                                     .arg(notClocks[i]));
+    };
+    const auto expectOpensAtNewest = [&] {
+        SqlCrdt reopened(db.handle(), clock);
+        ASSERT_NO_THROW(reopened.init(QStringLiteral("node-a")));
+        EXPECT_EQ(reopened.canonicalTime().toString(), newest);
+    };
+    for (int i = 0; i < notClocks.size(); ++i) {
+        SCOPED_TRACE(notClocks[i].toStdString());
+        store(i);
+        expectOpensAtNewest();
+        SqliteStatement::execute(db.handle(), QStringLiteral("DELETE FROM blocks WHERE id LIKE 'x%'"));
+    }
+    for (int i = 0; i < notClocks.size(); ++i) store(i);
+    expectOpensAtNewest();
+
+    TestDatabase onlyGarbage;
+    onlyGarbage.createNoteSchema();
+    SqliteStatement::execute(onlyGarbage.handle(),
+                             QStringLiteral("INSERT INTO notes (id, title, hlc, node_id, modified) "
+                                            "VALUES ('n1', 't', 'h', 'x', 'garbage')"));
+    SqlCrdt fresh(onlyGarbage.handle(), clock);
+    fresh.init(QStringLiteral("node-a"));
+    EXPECT_EQ(fresh.canonicalTime(), Hlc::zero(QStringLiteral("node-a")));
+}
+
 TEST_F(SqlCrdtTest, GetChangesetFiltersByNodeAndModifiedClock) {
     const CrdtChangeset fresh = crdt.getChangeset();
     ASSERT_EQ(fresh.size(), 2u);
@@ -466,6 +520,61 @@ TEST_F(SqlCrdtMergeTest, RefusedChangesetsWriteNothing) {
     EXPECT_EQ(db.dump(QStringLiteral("notes")), before);
     EXPECT_TRUE(announcements.empty());
     EXPECT_EQ(crdt.canonicalTime(), canonical);
+}
+
+// node_id and modified are the merge's to write. A peer that names them in another spelling, or
+// names any column twice, would have its own value stored (SQLite keeps the first of two), and a
+// far-future modified clock under this node's id would fail every later local write.
+TEST_F(SqlCrdtMergeTest, RecordsCannotSetReplicationColumnsOrNameAColumnTwice) {
+    insertNote(QStringLiteral("n1"), QStringLiteral("local"));
+    announcements.clear();
+    const QStringList before = db.dump(QStringLiteral("notes"));
+    const Hlc canonical = crdt.canonicalTime();
+    const Hlc ok = remoteAt(1);
+    const QString farFuture = remoteAt(10LL * 365 * 24 * 3600 * 1000, 0, QStringLiteral("node-a")).toString();
+
+    const auto withColumn = [&](const char* column, CrdtValue value) {
+        CrdtRecord record = noteRecord("n9", "t", ok);
+        record.set(QString::fromLatin1(column), std::move(value));
+        return record;
+    };
+    const CrdtRecord twice{{QStringLiteral("id"), QStringLiteral("n9")},
+                           {QStringLiteral("title"), QStringLiteral("first")},
+                           {QStringLiteral("title"), QStringLiteral("second")},
+                           {QStringLiteral("hlc"), ok}};
+    const std::pair<CrdtRecord, std::string> cases[] = {
+        {withColumn("Modified", farFuture), "Unknown column: Modified"},
+        {withColumn("MODIFIED", QStringLiteral("garbage")), "Unknown column: MODIFIED"},
+        {withColumn("Node_Id", QStringLiteral("node-a")), "Unknown column: Node_Id"},
+        {withColumn("HLC", remoteAt(2)), "Unknown column: HLC"},
+        {withColumn("Is_Deleted", qint64(1)), "Unknown column: Is_Deleted"},
+        {withColumn("TITLE", QStringLiteral("shadow")), "Unknown column: TITLE"},
+        {twice, "Duplicate column: title"},
+    };
+    for (const auto& [record, cause] : cases) {
+        SCOPED_TRACE(cause);
+        CrdtChangeset changeset{{QStringLiteral("notes"), {noteRecord("n1", "remote", ok), record}}};
+        try {
+            crdt.merge(changeset);
+            ADD_FAILURE() << "merged";
+        } catch (const MergeError& error) {
+            EXPECT_EQ(error.cause().toStdString(), cause);
+            EXPECT_EQ(error.table(), QStringLiteral("notes"));
+        }
+    }
+    EXPECT_EQ(db.dump(QStringLiteral("notes")), before);
+    EXPECT_TRUE(announcements.empty());
+    EXPECT_EQ(crdt.canonicalTime(), canonical);
+
+    // Spelled as the schema spells them, they are replaced by the merge's own values.
+    CrdtRecord exactSpelling = withColumn("node_id", QStringLiteral("node-a"));
+    exactSpelling.set(QStringLiteral("modified"), farFuture);
+    CrdtChangeset exact{{QStringLiteral("notes"), {exactSpelling}}};
+    crdt.merge(exact);
+    const SqlRow merged = note(QStringLiteral("n9"));
+    EXPECT_EQ(merged.text(QStringLiteral("node_id")), QStringLiteral("node-b"));
+    EXPECT_EQ(merged.text(QStringLiteral("modified")), ok.apply(QStringLiteral("node-a")).toString());
+    EXPECT_NO_THROW(insertNote(QStringLiteral("n2"), QStringLiteral("still writable")));
 }
 
 TEST_F(SqlCrdtMergeTest, FailingStatementRollsTheWholeMergeBack) {

@@ -63,4 +63,8 @@ QString sanitizeExportName(const QString& name, const QString& fallback) {
     return cleaned;
 }
 
+QString exportNameKey(const QString& name) {
+    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
 }  // namespace vellis

@@ -13,4 +13,8 @@ inline constexpr int kMaxExportNameBytes = 120;
 // fallback when nothing usable is left.
 QString sanitizeExportName(const QString& name, const QString& fallback);
 
+// The form under which a file system that ignores letter case and Unicode normalisation stores a
+// name: two names with the same key are one file there. NFC, then case-folded.
+QString exportNameKey(const QString& name);
+
 }  // namespace vellis

@@ -17,18 +17,18 @@ namespace {
 // Parent of a folder in the exported tree; none means the top level.
 using Parent = std::optional<QString>;
 
-// Keeps names unique within one directory, ignoring letter case.
+// Keeps names unique within one directory, ignoring letter case and Unicode normalisation.
 class DirectoryNames {
 public:
-    void reserve(const QString& name) { _taken.insert(name.toLower()); }
+    void reserve(const QString& name) { _taken.insert(exportNameKey(name)); }
 
-    // The name itself, else "name (2)", "name (3)", ... whose lower-case form (with the suffix) is free.
+    // The name itself, else "name (2)", "name (3)", ... whose key (with the suffix) is free.
     QString claim(const QString& name, const QString& suffix = {}) {
         QString candidate = name;
-        for (int counter = 2; _taken.contains((candidate + suffix).toLower()); ++counter) {
+        for (int counter = 2; _taken.contains(exportNameKey(candidate + suffix)); ++counter) {
             candidate = name + QLatin1String(" (") + QString::number(counter) + QLatin1Char(')');
         }
-        _taken.insert((candidate + suffix).toLower());
+        _taken.insert(exportNameKey(candidate + suffix));
         return candidate;
     }
 

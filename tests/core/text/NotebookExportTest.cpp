@@ -30,12 +30,13 @@ QStringList pathsOf(const QList<ExportFile>& files) {
     return paths;
 }
 
-// Every path and every folder prefix of it, lower-cased: no two files, and no file and folder, may share one.
+// Every path and every folder prefix of it, as a file system that ignores letter case and Unicode
+// normalisation sees it: no two files, and no file and folder, may share one.
 void expectNoPathCollisions(const QList<ExportFile>& files) {
     QSet<QString> filePaths;
     QSet<QString> folderPaths;
     for (const ExportFile& file : files) {
-        const QString lower = file.path.toLower();
+        const QString lower = file.path.normalized(QString::NormalizationForm_C).toCaseFolded();
         EXPECT_FALSE(filePaths.contains(lower)) << file.path.toStdString();
         filePaths.insert(lower);
         for (qsizetype slash = lower.indexOf('/'); slash >= 0; slash = lower.indexOf('/', slash + 1)) {
@@ -139,6 +140,29 @@ TEST(NotebookExport, CounterSkipsNamesAlreadyTaken) {
     const QList<ExportFile> files =
         buildNotebookExport({}, {note("A"), note("A (2)"), note("a"), note("A (2)")});
     EXPECT_EQ(pathsOf(files), (QStringList{"A.md", "A (2).md", "a (3).md", "A (2) (2).md"}));
+}
+
+// A name typed on the keyboard is composed ("é"); one from an imported file name is often decomposed
+// ("e" and a combining accent). A file system that normalises names takes them for one file, so one
+// note would overwrite the other. The names themselves are written as they are.
+TEST(NotebookExport, NamesThatDifferOnlyInNormalisationOrCaseFoldingAreDeDuplicated) {
+    const QString composed = QString::fromUtf8("Caf\u00e9");
+    const QString decomposed = QString::fromUtf8("Cafe\u0301");
+    const QString finalSigma = QString::fromUtf8("\u039f\u03b4\u03bf\u03c2");  // ends in final sigma
+    const QString capitalSigma = QString::fromUtf8("\u039f\u0394\u039f\u03a3");
+    const QList<Folder> folders{folder("f1", composed), folder("f2", decomposed)};
+    const QList<ExportFile> files =
+        buildNotebookExport(folders, {note(composed), note(decomposed), note(finalSigma), note(capitalSigma),
+                                      note("n", "f1"), note("n", "f2")});
+    EXPECT_EQ(pathsOf(files), (QStringList{
+                                  composed + ".md",
+                                  decomposed + " (2).md",
+                                  finalSigma + ".md",
+                                  capitalSigma + " (2).md",
+                                  composed + "/n.md",
+                                  decomposed + " (2)/n.md",
+                              }));
+    expectNoPathCollisions(files);
 }
 
 TEST(NotebookExport, LoopingParentLinksStillGiveEveryFolderOneUniquePlace) {

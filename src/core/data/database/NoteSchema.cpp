@@ -1,5 +1,6 @@
 #include "core/data/database/NoteSchema.h"
 
+#include "core/data/database/DatabaseErrors.h"
 #include "replication/CrdtTableExecutor.h"
 #include "core/data/sqlite/SqliteStatement.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace vellis {
@@ -117,6 +119,47 @@ const std::vector<UpgradeStep>& upgradeSteps() {
     return steps;
 }
 
+using TableColumns = std::vector<std::pair<QString, QStringList>>;
+
+QStringList columnsOf(sqlite3* db, const QString& table) {
+    QStringList columns;
+    for (const SqlRow& row :
+         SqliteStatement::query(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {table})) {
+        columns << row.text(QStringLiteral("name"));
+    }
+    return columns;
+}
+
+// Every table and column this build reads or writes: those of a new file, read back from one made in
+// memory so that the list always follows the statements above. The full-text module's own shadow
+// tables are its business and are left out.
+const TableColumns& columnsOfANewFile() {
+    static const TableColumns columns = [] {
+        sqlite3* memory = nullptr;
+        if (sqlite3_open(":memory:", &memory) != SQLITE_OK) {
+            sqlite3_close_v2(memory);
+            throw DatabaseOpenError(QStringLiteral("Could not open an in-memory database."));
+        }
+        TableColumns result;
+        try {
+            NoteSchema::create(memory);
+            for (const SqlRow& row : SqliteStatement::query(
+                     memory, QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' "
+                                            "AND type IN ('table', 'virtual') AND name NOT LIKE 'sqlite_%' "
+                                            "ORDER BY name"))) {
+                const QString table = row.text(QStringLiteral("name"));
+                result.emplace_back(table, columnsOf(memory, table));
+            }
+        } catch (...) {
+            sqlite3_close_v2(memory);
+            throw;
+        }
+        sqlite3_close_v2(memory);
+        return result;
+    }();
+    return columns;
+}
+
 }  // namespace
 
 void NoteSchema::create(sqlite3* db) {
@@ -133,6 +176,28 @@ void NoteSchema::upgrade(sqlite3* db, int oldVersion) {
     for (const UpgradeStep& step : upgradeSteps()) {
         if (oldVersion < step.version) step.apply(db);
     }
+}
+
+void NoteSchema::checkNewer(sqlite3* db, int newerVersion) {
+    QStringList missing;
+    for (const auto& [table, columns] : columnsOfANewFile()) {
+        const QStringList present = columnsOf(db, table);
+        if (present.isEmpty()) {
+            missing << QStringLiteral("table ") + table;
+            continue;
+        }
+        for (const QString& column : columns) {
+            if (!present.contains(column)) missing << QStringLiteral("column %1.%2").arg(table, column);
+        }
+    }
+    if (missing.isEmpty()) return;
+    throw DatabaseOpenError(
+        QStringLiteral("The note database was written by a newer version of the app (schema version %1; "
+                       "this version reads %2) and lacks %3. Nothing was changed; open it with the newer "
+                       "version.")
+            .arg(newerVersion)
+            .arg(kVersion)
+            .arg(missing.join(QStringLiteral(", "))));
 }
 
 }  // namespace vellis

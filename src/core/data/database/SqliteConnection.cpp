@@ -41,11 +41,16 @@ void configure(sqlite3* db, const QString& passphrase) {
 void migrate(sqlite3* db, int targetVersion, SqliteConnection::Hooks hooks) {
     const int version = storedVersion(db);
     if (version == targetVersion) return;
+    // Stamping a newer file down would make the newer build run its own steps again on its next open.
+    if (version > targetVersion) {
+        hooks.checkNewer(db, version);
+        return;
+    }
     SqliteStatement::execute(db, QStringLiteral("BEGIN EXCLUSIVE"));
     try {
         if (version == 0) {
             hooks.create(db);
-        } else if (version < targetVersion) {
+        } else {
             hooks.upgrade(db, version);
         }
         SqliteStatement::execute(db, QStringLiteral("PRAGMA user_version = %1").arg(targetVersion));

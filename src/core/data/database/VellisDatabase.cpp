@@ -40,8 +40,8 @@ QCoro::Task<std::unique_ptr<VellisDatabase>> VellisDatabase::open(QString key, Q
 
 void VellisDatabase::openOnWorker(const QString& key, const QString& nodeId, const QString& path) {
     createFolderOf(path);
-    sqlite3* db =
-        SqliteConnection::open(path, key, kSchemaVersion, {&NoteSchema::create, &NoteSchema::upgrade});
+    sqlite3* db = SqliteConnection::open(
+        path, key, kSchemaVersion, {&NoteSchema::create, &NoteSchema::upgrade, &NoteSchema::checkNewer});
     auto crdt = std::make_unique<SqlCrdt>(db, _wallClock);
     try {
         crdt->init(nodeId);

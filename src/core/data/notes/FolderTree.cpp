@@ -38,9 +38,16 @@ void walkFrom(const QList<Folder>& folders, const QHash<QString, QList<qsizetype
 }  // namespace
 
 QStringList subtreeIds(const QList<Folder>& folders, const QString& rootId) {
+    return subtreesIds(folders, QStringList{rootId});
+}
+
+QStringList subtreesIds(const QList<Folder>& folders, const QStringList& rootIds) {
+    const auto children = childrenByParent(folders);
     QStringList result;
     QSet<QString> seen;
-    walkFrom(folders, childrenByParent(folders), rootId, seen, [&](const QString& id) { result << id; });
+    for (const QString& rootId : rootIds) {
+        walkFrom(folders, children, rootId, seen, [&](const QString& id) { result << id; });
+    }
     return result;
 }
 

@@ -14,6 +14,10 @@ namespace vellis::foldertree {
 // following parent links downward through the list: depth first, children in list order.
 QStringList subtreeIds(const QList<Folder>& folders, const QString& rootId);
 
+// The subtrees of several roots together, each id once: every root in order followed by what
+// subtreeIds adds for it, leaving out ids an earlier root's subtree already holds.
+QStringList subtreesIds(const QList<Folder>& folders, const QStringList& rootIds);
+
 // The folders with every parent before its children: a depth-first walk from the top level,
 // children in list order, then the folders that walk does not reach (their parent is not in the
 // list) in list order.

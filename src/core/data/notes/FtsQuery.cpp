@@ -8,7 +8,11 @@ namespace vellis {
 std::optional<QString> ftsMatchExpression(const QString& query) {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"),
                                                QRegularExpression::UseUnicodePropertiesOption);
-    const QStringList pieces = query.trimmed().split(whitespace, Qt::SkipEmptyParts);
+    // FTS5 reads its query as C text, so a NUL would end a phrase early and leave the rest of what
+    // was typed to be read as syntax. It separates pieces like a blank, as it separates words in
+    // indexed text.
+    const QStringList pieces =
+        QString(query).replace(QChar(0), QLatin1Char(' ')).trimmed().split(whitespace, Qt::SkipEmptyParts);
     if (pieces.isEmpty()) return std::nullopt;
 
     QStringList phrases;

@@ -245,6 +245,9 @@ private:
     std::optional<QString> loadNotebookName(const QString& notebookId);
     // The notebook's live folders by position, with or without those in the trash.
     QList<Folder> loadFolders(const QString& notebookId, bool includeTrashed);
+    // Every live folder of every notebook, in the trash or not, by position. After edits on two
+    // devices a folder can sit in another notebook than its parent.
+    QList<Folder> loadAllLiveFolders();
     std::optional<Folder> loadLiveFolder(const QString& folderId);
     // The live folder and the folders below it (over the folders in or out of the trash); empty
     // when there is no such folder.

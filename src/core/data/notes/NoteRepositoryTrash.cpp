@@ -5,7 +5,6 @@
 #include "core/data/notes/TreeSqlArgs.h"
 #include "core/data/sqlite/SqliteStatement.h"
 
-#include <QHash>
 #include <QSet>
 #include <QTimeZone>
 
@@ -93,23 +92,15 @@ QCoro::Task<> NoteRepository::emptyTrash() {
         const QStringList notebooks = treesql::ids(crdt().query(
             QStringLiteral("SELECT id FROM notebooks WHERE is_deleted = 0 AND deleted_at IS NOT NULL")));
 
-        // Every folder below a trashed folder goes with it, in the trash itself or not (restored on
-        // its own, or moved or created there since), so no folder or note is left under a parent
-        // that no longer exists.
-        QStringList folders;
-        QSet<QString> seenFolders;
-        const auto trashedFolders = crdt().query(QStringLiteral(
-            "SELECT id, notebook_id FROM folders WHERE is_deleted = 0 AND deleted_at IS NOT NULL"));
-        QHash<QString, QList<Folder>> foldersOfNotebook;
-        for (const SqlRow& row : trashedFolders) {
-            const QString notebookId = row.text(QStringLiteral("notebook_id"));
-            if (!foldersOfNotebook.contains(notebookId)) {
-                foldersOfNotebook.insert(notebookId, loadFolders(notebookId, true));
-            }
-            appendNew(
-                folders, seenFolders,
-                foldertree::subtreeIds(foldersOfNotebook.value(notebookId), row.text(QStringLiteral("id"))));
-        }
+        // Every folder below a trashed folder, or below a folder of a trashed notebook, goes with
+        // it, in the trash itself or not (restored on its own, or moved or created there since), so
+        // no folder or note is left under a parent that no longer exists. The walk follows parent
+        // links across notebooks: after edits on two devices a sub-folder can sit in another
+        // notebook than its parent.
+        const QStringList removedRoots = treesql::ids(crdt().query(QStringLiteral(
+            "SELECT id FROM folders WHERE is_deleted = 0 AND (deleted_at IS NOT NULL OR notebook_id IN "
+            "(SELECT id FROM notebooks WHERE is_deleted = 0 AND deleted_at IS NOT NULL))")));
+        const QStringList folders = foldertree::subtreesIds(loadAllLiveFolders(), removedRoots);
 
         QStringList notes;
         QSet<QString> seenNotes;

@@ -66,6 +66,15 @@ QList<Folder> NoteRepository::loadFolders(const QString& notebookId, bool includ
     return folders;
 }
 
+QList<Folder> NoteRepository::loadAllLiveFolders() {
+    const auto rows =
+        crdt().query(QStringLiteral("SELECT id, notebook_id, parent_id, name, deleted_at FROM folders "
+                                    "WHERE is_deleted = 0 ORDER BY position"));
+    QList<Folder> folders;
+    for (const SqlRow& row : rows) folders.append(folderFromRow(row));
+    return folders;
+}
+
 std::optional<Folder> NoteRepository::loadLiveFolder(const QString& folderId) {
     const auto rows =
         crdt().query(QStringLiteral("SELECT id, notebook_id, parent_id, name, deleted_at FROM folders "

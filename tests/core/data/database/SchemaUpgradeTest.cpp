@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 #include "ManualClock.h"
+#include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/DatabaseRecovery.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/sqlite/SqlErrors.h"
@@ -205,19 +206,87 @@ TEST(SchemaUpgrade, AFailingStepLeavesTheFileAtItsOldVersion) {
     sqlite3_close_v2(raw);
 }
 
-TEST(SchemaUpgrade, ANewerFileIsOpenedAsItIsAndStampedFifteen) {
+namespace {
+
+// A file written at this build's version, then moved on by a newer build: one notebook, the
+// statements given, and the version stamp 16.
+void buildNewerFile(const QString& path, const QStringList& newerChanges) {
+    auto db = openDatabase(path);
+    db->runBlocking([&](SqlCrdt& crdt) {
+        crdt.execute(
+            "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1000, 1)");
+        for (const QString& sql : newerChanges) SqliteStatement::execute(crdt.db(), sql);
+        SqliteStatement::execute(crdt.db(), "PRAGMA user_version = 16");
+    });
+    runTask(db->close());
+}
+
+// Version stamp and notebook count, read straight from the file.
+std::pair<qint64, qint64> versionAndNotebooks(const QString& path) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return {};
+    SqliteStatement::execute(raw, "PRAGMA key = '" + kTestKey + "'");
+    const qint64 version = SqliteStatement::query(raw, "PRAGMA user_version").front().integer("user_version");
+    const qint64 notebooks =
+        SqliteStatement::query(raw, "SELECT count(*) AS n FROM notebooks").front().integer("n");
+    sqlite3_close_v2(raw);
+    return {version, notebooks};
+}
+
+}  // namespace
+
+// Stamping a newer file down would make the newer build run its own upgrade step again on its next
+// start, fail on what that step already added, and leave the library shut.
+TEST(SchemaUpgrade, ANewerFileIsOpenedAsItIsWithoutRestamping) {
     TempFolder folder;
     const QString path = folder.file("vellis.db");
+    buildNewerFile(path, {"ALTER TABLE notes ADD COLUMN colour TEXT",
+                          "CREATE TABLE tags (id TEXT NOT NULL, name TEXT, PRIMARY KEY (id))"});
     {
         auto db = openDatabase(path);
-        db->runBlocking([](SqlCrdt& crdt) {
+        EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 16);
+        runTask(db->run([](SqlCrdt& crdt) {
             crdt.execute(
-                "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1000, 1)");
-            SqliteStatement::execute(crdt.db(), "PRAGMA user_version = 16");
-        });
+                "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb2', 'Home', 2000, 2)");
+        }));
+        EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notebooks"), 2);
+        EXPECT_TRUE(columnsOf(*db, "notes").contains("colour"));
         runTask(db->close());
     }
-    auto db = openDatabase(path);
-    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
-    EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notebooks"), 1);
+    EXPECT_EQ(versionAndNotebooks(path), std::make_pair(qint64(16), qint64(2)));
+}
+
+// A newer file without a table or column this build reads or writes cannot be used, but it is
+// not unreadable either: the open fails saying what is missing, and nothing is set aside or changed.
+TEST(SchemaUpgrade, ANewerFileLackingWhatThisBuildUsesFailsAndIsLeftAsItWas) {
+    struct Case {
+        const char* name;
+        QStringList newerChanges;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"a table", {"DROP TABLE note_versions"}, "note_versions"},
+        {"a column", {"ALTER TABLE notes DROP COLUMN audio_backup_bytes"}, "notes.audio_backup_bytes"},
+        {"a replication column",
+         {"DROP INDEX idx_folders_sync", "ALTER TABLE folders DROP COLUMN node_id"},
+         "folders.node_id"},
+        {"the full-text table", {"DROP TABLE notes_fts"}, "notes_fts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString path = folder.file("vellis.db");
+        buildNewerFile(path, c.newerChanges);
+        ManualClock clock;
+        try {
+            runTask(DatabaseRecovery::openDbWithRecovery(kTestKey, kTestNode, path, clock));
+            ADD_FAILURE() << "opened";
+        } catch (const DatabaseOpenError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromLatin1(c.missing))) << error.what();
+            EXPECT_FALSE(DatabaseRecovery::isUnreadableError(error.message()));
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList({"*unreadable*"}, QDir::Files), QStringList());
+        EXPECT_EQ(versionAndNotebooks(path), std::make_pair(qint64(16), qint64(1)));
+    }
 }

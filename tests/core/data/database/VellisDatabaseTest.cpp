@@ -98,6 +98,32 @@ TEST(VellisDatabase, ReopenReadsWhatWasWrittenAndKeepsTheClockMoving) {
     EXPECT_EQ(db->runBlocking([](SqlCrdt& crdt) { return crdt.canonicalTime().toString(); }), firstClock);
 }
 
+// A row whose modified value is not a clock text (as a faulty peer could once leave) must not keep
+// the library shut: it opens from the newest clock it can read and keeps writing after it.
+TEST(VellisDatabase, AStoredValueThatIsNotAClockDoesNotKeepTheLibraryShut) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    QString lastClock;
+    {
+        auto db = openDatabase(path);
+        db->runBlocking([](SqlCrdt& crdt) {
+            crdt.execute("INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'A', 1, 1)");
+            SqliteStatement::execute(crdt.db(),
+                                     "INSERT INTO notebooks (id, name, position, created_at, hlc, node_id, "
+                                     "modified) VALUES ('nb2', 'B', 2, 2, 'h', 'n', 'garbage')");
+        });
+        lastClock =
+            queryRows(*db, "SELECT modified FROM notebooks WHERE id = 'nb1'").front().text("modified");
+        runTask(db->close());
+    }
+    auto db = openDatabase(path);
+    EXPECT_EQ(db->runBlocking([](SqlCrdt& crdt) { return crdt.canonicalTime().toString(); }), lastClock);
+    runTask(
+        db->run([](SqlCrdt& crdt) { crdt.execute("UPDATE notebooks SET name = 'A2' WHERE id = 'nb1'"); }));
+    EXPECT_GT(queryRows(*db, "SELECT hlc FROM notebooks WHERE id = 'nb1'").front().text("hlc"), lastClock);
+    EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notebooks"), 2);
+}
+
 TEST(VellisDatabase, AnnouncesChangedTablesOnTheOpeningThread) {
     TempFolder folder;
     auto db = openDatabase(folder.file("vellis.db"));

@@ -26,6 +26,10 @@ TEST(FolderTreeTest, SubtreeIsDepthFirstInListOrderAndEndsOnCycles) {
     EXPECT_EQ(foldertree::subtreeIds(folders, "x"), (QStringList{"x", "y"}));
     EXPECT_EQ(foldertree::subtreeIds(folders, "self"), QStringList{"self"});
     EXPECT_EQ(foldertree::subtreeIds(folders, "not listed"), QStringList{"not listed"});
+
+    // Several roots: each id once, a root inside an earlier root's subtree adds nothing.
+    EXPECT_EQ(foldertree::subtreesIds(folders, {"a", "x", "r", "a1", "gone"}),
+              (QStringList{"a", "a1", "x", "y", "r", "b", "gone"}));
 }
 
 TEST(FolderTreeTest, ParentsFirstPutsUnreachableFoldersLastInListOrder) {

@@ -73,6 +73,9 @@ TEST_F(NoteRepositorySearchTest, HostileQueriesNeverFail) {
         {"milk \"", {"Shopping"}},
         {QString::fromUtf8("\xF0\x9F\x98\x80"), {}},
         {QString(QChar(0xD800)), {}},  // a lone surrogate
+        {QString("milk") + QChar(0) + "\" OR hello", {}},
+        {QString("bread") + QChar(0) + "milk", {"Shopping"}},
+        {QString(QChar(0)), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString());

@@ -207,5 +207,51 @@ TEST_F(NoteRepositoryTrashTest, EmptyTrashRemovesWholeSubtreesAndLeavesNoOrphans
     EXPECT_EQ(count("notes_fts"), 1);
 }
 
+class NoteRepositoryTrashAcrossDevicesTest : public testing::TwoDeviceFixture {};
+
+// The other device makes sub-folder B under A while this one moves A to another notebook; after
+// sync, B sits in A's old notebook under A. Emptying the trash with A in it, or with A's new
+// notebook in it, must take B and its note along, on both devices, or B is left live under a
+// parent that is gone: hidden, out of reach, and its note still listed.
+TEST_F(NoteRepositoryTrashAcrossDevicesTest, EmptyingTheTrashTakesSubFoldersInOtherNotebooksAlong) {
+    const std::pair<const char*, std::function<void(const QString&, const QString&)>> cases[] = {
+        {"the folder in the trash",
+         [this](const QString& folderA, const QString&) { runTask(repository.trashFolder(folderA)); }},
+        {"its new notebook in the trash",
+         [this](const QString&, const QString& notebook) { runTask(repository.trashNotebook(notebook)); }},
+    };
+    for (const auto& [name, trash] : cases) {
+        SCOPED_TRACE(name);
+        const QString first = newNotebook(QStringLiteral("First"));
+        const QString second = newNotebook(QStringLiteral("Second"));
+        const QString a = newFolder(first, QStringLiteral("A"));
+        push();
+
+        const QString b = runTask(other.createFolder(first, QStringLiteral("B"), a));
+        const QString noteInB =
+            runTask(other.createNote(first, b, QStringLiteral("in B"), NoteStyle::outline, {}));
+        runTask(repository.moveFolder(a, second, std::nullopt));
+        pull();
+        push();
+        ASSERT_EQ(text(QStringLiteral("folders"), b, QStringLiteral("notebook_id")), first);
+        ASSERT_EQ(text(QStringLiteral("folders"), a, QStringLiteral("notebook_id")), second);
+
+        trash(a, second);
+        runTask(repository.emptyTrash());
+        push();
+
+        EXPECT_EQ(orphans(), 0);
+        EXPECT_EQ(state(QStringLiteral("folders"), b), "tombstone");
+        EXPECT_EQ(state(QStringLiteral("notes"), noteInB), "tombstone");
+        EXPECT_FALSE(visibleTitles().contains(QStringLiteral("in B")));
+        for (const auto& [table, id] : {std::pair{"folders", b}, std::pair{"notes", noteInB}}) {
+            const auto there =
+                otherRows(QStringLiteral("SELECT is_deleted FROM %1 WHERE id = ?1").arg(table), {id});
+            ASSERT_EQ(there.size(), 1u);
+            EXPECT_EQ(there.front().integer(QStringLiteral("is_deleted")), 1) << table;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vellis

@@ -86,6 +86,9 @@ TEST(FtsQuery, EveryPieceIsAQuotedPrefixPhrase) {
         {"say\"hi", "\"say\"\"hi\"*"},
         {"\"", "\"\"\"\"*"},
         {"a OR b", "\"a\"* \"OR\"* \"b\"*"},
+        // FTS5 reads its query as C text: a NUL would end the phrase early and leave the rest as syntax.
+        {QString("buy") + QChar(0) + "milk\"", "\"buy\"* \"milk\"\"\"*"},
+        {QString(QChar(0)) + " " + QChar(0), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(ftsMatchExpression(c.query), c.expression) << c.query.toStdString();
 }
