@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
-#include <QApplication>
+#include "app/application/VellisApplication.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -32,8 +33,9 @@ TempFolder::TempFolder() {
 
 }  // namespace vellis::testing
 
-// Every test binary runs with an offscreen QApplication, test-mode standard paths and
-// QSettings under a private temporary folder, so no test touches the real user's data.
+// Every test binary runs in the program's own application object on the offscreen platform, with
+// test-mode standard paths and QSettings under a private temporary folder, so no test touches the
+// real user's data.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    vellis::VellisApplication app(argc, argv);
     QCoreApplication::setOrganizationName("VellisTests");
     // Test mode puts every process's application folders under one shared home folder; a name of
     // its own keeps test binaries that ctest runs side by side out of each other's files.

@@ -65,8 +65,12 @@ TEST(TranscriptStitcher, DropsTheWordsANewSegmentRepeats) {
         {"different symbol words never match",
          {"👏 👏 👏", "🎉 🎉 🎉 party time"},
          "👏 👏 👏 🎉 🎉 🎉 party time"},
-        {"different punctuation runs never match", {"wait — … !!", "?? -- ... go"}, "wait — … !! ?? -- ... go"},
-        {"repeated symbol words are removed", {"we won 🎉 🎉 🎉", "🎉 🎉 🎉 party time"}, "we won 🎉 🎉 🎉 party time"},
+        {"different punctuation runs never match",
+         {"wait — … !!", "?? -- ... go"},
+         "wait — … !! ?? -- ... go"},
+        {"repeated symbol words are removed",
+         {"we won 🎉 🎉 🎉", "🎉 🎉 🎉 party time"},
+         "we won 🎉 🎉 🎉 party time"},
         {"a symbol word matches no lettered word", {"one two —", "one two three"}, "one two — one two three"},
     };
     for (const Case& c : cases) {
