@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/VellisApp.h"
+#include "app/application/VellisApplication.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/EventLog.h"
 #include "core/framework/ProviderContainer.h"
@@ -18,7 +19,7 @@
 #include <QCoro/QCoroTask>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    vellis::VellisApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vellis");
     QCoreApplication::setApplicationName("Vellis");
     // A second launch on the same data folder ends here, before the database, the event log or

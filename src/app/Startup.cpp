@@ -121,10 +121,13 @@ StartupServices StartupServices::standard() {
 }
 
 QString startDetail(const QString& clientBuild) {
-#ifdef Q_OS_MACOS
+    // The platform as one lower-case word; the distribution belongs to the version text.
+#if defined(Q_OS_MACOS)
     const QString platform = QStringLiteral("macos");
+#elif defined(Q_OS_LINUX)
+    const QString platform = QStringLiteral("linux");
 #else
-    const QString platform = QSysInfo::productType();
+    const QString platform = QSysInfo::kernelType();
 #endif
     return platform + u' ' + QSysInfo::prettyProductName() + QStringLiteral(" build=") + clientBuild;
 }

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -78,9 +79,17 @@ TEST_F(StartupTest, LogsAppStartAndAppliesTheStoredThemeModeAndTextScaleBeforeTh
     EXPECT_DOUBLE_EQ(container.read(textScaleProvider)->state(), 1.2);
     EXPECT_EQ(Theme::instance().brightness(), Brightness::Light);
     EXPECT_DOUBLE_EQ(Theme::instance().textScale(), 1.2);
+    // The platform as one lower-case word, then the system's own version text and the build.
+#if defined(Q_OS_MACOS)
+    const QString platform = "macos";
+#elif defined(Q_OS_LINUX)
+    const QString platform = "linux";
+#else
+    const QString platform = QSysInfo::kernelType();
+#endif
+    const QString expected = " app.start " + platform + ' ' + QSysInfo::prettyProductName() + " build=42\n";
     const QString text = logText();
-    EXPECT_TRUE(text.contains("app.start")) << text.toStdString();
-    EXPECT_TRUE(text.contains(startDetail("42"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(expected)) << text.toStdString();
 }
 
 // Whatever a service does, start-up finishes, logs why and still records the start.

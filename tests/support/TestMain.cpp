@@ -1,11 +1,15 @@
 #include "TestSupport.h"
 
-#include <QApplication>
+#include "app/application/VellisApplication.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,13 @@ namespace vellis::testing {
 
 void processEvents(int rounds) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QCoro::Task<> suspendFor(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
 }
 
 QByteArray readFileBytes(const QString& path) {
@@ -32,8 +43,9 @@ TempFolder::TempFolder() {
 
 }  // namespace vellis::testing
 
-// Every test binary runs with an offscreen QApplication, test-mode standard paths and
-// QSettings under a private temporary folder, so no test touches the real user's data.
+// Every test binary runs in the program's own application object on the offscreen platform, with
+// test-mode standard paths and QSettings under a private temporary folder, so no test touches the
+// real user's data.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -41,7 +53,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    vellis::VellisApplication app(argc, argv);
     QCoreApplication::setOrganizationName("VellisTests");
     // Test mode puts every process's application folders under one shared home folder; a name of
     // its own keeps test binaries that ctest runs side by side out of each other's files.

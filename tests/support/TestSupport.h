@@ -46,6 +46,10 @@ T runTask(QCoro::Task<T>&& task) {
 // Lets queued events and posted callbacks run.
 void processEvents(int rounds = 3);
 
+// Resumes after `ms` on a real timer, so a test double that awaits it suspends as the service it
+// stands in for does (an answer given at once hides lifetime faults in the awaiting coroutine).
+QCoro::Task<> suspendFor(int ms);
+
 // Whole-file helpers for fixtures: a missing file reads as empty; a failed write fails the test.
 QByteArray readFileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);

@@ -92,6 +92,11 @@ void EventLog::error(const QString& event, const std::exception& error, const QS
 }
 
 void EventLog::error(const QString& event, std::exception_ptr error, const QString& stackTrace) noexcept {
+    // Rethrowing an empty pointer is undefined; there is nothing to describe, the event still counts.
+    if (!error) {
+        log(event);
+        return;
+    }
     try {
         QString message;
         const QString typeName = typeNameOf(error, &message);

@@ -30,7 +30,8 @@ QCoro::Task<bool> mayDiscardUnsavedChanges(QWidget* context, ProviderContainer& 
 // kept the edits or the container went away while asking.
 QCoro::Task<bool> leavePaneContent(QWidget* context, ProviderContainer& container) {
     QPointer<ProviderContainer> alive(&container);
-    if (!co_await mayDiscardUnsavedChanges(context, container)) co_return false;
+    const bool mayDiscard = co_await mayDiscardUnsavedChanges(context, container);
+    if (!mayDiscard) co_return false;
     if (!alive) co_return false;
     container.read(captureInPaneProvider)->clear();
     container.read(composeTargetProvider)->clear();
@@ -47,7 +48,8 @@ QCoro::Task<> openNote(QWidget* context, ProviderContainer& container, QString n
         container.read(appRouterProvider)->push(QStringLiteral("/note/") + noteId);
         co_return;
     }
-    if (!co_await leavePaneContent(context, container)) co_return;
+    const bool left = co_await leavePaneContent(context, container);
+    if (!left) co_return;
     container.read(paneModeProvider)->set(PaneMode::read);
     container.read(selectedNoteProvider)->set(noteId);
 }
@@ -72,7 +74,8 @@ QCoro::Task<> openSettingsPane(QWidget* context, ProviderContainer& container, S
         container.read(settingsPaneProvider)->push(pane);
         co_return;
     }
-    if (!co_await leavePaneContent(context, container)) co_return;
+    const bool left = co_await leavePaneContent(context, container);
+    if (!left) co_return;
     container.read(settingsPaneProvider)->open(pane);
 }
 

@@ -34,7 +34,9 @@ TEST(MarkdownImport, FallbackTitleOnlyWhenTheTextHasNoTitleLine) {
 TEST(MarkdownImport, WritesAProseNoteWithTheParsedBlocksThroughTheWriter) {
     class RecordingWriter : public ImportedNoteWriter {
     public:
+        // Like the repository on its database thread, the writer answers later.
         QCoro::Task<QString> createImportedNote(ImportedNote note) override {
+            co_await vellis::testing::suspendFor(2);
             received.push_back(std::move(note));
             co_return QStringLiteral("note-%1").arg(received.size());
         }

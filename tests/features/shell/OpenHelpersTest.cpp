@@ -1,8 +1,14 @@
 #include "features/shell/OpenHelpers.h"
 
+#include "ui/widgets/DialogButton.h"
+#include "ui/widgets/ModalOverlay.h"
+#include "ui/widgets/VellisHost.h"
+
 #include "ShellFixture.h"
 #include "TestSupport.h"
 
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -136,6 +142,123 @@ TEST_F(OpenHelpersTest, WideCaptureNeverAsksAndReplacesANewNote) {
     EXPECT_FALSE(container.read(composeTargetProvider)->state());
     EXPECT_EQ(container.read(captureInPaneProvider)->state(), (CaptureInPaneRequest{false, target}));
     EXPECT_EQ(router()->location(), "/");
+}
+
+// The shared confirmation dialog itself, open on a real window and answered some time later, as
+// a person answers it: the open helpers wait for it across a real suspension.
+class OpenHelpersWithRealDialogTest : public ::testing::Test {
+protected:
+    OpenHelpersWithRealDialogTest()
+        : window(std::make_unique<QWidget>()), container(std::make_unique<ProviderContainer>()) {
+        window->resize(1400, 900);
+        window->show();
+        VellisHost::registerWindow(window.get());
+    }
+    ~OpenHelpersWithRealDialogTest() override {
+        if (window) VellisHost::unregisterWindow(window.get());
+    }
+
+    ModalOverlay* openDialog() {
+        const auto open = ModalOverlay::openOverlays(window.get());
+        return open.isEmpty() ? nullptr : open.last();
+    }
+    // Runs `answer` on the open dialog once the helper is already waiting for it.
+    void answerLater(std::function<void(ModalOverlay&)> answer) {
+        QTimer::singleShot(20, [this, answer] {
+            ModalOverlay* dialog = openDialog();
+            dialogSeen = dialog != nullptr;
+            if (dialog) answer(*dialog);
+        });
+    }
+    static void click(ModalOverlay& dialog, const char* button) {
+        DialogButton* target = dialog.findChild<DialogButton*>(button);
+        ASSERT_NE(target, nullptr) << button;
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+    void editDirty(const QString& noteId) {
+        container->read(selectedNoteProvider)->set(noteId);
+        container->read(paneModeProvider)->set(PaneMode::edit);
+        container->read(editorDirtyProvider)->set(true);
+    }
+
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<ProviderContainer> container;
+    bool dialogSeen = false;
+};
+
+TEST_F(OpenHelpersWithRealDialogTest, OpenNoteWaitsForTheAnswerInTheWideLayoutAndNeverAsksInTheNarrow) {
+    struct Case {
+        const char* name;
+        int width;
+        std::function<void(ModalOverlay&)> answer;
+        bool asks;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"wide, discard", 1400, [](ModalOverlay& d) { click(d, "dialog-confirm"); }, true, true},
+        {"wide, cancel", 1400, [](ModalOverlay& d) { click(d, "dialog-cancel"); }, true, false},
+        {"wide, escape", 1400, [](ModalOverlay& d) { QTest::keyClick(&d, Qt::Key_Escape); }, true, false},
+        {"narrow", 839, [](ModalOverlay& d) { click(d, "dialog-confirm"); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container = std::make_unique<ProviderContainer>();
+        window->resize(c.width, 900);
+        editDirty("n1");
+        dialogSeen = false;
+        answerLater(c.answer);
+        // Built at run time, as the ids of a listed note are.
+        const QString noteId = QString("n") + QString::number(2);
+        testing::runTask(openNote(window.get(), *container, noteId, {noteId, "n3"}));
+        testing::processEvents();
+        // Let a scheduled answer that found nothing to answer pass.
+        QTest::qWait(40);
+        EXPECT_EQ(dialogSeen, c.asks);
+        EXPECT_EQ(openDialog(), nullptr);
+        EXPECT_EQ(container->read(noteNavOrderProvider)->state(), (QStringList{"n2", "n3"}));
+        EXPECT_EQ(container->read(selectedNoteProvider)->state(), QString(c.switches ? "n2" : "n1"));
+        EXPECT_EQ(container->read(editorDirtyProvider)->state(), !c.switches);
+        EXPECT_EQ(container->read(appRouterProvider)->location(), c.width < 840 ? "/note/n2" : "/");
+    }
+}
+
+TEST_F(OpenHelpersWithRealDialogTest, OpenSettingsPaneWaitsForTheDiscardAnswer) {
+    container->read(composeTargetProvider)->set(ComposeTarget{std::nullopt, QString("nb")});
+    container->read(editorDirtyProvider)->set(true);
+    answerLater([](ModalOverlay& d) { click(d, "dialog-confirm"); });
+    testing::runTask(openSettingsPane(window.get(), *container, SettingsPane::general));
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(container->read(settingsPaneProvider)->state(), std::vector{SettingsPane::general});
+    EXPECT_FALSE(container->read(composeTargetProvider)->state());
+    EXPECT_FALSE(container->read(editorDirtyProvider)->state());
+}
+
+// Closing the window takes the open dialog with it: the helper ends without an answer and
+// changes nothing, also when the container went first.
+TEST_F(OpenHelpersWithRealDialogTest, ClosingTheWindowWhileTheDialogIsOpenEndsTheHelperQuietly) {
+    for (const bool containerGoesFirst : {false, true}) {
+        SCOPED_TRACE(containerGoesFirst ? "container first" : "window only");
+        if (!window) {
+            window = std::make_unique<QWidget>();
+            window->resize(1400, 900);
+            window->show();
+            VellisHost::registerWindow(window.get());
+        }
+        container = std::make_unique<ProviderContainer>();
+        editDirty("n1");
+        auto selected = container->read(selectedNoteProvider);
+        auto dirty = container->read(editorDirtyProvider);
+        QTimer::singleShot(20, [this, containerGoesFirst] {
+            ASSERT_NE(openDialog(), nullptr);
+            if (containerGoesFirst) container.reset();
+            VellisHost::unregisterWindow(window.get());
+            window.reset();
+        });
+        testing::runTask(openNote(window.get(), *container, QString("n2"), {"n2"}));
+        EXPECT_EQ(window, nullptr);
+        EXPECT_EQ(selected->state(), QString("n1"));
+        EXPECT_TRUE(dirty->state());
+    }
 }
 
 TEST(SelectionStateTest, SettingsStackAndEditorCountOperations) {

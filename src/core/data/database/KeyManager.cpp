@@ -34,7 +34,8 @@ QCoro::Task<QString> KeyManager::getOrCreateKey() {
 
     const QString key = newKey();
     auto writing = _store.write(kKeyItem, key);
-    if (co_await writing != SecretStatus::Ok) {
+    const SecretStatus written = co_await writing;
+    if (written != SecretStatus::Ok) {
         // The key must not be used unless it is kept: the database would be unreadable next time.
         throw KeychainError(QStringLiteral("Could not store the database key in the keychain."));
     }

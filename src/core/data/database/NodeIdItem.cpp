@@ -19,7 +19,8 @@ QCoro::Task<QString> NodeIdItem::readOrCreate(SecretStore& store) {
 
     const QString nodeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto writing = store.write(kNodeIdItem, nodeId);
-    if (co_await writing != SecretStatus::Ok) {
+    const SecretStatus written = co_await writing;
+    if (written != SecretStatus::Ok) {
         throw KeychainError(QStringLiteral("Could not store the node id in the keychain."));
     }
     co_return nodeId;

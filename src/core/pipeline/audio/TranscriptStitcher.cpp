@@ -51,10 +51,15 @@ QList<QStringView> lastWords(QStringView text, int count) {
     return words;
 }
 
+// A word made only of symbols (emoji, a run of punctuation) has an empty key, which says nothing
+// about it: such a word is compared as written, behind a NUL that no key begins with.
 QStringList matchKeys(const QList<QStringView>& words, qsizetype count) {
     QStringList keys;
     keys.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) keys.append(TranscriptStitcher::matchKey(words[i]));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString key = TranscriptStitcher::matchKey(words[i]);
+        keys.append(key.isEmpty() ? QLatin1Char('\0') + words[i].toString() : key);
+    }
     return keys;
 }
 

@@ -17,7 +17,8 @@ public:
 
     // The form in which two words are compared: case-folded, without leading and trailing
     // characters that are neither letters, digits nor combining marks (so "Hello," matches "hello"
-    // and a word in any script keeps its letters).
+    // and a word in any script keeps its letters). A word whose key is empty matches only an
+    // identical word.
     static QString matchKey(QStringView word);
 
 private:

@@ -64,10 +64,14 @@ QCoro::Task<> downloadVerifiedModelFile(QString destinationPath, QString fileNam
                                         DownloadProgress onProgress,
                                         std::shared_ptr<DownloadCancelToken> cancel,
                                         ModelManifestLoader& manifests) {
-    co_await streamDownload(destinationPath, std::move(onProgress), url, std::move(cancel),
-                            [fileName, &manifests](const QString& workingPath) {
-                                return verifyDownloadedArtifact(workingPath, fileName, manifests);
-                            });
+    // The check and the task are named locals: a lambda or task written inside the co_await
+    // expression is a temporary that some compilers destroy twice, releasing its captures early.
+    DownloadedFileCheck verifyBeforeMove = [fileName, &manifests](const QString& workingPath) {
+        return verifyDownloadedArtifact(workingPath, fileName, manifests);
+    };
+    QCoro::Task<> downloading = streamDownload(destinationPath, std::move(onProgress), url, std::move(cancel),
+                                               std::move(verifyBeforeMove));
+    co_await downloading;
 }
 
 }  // namespace vellis

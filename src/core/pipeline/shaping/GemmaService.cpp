@@ -156,7 +156,9 @@ QCoro::Task<QString> GemmaService::respond(LlmSession& session, const QString& m
     QString draft;
     const qint64 startedAt = _clock.nowMs();
     std::optional<qint64> lastCallAt;
-    co_await session.streamMessage(message, [&](const QString& piece) {
+    // A named callback and task: a lambda written inside the co_await expression is a temporary
+    // that some compilers destroy twice.
+    LlmSession::PieceCallback onPiece = [&](const QString& piece) {
         draft += piece;
         const qint64 elapsed = _clock.nowMs() - startedAt;
         // A clock that stepped back counts as due, so the draft never stalls.
@@ -164,7 +166,9 @@ QCoro::Task<QString> GemmaService::respond(LlmSession& session, const QString& m
             lastCallAt = elapsed;
             onPartial(draft);
         }
-    });
+    };
+    QCoro::Task<> streaming = session.streamMessage(message, std::move(onPiece));
+    co_await streaming;
     onPartial(draft);
     co_return finished(draft);
 }

@@ -254,7 +254,8 @@ QCoro::Task<> ModelService::removeLanguageModelFile(LlmModel model) {
     auto self = shared_from_this();
     const QString fileName = llmSpec(model, *_deps.host).fileName;
     removeFileIfPresent(desktopLlmPath(fileName));
-    if (co_await _deps.runtime->isInstalled(fileName)) co_await _deps.runtime->uninstall(fileName);
+    const bool installed = co_await _deps.runtime->isInstalled(fileName);
+    if (installed) co_await _deps.runtime->uninstall(fileName);
 }
 
 ModelServiceSlot::ModelServiceSlot(ModelServiceDependencies dependencies) : _deps(std::move(dependencies)) {}

@@ -16,21 +16,25 @@ using namespace vellis::testing;
 
 namespace {
 
-// A keychain whose reads and writes can fail separately.
+// A keychain whose reads and writes can fail separately, answering at once or, like the system
+// keychain, some time later.
 class ScriptedSecretStore final : public SecretStore {
 public:
     std::optional<SecretRead> readAnswer;  // nothing: answer from the stored items
     SecretStatus writeAnswer = SecretStatus::Ok;
     QHash<QString, QString> items;
     int writes = 0;
+    int answerDelayMs = 0;
 
     QCoro::Task<SecretRead> read(const QString& key) override {
+        if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
         if (readAnswer) co_return *readAnswer;
         if (!items.contains(key)) co_return SecretRead{SecretStatus::NotFound, {}, {}};
         co_return SecretRead{SecretStatus::Ok, items.value(key), {}};
     }
     QCoro::Task<SecretStatus> write(const QString& key, const QString& value) override {
         ++writes;
+        if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
         if (writeAnswer == SecretStatus::Ok) items.insert(key, value);
         co_return writeAnswer;
     }
@@ -86,6 +90,28 @@ TEST(KeychainItems, AFailedWriteIsAnErrorRatherThanAnUnkeptSecret) {
     store.writeAnswer = SecretStatus::Error;
     EXPECT_THROW(runTask(KeyManager(store).getOrCreateKey()), KeychainError);
     EXPECT_THROW(runTask(NodeIdItem::readOrCreate(store)), KeychainError);
+}
+
+TEST(KeychainItems, ALaterAnsweringKeychainKeepsNewItemsAndReportsFailedWrites) {
+    for (const SecretStatus written : {SecretStatus::Ok, SecretStatus::Error}) {
+        SCOPED_TRACE(written == SecretStatus::Ok ? "write kept" : "write failed");
+        ScriptedSecretStore store;
+        store.answerDelayMs = 20;
+        store.writeAnswer = written;
+        if (written == SecretStatus::Ok) {
+            const QString key = runTask(KeyManager(store).getOrCreateKey());
+            EXPECT_TRUE(kHexKey.match(key).hasMatch()) << key.toStdString();
+            EXPECT_EQ(store.items.value(KeyManager::kKeyItem), key);
+            const QString nodeId = runTask(NodeIdItem::readOrCreate(store));
+            EXPECT_FALSE(QUuid(nodeId).isNull());
+            EXPECT_EQ(store.items.value(NodeIdItem::kNodeIdItem), nodeId);
+        } else {
+            EXPECT_THROW(runTask(KeyManager(store).getOrCreateKey()), KeychainError);
+            EXPECT_THROW(runTask(NodeIdItem::readOrCreate(store)), KeychainError);
+            EXPECT_TRUE(store.items.isEmpty());
+        }
+        EXPECT_EQ(store.writes, 2);
+    }
 }
 
 TEST(NodeIdItem, MakesAVersionFourUuidOnceAndReadsItBack) {

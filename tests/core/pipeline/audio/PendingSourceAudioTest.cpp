@@ -22,6 +22,8 @@ using testing::runTask;
 
 class FakeNoteStore final : public PendingAudioNoteStore {
 public:
+    static constexpr int kAnswerDelayMs = 2;
+
     struct Attached {
         QString noteId;
         QString title;
@@ -29,7 +31,9 @@ public:
         qint64 durationMs;
     };
 
+    // Like the repository on its database thread, every answer comes later.
     QCoro::Task<std::optional<PendingAudioNote>> findNote(QString noteId) override {
+        co_await testing::suspendFor(kAnswerDelayMs);
         if (failingReads.contains(noteId)) throw std::runtime_error("database locked");
         const auto it = notes.find(noteId);
         if (it == notes.end()) co_return std::nullopt;
@@ -38,6 +42,7 @@ public:
 
     QCoro::Task<> attachRecording(QString noteId, QString title, QString audioPath,
                                   qint64 durationMs) override {
+        co_await testing::suspendFor(kAnswerDelayMs);
         if (failingUpdates) throw std::runtime_error("disk I/O error");
         attached.push_back({noteId, title, audioPath, durationMs});
         notes[noteId].hasAudio = true;

@@ -1,6 +1,8 @@
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/audio/WhisperArtifacts.h"
 
+#include "QtPrinting.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -59,6 +61,17 @@ TEST(TranscriptStitcher, DropsTheWordsANewSegmentRepeats) {
         {"CJK overlap ignores its punctuation",
          {"我们 去了 商店。", "我们 去了 商店 买了 牛奶"},
          "我们 去了 商店。 买了 牛奶"},
+        // Words without letters or digits have no key to compare: only the same word matches.
+        {"different symbol words never match",
+         {"👏 👏 👏", "🎉 🎉 🎉 party time"},
+         "👏 👏 👏 🎉 🎉 🎉 party time"},
+        {"different punctuation runs never match",
+         {"wait — … !!", "?? -- ... go"},
+         "wait — … !! ?? -- ... go"},
+        {"repeated symbol words are removed",
+         {"we won 🎉 🎉 🎉", "🎉 🎉 🎉 party time"},
+         "we won 🎉 🎉 🎉 party time"},
+        {"a symbol word matches no lettered word", {"one two —", "one two three"}, "one two — one two three"},
     };
     for (const Case& c : cases) {
         TranscriptStitcher stitcher;

@@ -97,6 +97,8 @@ public:
     QCoro::Task<> fetch(QString destinationPath, QString fileName, QUrl url, DownloadProgress onProgress,
                         std::shared_ptr<DownloadCancelToken> cancel) override {
         calls.push_back({destinationPath, fileName, url, cancel != nullptr});
+        // Like a download, the answer comes later.
+        co_await suspendFor(2);
         if (onProgress) onProgress(0.5);
         if (failure) std::rethrow_exception(failure);
         QDir().mkpath(QFileInfo(destinationPath).absolutePath());

@@ -1,5 +1,7 @@
 #include "ScriptedLlmRuntime.h"
 
+#include "TestSupport.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -52,6 +54,7 @@ private:
         _record->message = text;
         _record->streamed = streamed;
         if (_model->onMessage) _model->onMessage(_index);
+        if (_model->answerDelayMs > 0) co_await suspendFor(_model->answerDelayMs);
         const ScriptedReply reply = _model->nextReply();
         for (const QString& piece : reply.pieces) {
             if (_model->_clock && reply.msPerPiece > 0) _model->_clock->advance(reply.msPerPiece);
@@ -103,6 +106,7 @@ QCoro::Task<> ScriptedLlmModel::close() {
 }
 
 QCoro::Task<> ScriptedLlmRuntime::installFromFile(const QString& path, LlmModelFamily) {
+    if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     if (installFailure) throw LlmRuntimeError(*installFailure);
     _installed.insert(QFileInfo(path).fileName());
     co_return;
@@ -110,16 +114,19 @@ QCoro::Task<> ScriptedLlmRuntime::installFromFile(const QString& path, LlmModelF
 
 QCoro::Task<std::shared_ptr<LlmRuntimeModel>> ScriptedLlmRuntime::open(const QString& fileName, int maxTokens,
                                                                        LlmBackend backend) {
+    if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     if (!_installed.contains(fileName)) throw LlmRuntimeError(QStringLiteral("Not installed: ") + fileName);
     _openCalls.push_back({fileName, maxTokens, backend});
     co_return std::static_pointer_cast<LlmRuntimeModel>(_model);
 }
 
 QCoro::Task<bool> ScriptedLlmRuntime::isInstalled(const QString& fileName) {
+    if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     co_return _installed.contains(fileName);
 }
 
 QCoro::Task<> ScriptedLlmRuntime::uninstall(const QString& fileName) {
+    if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     _installed.erase(fileName);
     co_return;
 }

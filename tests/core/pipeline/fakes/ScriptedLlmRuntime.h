@@ -48,6 +48,8 @@ public:
     // Called with the session's index when a message arrives, before the answer starts.
     std::function<void(int sessionIndex)> onMessage;
     bool refuseStop = false;
+    // Above 0, every answer starts this long after its message, on a real timer.
+    int answerDelayMs = 0;
 
     // Ends every held answer as if it had been stopped.
     void releaseHeld();
@@ -86,6 +88,8 @@ public:
         : _model(std::move(model)) {}
 
     std::optional<QString> installFailure;  // thrown as LlmRuntimeError by installFromFile
+    // Above 0, every call answers this long after it is made, on a real timer.
+    int answerDelayMs = 0;
 
     const std::shared_ptr<ScriptedLlmModel>& model() const { return _model; }
     const std::vector<OpenCall>& openCalls() const { return _openCalls; }

@@ -223,6 +223,25 @@ TEST_F(VerifiedDownloadTest, ManifestIsKeptOnlyOnceVerified) {
     EXPECT_EQ(host.requests().count("manifest.json.sig"), 1);
 }
 
+// A speech model's file name is built at run time and lives on the heap: the download must hand it
+// back to its owner intact, however often it runs.
+TEST_F(VerifiedDownloadTest, AFileNameBuiltAtRunTimeSurvivesRepeatedDownloads) {
+    const QString fileName = QString("ggml-") + QString::number(7) + QString(".bin");
+    const QString expectedName = "ggml-7.bin";
+    host.serve(fileName, {200, body});
+    host.serveSignedManifest({{fileName, sha256Hex(body)}}, key);
+    const QString target = folder.file("whisper_models/" + fileName);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(target);
+        runTask(downloadVerifiedModelFile(target, fileName, host.fileUrl(fileName), {}, {}, manifests));
+        EXPECT_EQ(readFileBytes(target), body);
+        EXPECT_EQ(fileName, expectedName);
+    }
+    EXPECT_EQ(host.requests().count(expectedName), 2);
+}
+
 TEST(ModelManifest, ReadsArtifactsOnlyFromAVerifiedManifest) {
     TestSigningKey key;
     auto parse = [&](const QByteArray& json) {

@@ -154,6 +154,61 @@ TEST_F(GemmaServiceTest, TitleUsesTheFirst1200CharactersAndAcceptsAShortAnswer) 
     EXPECT_EQ(model->messages(), QStringList({buildTitlePrompt(QString(1200, 'n'))}));
 }
 
+// The model answers some time after each message, as a real one does: every kind of generation
+// still collects its answer, and streamed drafts still reach the caller.
+TEST_F(GemmaServiceTest, AModelThatAnswersLaterGivesTheSameResults) {
+    const QString first = QString(60, 'a') + ".";
+    const QString second = QString(60, 'b') + ".";
+    struct Case {
+        const char* name;
+        QStringList answers;
+        int budget;
+        std::function<QString(GemmaService&, QStringList& drafts)> run;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one prompt sent whole, retried once",
+         {"# Notes", kLongAnswer},
+         12000,
+         [this](GemmaService& shaper, QStringList&) { return structure(shaper, "talk"); },
+         kLongAnswer},
+        {"chunks streamed",
+         {kLongAnswer + " one", kLongAnswer + " two"},
+         100,
+         [&](GemmaService& shaper, QStringList& drafts) {
+             return structure(shaper, first + " " + second, [&](const QString& d) { drafts.append(d); });
+         },
+         kLongAnswer + " one\n\n" + kLongAnswer + " two"},
+        {"chunk summaries merged",
+         {"First title\n- the first point of the whole talk", "- the second point of the whole long talk",
+          "- one merged point that covers the whole talk"},
+         100,
+         [&](GemmaService& shaper, QStringList&) {
+             const ShapedSummary summary = runTask(shaper.summarize(first + " " + second, "SUM"));
+             return summary.title + " | " + summary.points.join(" | ");
+         },
+         "First title | one merged point that covers the whole talk"},
+        {"title",
+         {"**Q3 plan**"},
+         12000,
+         [](GemmaService& shaper, QStringList&) {
+             return runTask(shaper.titleFor("the plan for the third quarter"));
+         },
+         "Q3 plan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = std::make_shared<ScriptedLlmModel>(&clock);
+        model->answerDelayMs = 20;
+        for (const QString& answer : c.answers) model->queueText(answer);
+        GemmaService shaper = makeShaper(c.budget);
+        QStringList drafts;
+        EXPECT_EQ(c.run(shaper, drafts), c.expected);
+        if (!drafts.isEmpty()) EXPECT_EQ(drafts.last(), c.expected);
+        for (const auto& session : model->sessions()) EXPECT_TRUE(session->closed);
+    }
+}
+
 TEST_F(GemmaServiceTest, RuntimeFailureClosesTheSessionAndReachesTheCaller) {
     model->queue(ScriptedReply{{"partial"}, 0, false, QStringLiteral("engine crashed")});
     GemmaService shaper = makeShaper();

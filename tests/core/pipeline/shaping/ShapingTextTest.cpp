@@ -67,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                   22,
                   {"alpha beta gamma delta", "epsilon"}},
         ChunkCase{"LongSentenceCutAtWhiteSpace", "aaa bbb ccc ddd. End.", 8, {"aaa bbb", "ccc ddd.", "End."}},
-        ChunkCase{"LongWordSliced", "Hi. abcdefghij k", 4, {"Hi.", "abcd", "efgh", "ij", "k"}}),
+        ChunkCase{"LongWordSliced", "Hi. abcdefghij k", 4, {"Hi.", "abcd", "efgh", "ij", "k"}},
+        // A slice never ends between the two halves of a surrogate pair: it ends one place earlier.
+        ChunkCase{"LongWordSlicedBeforeASurrogatePair", "ab😀cd xy", 3, {"ab", "😀c", "d", "xy"}},
+        ChunkCase{"WordOfPairsSlicedIntoWholeCharacters", "😀😀😀 ok", 3, {"😀", "😀", "😀", "ok"}},
+        // A budget below one character still moves on by whole characters.
+        ChunkCase{"BudgetBelowAPairKeepsThePairWhole", "a 😀b", 1, {"a", "😀", "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChunkText, LongUnpunctuatedTranscriptStaysWithinBudget) {

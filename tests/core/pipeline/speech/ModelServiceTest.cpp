@@ -284,5 +284,19 @@ TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
     EXPECT_THROW(runTask(service->ensureLoaded()), ModelsNotDownloadedException);
 }
 
+TEST_F(ModelServiceFixture, RemovingALanguageModelWaitsForARuntimeThatAnswersLater) {
+    runtime->answerDelayMs = 20;
+    auto service = makeService();
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "installed" : "only the file");
+        testing::writeModelFile(llmPath(LlmModel::e4b));
+        if (installed)
+            runTask(runtime->installFromFile(llmPath(LlmModel::e4b), LlmModelFamily::GemmaInstructionTuned));
+        runTask(service->removeLanguageModelFile(LlmModel::e4b));
+        EXPECT_FALSE(QFile::exists(llmPath(LlmModel::e4b)));
+        EXPECT_TRUE(runtime->installed().empty());
+    }
+}
+
 }  // namespace
 }  // namespace vellis
