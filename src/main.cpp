@@ -1,3 +1,4 @@
+#include "app/AppNavigation.h"
 #include "app/AppTexts.h"
 #include "app/DesktopShortcuts.h"
 #include "app/LaunchHandOver.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // The first frame is drawn in the stored theme mode and text scale.
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));
     vellis::installNoteStoreLayers(container);
+    vellis::installAppNavigation(container);
     QMainWindow window;
     window.setWindowTitle(vellis::apptexts::title);
     window.setCentralWidget(new vellis::VellisApp(container));

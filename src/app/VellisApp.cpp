@@ -4,17 +4,18 @@
 #include "app/NotificationOpenHook.h"
 #include "app/RootOverlays.h"
 #include "app/ToastPresenter.h"
-#include "standins/FrameStandIns.h"
-#include "standins/SyncStandIns.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
+#include "features/capture/CaptureScreen.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisShell.h"
-#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
 #include "router/NavigatorView.h"
 #include "router/RootNavigatorKey.h"
 #include "router/ScreenRegistry.h"
+#include "standins/CaptureInPaneController.h"
+#include "standins/FrameStandIns.h"
+#include "standins/SyncStandIns.h"
 
 #include <QResizeEvent>
 #include <QTimer>
@@ -23,7 +24,7 @@ namespace vellis {
 
 VellisApp::VellisApp(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container), _router(container.read(appRouterProvider)) {
-    _rootView = new NavigatorView([this](const RouteState& state) { return buildRootPage(state); }, this);
+    _rootView = new NavigatorView([this](const RoutePage& page) { return buildRootPage(page); }, this);
     rootNavigatorKey.attach(_rootView);
 
     const auto overlays = container.read(rootOverlaysProvider);
@@ -49,18 +50,17 @@ VellisApp::~VellisApp() {
     NotificationOpenHook::clear();
 }
 
-QWidget* VellisApp::buildRootPage(const RouteState& state) {
-    if (state.route != _router->table().shellRoute()) {
-        return _container.read(screenRegistryProvider)->build(state.route->screen(state));
-    }
-    auto* shellPages = new NavigatorView([this](const RouteState& page) { return buildShellPage(page); });
+QWidget* VellisApp::buildRootPage(const RoutePage& page) {
+    if (!page.isShell()) return _container.read(screenRegistryProvider)->build(page.destination.screen);
+    auto* shellPages =
+        new NavigatorView([this](const RoutePage& shellPage) { return buildShellPage(shellPage); });
     _shellView = shellPages;
     shellPages->showPages(_router->shellNavigator().pages());
     return new VellisShell(_container, shellPages);
 }
 
-QWidget* VellisApp::buildShellPage(const RouteState& state) {
-    return _container.read(screenRegistryProvider)->build(state.route->screen(state));
+QWidget* VellisApp::buildShellPage(const RoutePage& page) {
+    return _container.read(screenRegistryProvider)->build(page.destination.screen);
 }
 
 void VellisApp::showRoutes() {
@@ -141,7 +141,7 @@ void VellisApp::openCaptureFromNotification() {
         _container.read(captureInPaneProvider)->reopen();
         return;
     }
-    _router->push(QStringLiteral("/capture?reopen=1"));
+    _router->push(CaptureScreenArgs{NewNoteTarget{}, true});
 }
 
 void VellisApp::resizeEvent(QResizeEvent* event) {

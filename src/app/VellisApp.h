@@ -14,7 +14,7 @@ namespace vellis {
 
 class AppRouter;
 class ProviderContainer;
-struct RouteState;
+struct RoutePage;
 
 // The root view: the router's pages (the desktop shell among them) with the app-wide overlays
 // above them. It keeps the long-lived controllers of other subsystems alive, stops sync and
@@ -40,8 +40,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildRootPage(const RouteState& state);
-    QWidget* buildShellPage(const RouteState& state);
+    QWidget* buildRootPage(const RoutePage& page);
+    QWidget* buildShellPage(const RoutePage& page);
     void showRoutes();
     void keepControllersAlive();
     void listenToAccount();

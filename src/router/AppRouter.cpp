@@ -3,116 +3,93 @@
 #include "core/framework/EventLog.h"
 
 namespace vellis {
-namespace {
 
-// Going to a location that already has a page on the stack keeps that page (and its state).
-void replaceStackKeepingSamePage(std::vector<RouteState>& pages, RouteState state) {
-    for (RouteState& page : pages) {
-        if (page.location == state.location && page.route == state.route) {
-            RouteState kept = std::move(page);
-            kept.extra = std::move(state.extra);
+AppRouter::AppRouter(QObject* parent) : QObject(parent) {
+    _log = [](const QString& event, const QString& detail) { EventLog::shared().log(event, detail); };
+}
+
+std::optional<Destination> AppRouter::resolve(const QString& verb, const QString& location) const {
+    auto destination = _locations.match(location);
+    if (!destination && _log) _log(QStringLiteral("router.unmatched"), verb + QLatin1Char(' ') + location);
+    return destination;
+}
+
+RoutePage AppRouter::newPage(Destination destination) {
+    return RoutePage{std::move(destination), _nextPageKey++};
+}
+
+// Going to a destination that already has a page on the stack keeps that page (and its state).
+void AppRouter::replaceStackKeepingSamePage(std::vector<RoutePage>& pages, Destination destination) {
+    for (RoutePage& page : pages) {
+        if (page.destination == destination) {
+            RoutePage kept = std::move(page);
             pages.clear();
             pages.push_back(std::move(kept));
             return;
         }
     }
     pages.clear();
-    pages.push_back(std::move(state));
-}
-
-}  // namespace
-
-AppRouter::AppRouter(RouteTable table, QObject* parent) : QObject(parent), _table(std::move(table)) {
-    _log = [](const QString& event, const QString& detail) { EventLog::shared().log(event, detail); };
-    go(QStringLiteral("/"));
-}
-
-std::optional<RouteState> AppRouter::resolve(const QString& verb, const QString& location, std::any extra) {
-    RouteMatch match = _table.match(location, std::move(extra));
-    if (!match.state) {
-        if (_log) _log(match.failure, verb + QLatin1Char(' ') + location);
-        return std::nullopt;
-    }
-    return std::move(match.state);
-}
-
-RouteState AppRouter::shellEntry() const {
-    RouteState entry;
-    entry.route = _table.shellRoute();
-    entry.pageKey = QStringLiteral("shell");
-    return entry;
+    pages.push_back(newPage(std::move(destination)));
 }
 
 bool AppRouter::shellOnRoot() const {
-    for (const RouteState& page : _root._pages) {
-        if (page.route == _table.shellRoute()) return true;
+    for (const RoutePage& page : _root._pages) {
+        if (page.isShell()) return true;
     }
     return false;
 }
 
 bool AppRouter::isShellOnTop() const {
-    return !_root.isEmpty() && _root.top()->route == _table.shellRoute();
+    return !_root.isEmpty() && _root.top()->isShell();
 }
 
 void AppRouter::dropRootPagesAboveShell() {
-    while (!_root.isEmpty() && _root.top()->route != _table.shellRoute()) _root._pages.pop_back();
+    while (!_root.isEmpty() && !_root.top()->isShell()) _root._pages.pop_back();
 }
 
 // A shell page pushed while full-window pages cover the shell goes back into the shell (those
 // pages are dropped); without a shell on the root stack, a fresh shell goes on top.
-void AppRouter::placeInShell(RouteState state) {
+void AppRouter::placeInShell(RoutePage page) {
     if (shellOnRoot()) {
         dropRootPagesAboveShell();
     } else {
-        _root._pages.push_back(shellEntry());
+        _root._pages.push_back(RoutePage{});
         _shell._pages.clear();
     }
-    _shell._pages.push_back(std::move(state));
+    _shell._pages.push_back(std::move(page));
 }
 
-bool AppRouter::go(const QString& location, std::any extra) {
-    auto state = resolve(QStringLiteral("go"), location, std::move(extra));
-    if (!state) return false;
-    if (state->route->navigator == NavigatorId::shell) {
+void AppRouter::placeOnTop(RoutePage page) {
+    if (page.destination.navigator == NavigatorId::shell) {
+        placeInShell(std::move(page));
+    } else {
+        _root._pages.push_back(std::move(page));
+    }
+}
+
+void AppRouter::go(Destination destination) {
+    if (destination.screen.isNull()) return;
+    if (destination.navigator == NavigatorId::shell) {
         const bool keepShell = shellOnRoot();
         _root._pages.clear();
-        _root._pages.push_back(shellEntry());
+        _root._pages.push_back(RoutePage{});
         if (!keepShell) _shell._pages.clear();
-        replaceStackKeepingSamePage(_shell._pages, std::move(*state));
+        replaceStackKeepingSamePage(_shell._pages, std::move(destination));
     } else {
-        replaceStackKeepingSamePage(_root._pages, std::move(*state));
+        replaceStackKeepingSamePage(_root._pages, std::move(destination));
         _shell._pages.clear();
     }
     emit changed();
-    return true;
 }
 
-std::optional<RouteState> AppRouter::resolveNewPage(const QString& verb, const QString& location,
-                                                    std::any extra) {
-    auto state = resolve(verb, location, std::move(extra));
-    if (state) state->pageKey = location + QStringLiteral("#") + QString::number(_nextPageId++);
-    return state;
-}
-
-void AppRouter::placeOnTop(RouteState state) {
-    if (state.route->navigator == NavigatorId::shell) {
-        placeInShell(std::move(state));
-    } else {
-        _root._pages.push_back(std::move(state));
-    }
-}
-
-bool AppRouter::push(const QString& location, std::any extra) {
-    auto state = resolveNewPage(QStringLiteral("push"), location, std::move(extra));
-    if (!state) return false;
-    placeOnTop(std::move(*state));
+void AppRouter::push(Destination destination) {
+    if (destination.screen.isNull()) return;
+    placeOnTop(newPage(std::move(destination)));
     emit changed();
-    return true;
 }
 
-bool AppRouter::pushReplacement(const QString& location, std::any extra) {
-    auto state = resolveNewPage(QStringLiteral("pushReplacement"), location, std::move(extra));
-    if (!state) return false;
+void AppRouter::pushReplacement(Destination destination) {
+    if (destination.screen.isNull()) return;
     // Remove the visible page first, then place the new one as a push would.
     if (isShellOnTop()) {
         if (_shell.canPop()) {
@@ -121,12 +98,29 @@ bool AppRouter::pushReplacement(const QString& location, std::any extra) {
             _root._pages.pop_back();
             _shell._pages.clear();
         }
-    } else {
+    } else if (!_root.isEmpty()) {
         _root._pages.pop_back();
     }
-    placeOnTop(std::move(*state));
+    placeOnTop(newPage(std::move(destination)));
     emit changed();
-    return true;
+}
+
+bool AppRouter::go(const QString& location) {
+    auto destination = resolve(QStringLiteral("go"), location);
+    if (destination) go(std::move(*destination));
+    return destination.has_value();
+}
+
+bool AppRouter::push(const QString& location) {
+    auto destination = resolve(QStringLiteral("push"), location);
+    if (destination) push(std::move(*destination));
+    return destination.has_value();
+}
+
+bool AppRouter::pushReplacement(const QString& location) {
+    auto destination = resolve(QStringLiteral("pushReplacement"), location);
+    if (destination) pushReplacement(std::move(*destination));
+    return destination.has_value();
 }
 
 bool AppRouter::canPop() const {
@@ -148,8 +142,8 @@ bool AppRouter::pop() {
     return true;
 }
 
-const RouteState& AppRouter::current() const {
-    static const RouteState nowhere;
+const RoutePage& AppRouter::current() const {
+    static const RoutePage nowhere;
     if (isShellOnTop() && !_shell.isEmpty()) return *_shell.top();
     return _root.isEmpty() ? nowhere : *_root.top();
 }

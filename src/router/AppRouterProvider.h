@@ -7,8 +7,9 @@
 
 namespace vellis {
 
-// The one router of the program, built on first use; initial location "/".
-inline const Provider<AppRouter> appRouterProvider{
-    "appRouter", [](Ref&) { return std::make_shared<AppRouter>(appRouteTable()); }};
+// The one router of the program, built on first use. The application gives it its locations and
+// its home page at start-up.
+inline const Provider<AppRouter> appRouterProvider{"appRouter",
+                                                   [](Ref&) { return std::make_shared<AppRouter>(); }};
 
 }  // namespace vellis

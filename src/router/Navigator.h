@@ -1,7 +1,6 @@
 #pragma once
 
-#include "router/RouteDef.h"
-#include "router/RouteState.h"
+#include "router/RoutePage.h"
 
 #include <vector>
 
@@ -13,15 +12,15 @@ public:
     explicit Navigator(NavigatorId id) : _id(id) {}
 
     NavigatorId id() const { return _id; }
-    const std::vector<RouteState>& pages() const { return _pages; }
-    const RouteState* top() const { return _pages.empty() ? nullptr : &_pages.back(); }
+    const std::vector<RoutePage>& pages() const { return _pages; }
+    const RoutePage* top() const { return _pages.empty() ? nullptr : &_pages.back(); }
     bool isEmpty() const { return _pages.empty(); }
     bool canPop() const { return _pages.size() > 1; }
 
 private:
     friend class AppRouter;
     NavigatorId _id;
-    std::vector<RouteState> _pages;
+    std::vector<RoutePage> _pages;
 };
 
 }  // namespace vellis

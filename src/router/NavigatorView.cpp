@@ -41,7 +41,7 @@ QWidget* NavigatorView::currentPage() const {
     return _pages.empty() ? nullptr : _pages.back().widget.data();
 }
 
-QWidget* NavigatorView::page(const QString& pageKey) const {
+QWidget* NavigatorView::page(quint64 pageKey) const {
     for (const Page& page : _pages) {
         if (page.key == pageKey) return page.widget;
     }
@@ -64,26 +64,25 @@ void NavigatorView::finishTransition() {
     if (isTransitionRunning()) _animation->setCurrentTime(_animation->duration());
 }
 
-void NavigatorView::showPages(const std::vector<RouteState>& pages) {
+void NavigatorView::showPages(const std::vector<RoutePage>& pages) {
     finishTransition();
-    const QString oldTopKey = _pages.empty() ? QString() : _pages.back().key;
     const QPointer<QWidget> oldTop = currentPage();
 
     std::vector<Page> next;
     next.reserve(pages.size());
-    for (const RouteState& state : pages) {
+    for (const RoutePage& routePage : pages) {
         auto kept = std::find_if(_pages.begin(), _pages.end(),
-                                 [&](const Page& p) { return p.key == state.pageKey && p.widget; });
+                                 [&](const Page& p) { return p.key == routePage.key && p.widget; });
         if (kept != _pages.end()) {
             next.push_back(std::move(*kept));
             _pages.erase(kept);
             continue;
         }
-        QWidget* widget = _build(state);
+        QWidget* widget = _build(routePage);
         widget->setParent(this);
         widget->setGeometry(rect());
         widget->hide();
-        next.push_back({state.pageKey, widget});
+        next.push_back({routePage.key, widget});
     }
     std::vector<Page> leaving = std::move(_pages);
     _pages = std::move(next);

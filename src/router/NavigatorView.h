@@ -1,6 +1,6 @@
 #pragma once
 
-#include "router/RouteState.h"
+#include "router/RoutePage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,15 +21,15 @@ class NavigatorView : public QWidget {
     Q_OBJECT
 
 public:
-    using PageBuilder = std::function<QWidget*(const RouteState&)>;
+    using PageBuilder = std::function<QWidget*(const RoutePage&)>;
 
     explicit NavigatorView(PageBuilder build, QWidget* parent = nullptr);
 
     // Brings the widgets in line with the navigator's pages (bottom first), matched by page key.
-    void showPages(const std::vector<RouteState>& pages);
+    void showPages(const std::vector<RoutePage>& pages);
 
     QWidget* currentPage() const;
-    QWidget* page(const QString& pageKey) const;
+    QWidget* page(quint64 pageKey) const;
     int pageCount() const { return static_cast<int>(_pages.size()); }
 
     void setAnimated(bool animated) { _animated = animated; }
@@ -44,7 +44,7 @@ protected:
 
 private:
     struct Page {
-        QString key;
+        quint64 key;
         QPointer<QWidget> widget;
     };
 

@@ -4,7 +4,8 @@
 
 namespace vellis {
 
-// The page shown for a kind of page whose view is not registered: its title, centred.
+// A stand-in page: its title, centred, on the page background. Features show it for pages whose
+// views are not built yet; a kind that nobody registered shows it without a title.
 class PlaceholderPage : public QWidget {
     Q_OBJECT
 

@@ -1,43 +1,46 @@
 #pragma once
 
-#include "router/RouteDef.h"
-#include "router/RouteState.h"
+#include "router/Destination.h"
 
-#include <any>
-#include <memory>
+#include <QHash>
+#include <QString>
+
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace vellis {
 
-// Result of looking a location up: the matched state, or why nothing matched.
-struct RouteMatch {
-    std::optional<RouteState> state;
-    QString failure;  // "router.unmatched" or "router.wrong-extra" when state is empty
+// The texts a location carries: its path parameters and its query values, decoded.
+struct LocationValues {
+    QHash<QString, QString> pathParameters;
+    QHash<QString, QString> queryParameters;
+
+    QString pathParameter(const QString& name) const { return pathParameters.value(name); }
+    // A null QString when the query has no such parameter.
+    QString query(const QString& name) const { return queryParameters.value(name); }
 };
 
-// The routes in declaration order: first match wins. Path parameters are required segments;
-// query values are kept as texts.
+// One location pattern and the destination it names. Path parameters (":id") are required
+// segments.
+struct Route {
+    QString pattern;  // "/notebook/:id/folder/:folderId"
+    std::function<Destination(const LocationValues&)> destination;
+};
+
+// Where text locations enter the program (menu actions, notification opens, deep links): each is
+// read once, here, into a destination. Routes are tried in declaration order; the first match wins.
 class RouteTable {
 public:
-    explicit RouteTable(std::vector<RouteDef> routes);
-    // States point into the table, so it moves (keeping its elements in place) but never copies.
-    RouteTable(RouteTable&&) = default;
-    RouteTable& operator=(RouteTable&&) = default;
-    RouteTable(const RouteTable&) = delete;
-    RouteTable& operator=(const RouteTable&) = delete;
+    RouteTable() = default;
+    explicit RouteTable(std::vector<Route> routes) : _routes(std::move(routes)) {}
 
-    RouteMatch match(const QString& location, std::any extra = {}) const;
-    const std::vector<RouteDef>& routes() const { return _routes; }
-    // The route that stands for the shell on the root navigator.
-    const RouteDef* shellRoute() const { return _shell.get(); }
+    // Nothing when the location is not a path of this program or no route matches it.
+    std::optional<Destination> match(const QString& location) const;
+    const std::vector<Route>& routes() const { return _routes; }
 
 private:
-    std::vector<RouteDef> _routes;
-    std::unique_ptr<RouteDef> _shell;
+    std::vector<Route> _routes;
 };
-
-// Every route of the program: the shell's pages first, then the full-window pages.
-RouteTable appRouteTable();
 
 }  // namespace vellis

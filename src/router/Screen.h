@@ -1,105 +1,70 @@
 #pragma once
 
-#include "features/shell/NewNoteTarget.h"
-#include "features/shell/SettingsPane.h"
-
-#include <QString>
-
-#include <optional>
-#include <variant>
+#include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 
 namespace vellis {
 
-// The page a route shows, with the arguments read from its location and extra. Later subsystems
-// register the real view for each kind in the ScreenRegistry.
+// The arguments of one kind of page: a plain value, compared by value. Each feature declares the
+// kinds of its own pages.
+// Type traits rather than <concepts>: moc reads this header through the router's objects and
+// trips over <concepts>.
+template <class Args>
+concept ScreenArgs =
+    std::is_class_v<Args> && std::is_copy_constructible_v<Args> && std::is_copy_assignable_v<Args> &&
+    requires(const Args& a, const Args& b) { requires std::is_convertible_v<decltype(a == b), bool>; };
 
-struct LibraryScreenArgs {
-    bool operator==(const LibraryScreenArgs&) const = default;
-};
-struct NotebookScreenArgs {
-    QString notebookId;  // "all" for every note
-    std::optional<QString> folderId;
-    bool operator==(const NotebookScreenArgs&) const = default;
-};
-struct SearchScreenArgs {
-    bool operator==(const SearchScreenArgs&) const = default;
-};
-struct TrashScreenArgs {
-    bool inPane = false;
-    bool operator==(const TrashScreenArgs&) const = default;
-};
-struct SettingsHubScreenArgs {
-    bool operator==(const SettingsHubScreenArgs&) const = default;
-};
-struct NoteViewScreenArgs {
-    QString noteId;
-    bool operator==(const NoteViewScreenArgs&) const = default;
-};
-struct NoteEditScreenArgs {
-    QString noteId;
-    bool operator==(const NoteEditScreenArgs&) const = default;
-};
-struct VersionHistoryScreenArgs {
-    QString noteId;
-    bool embedded = false;
-    bool operator==(const VersionHistoryScreenArgs&) const = default;
-};
-struct ComposeScreenArgs {
-    std::optional<QString> notebookId;
-    std::optional<QString> folderId;
-    bool operator==(const ComposeScreenArgs&) const = default;
-};
-struct CaptureScreenArgs {
-    NewNoteTarget target;
-    bool reopen = false;
-    bool inPane = false;
-    bool operator==(const CaptureScreenArgs&) const = default;
-};
-// Every settings page that can also live in the settings pane, except the trash, which has its
-// own screen.
-struct SettingsPageScreenArgs {
-    SettingsPane pane = SettingsPane::general;
-    bool inPane = false;
-    bool operator==(const SettingsPageScreenArgs&) const = default;
-};
-struct SignInScreenArgs {
-    bool create = false;
-    bool operator==(const SignInScreenArgs&) const = default;
-};
-enum class RecoveryKeyFlow { signup, regenerate, reset };
-struct RecoveryKeyScreenArgs {
-    QString recoveryKey;
-    RecoveryKeyFlow flow = RecoveryKeyFlow::signup;
-    bool operator==(const RecoveryKeyScreenArgs&) const = default;
-};
-struct RecoverScreenArgs {
-    bool operator==(const RecoverScreenArgs&) const = default;
-};
-struct ResetAccountScreenArgs {
-    bool operator==(const ResetAccountScreenArgs&) const = default;
-};
-struct DeleteAccountScreenArgs {
-    bool operator==(const DeleteAccountScreenArgs&) const = default;
-};
-// The selected note in the wide layout's reading pane.
-struct NoteReadingPaneArgs {
-    QString noteId;
-    bool showBack = false;
-    bool embedded = true;
-    bool operator==(const NoteReadingPaneArgs&) const = default;
-};
+// One page to show, of a kind the router and the screen registry do not know: they keep and
+// compare screens, and only the factory registered for a kind reads its arguments back.
+class Screen {
+public:
+    Screen() = default;
+    template <class Args>
+        requires(!std::is_same_v<Args, Screen> && ScreenArgs<Args>)
+    Screen(Args args) : _value(std::make_shared<const Holder<Args>>(std::move(args))) {}
 
-using Screen =
-    std::variant<LibraryScreenArgs, NotebookScreenArgs, SearchScreenArgs, TrashScreenArgs,
-                 SettingsHubScreenArgs, NoteViewScreenArgs, NoteEditScreenArgs, VersionHistoryScreenArgs,
-                 ComposeScreenArgs, CaptureScreenArgs, SettingsPageScreenArgs, SignInScreenArgs,
-                 RecoveryKeyScreenArgs, RecoverScreenArgs, ResetAccountScreenArgs, DeleteAccountScreenArgs,
-                 NoteReadingPaneArgs>;
+    // True for the default screen, which shows nothing.
+    bool isNull() const { return !_value; }
+    std::type_index kind() const { return _value ? _value->kind() : std::type_index(typeid(void)); }
 
-// A short name of the page, shown by the stand-in page until the real view is registered.
-QString screenTitle(const Screen& screen);
+    template <ScreenArgs Args>
+    bool is() const {
+        return kind() == typeid(Args);
+    }
+    // The arguments when the screen is of that kind, else null.
+    template <ScreenArgs Args>
+    const Args* as() const {
+        return is<Args>() ? &static_cast<const Holder<Args>&>(*_value).args : nullptr;
+    }
 
-// The screen a settings pane shows, built in pane mode when inPane is set.
-Screen settingsPaneScreen(SettingsPane pane, bool inPane);
+    // A member, not a friend: argument-dependent lookup would otherwise offer it for comparing
+    // any type that merely mentions Screen.
+    bool operator==(const Screen& other) const {
+        if (!_value || !other._value) return !_value && !other._value;
+        return _value->equals(*other._value);
+    }
+
+private:
+    struct Value {
+        virtual ~Value() = default;
+        virtual std::type_index kind() const = 0;
+        virtual bool equals(const Value& other) const = 0;
+    };
+    template <class Args>
+    struct Holder final : Value {
+        explicit Holder(Args value) : args(std::move(value)) {}
+        std::type_index kind() const override { return typeid(Args); }
+        bool equals(const Value& other) const override {
+            return other.kind() == kind() && static_cast<const Holder&>(other).args == args;
+        }
+        Args args;
+    };
+
+    // Screens are immutable, so copies share their arguments.
+    std::shared_ptr<const Value> _value;
+};
 
 }  // namespace vellis

@@ -5,13 +5,14 @@
 namespace vellis {
 
 QWidget* ScreenRegistry::build(const Screen& screen) const {
-    if (const auto& builder = _builders[screen.index()]) return builder(screen);
-    return new PlaceholderPage(screenTitle(screen));
+    if (const auto found = _factories.find(screen.kind()); found != _factories.end()) {
+        return found->second(screen);
+    }
+    return standInPage(QString());
 }
 
-QWidget* ScreenRegistry::buildEditor(const EmbeddedEditorRequest& request) const {
-    if (_editor) return _editor(request);
-    return new PlaceholderPage(request.noteId ? QStringLiteral("Edit note") : QStringLiteral("New note"));
+QWidget* ScreenRegistry::standInPage(const QString& title) {
+    return new PlaceholderPage(title);
 }
 
 }  // namespace vellis

@@ -3,54 +3,45 @@
 #include "core/framework/Provider.h"
 #include "router/Screen.h"
 
-#include <QWidget>
+#include <QString>
 
-#include <array>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <typeindex>
+#include <unordered_map>
+
+class QWidget;
 
 namespace vellis {
 
-// The note editor embedded in the reading pane: an existing note (noteId) or a new one in the
-// given notebook and folder. It reports a save (with the new note's id, when it made one) or a
-// cancel.
-struct EmbeddedEditorRequest {
-    std::optional<QString> noteId;
-    std::optional<QString> notebookId;
-    std::optional<QString> folderId;
-    std::function<void(std::optional<QString> savedNoteId)> onSaved;
-    std::function<void()> onCancel;
-};
-
-// Builds the view of every kind of page. The subsystems that own the pages register their views
-// here; until then each kind shows a titled stand-in page.
+// Builds the view of every kind of page. Each feature registers the views of its own pages at
+// start-up, through the explicit registration call the application makes; a later registration
+// of a kind replaces the earlier one.
 class ScreenRegistry {
 public:
-    template <class Args>
+    template <ScreenArgs Args>
     void provide(std::function<QWidget*(const Args&)> build) {
-        _builders[indexOf<Args>()] = [build = std::move(build)](const Screen& screen) {
-            return build(std::get<Args>(screen));
+        _factories[typeid(Args)] = [build = std::move(build)](const Screen& screen) {
+            return build(*screen.as<Args>());
         };
     }
-    void provideEditor(std::function<QWidget*(const EmbeddedEditorRequest&)> build) {
-        _editor = std::move(build);
+    // A page that shows only its title, for a kind whose view is not built yet.
+    template <ScreenArgs Args>
+    void provideStandIn(QString title) {
+        provide<Args>([title](const Args&) { return standInPage(title); });
+    }
+    template <ScreenArgs Args>
+    bool provides() const {
+        return _factories.contains(typeid(Args));
     }
 
+    // A new view of the screen; a kind that nobody registered gets a blank page.
     QWidget* build(const Screen& screen) const;
-    QWidget* buildEditor(const EmbeddedEditorRequest& request) const;
+
+    static QWidget* standInPage(const QString& title);
 
 private:
-    template <class Args, size_t I = 0>
-    static constexpr size_t indexOf() {
-        if constexpr (std::is_same_v<std::variant_alternative_t<I, Screen>, Args>)
-            return I;
-        else
-            return indexOf<Args, I + 1>();
-    }
-
-    std::array<std::function<QWidget*(const Screen&)>, std::variant_size_v<Screen>> _builders;
-    std::function<QWidget*(const EmbeddedEditorRequest&)> _editor;
+    std::unordered_map<std::type_index, std::function<QWidget*(const Screen&)>> _factories;
 };
 
 inline const Provider<ScreenRegistry> screenRegistryProvider{

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
+#include "app/AppRouteTable.h"
 #include "app/SecondLaunchActivation.h"
+#include "features/capture/CaptureScreen.h"
+#include "features/notes/NoteScreens.h"
 #include "router/AppRouter.h"
 
 #include <QApplication>
@@ -13,15 +16,19 @@ namespace {
 TEST(SecondLaunchActivation, BringsTheWindowBackAndOpensOnlyTheProgramsOwnLocations) {
     struct Case {
         QString location;
-        QString shownLocation;
+        Destination shown;
     };
-    for (const Case& c : {Case{"", "/"}, Case{"/capture", "/capture"},
-                          Case{"/capture?reopen=1", "/capture?reopen=1"}, Case{"/no-such-page", "/"},
-                          Case{"https://example.com/capture", "/"}, Case{"//example.com/capture", "/"}}) {
+    const Destination library = LibraryScreenArgs{};
+    for (const Case& c :
+         {Case{"", library}, Case{"/capture", CaptureScreenArgs{}},
+          Case{"/capture?reopen=1", CaptureScreenArgs{NewNoteTarget{}, true}}, Case{"/no-such-page", library},
+          Case{"https://example.com/capture", library}, Case{"//example.com/capture", library}}) {
         QWidget window;
         window.showMinimized();
         testing::processEvents();
-        AppRouter router(appRouteTable());
+        AppRouter router;
+        router.setLocations(appRouteTable());
+        router.go(LibraryScreenArgs{});
         router.setLogHook({});
 
         activateForSecondLaunch(window, router, c.location);
@@ -29,7 +36,7 @@ TEST(SecondLaunchActivation, BringsTheWindowBackAndOpensOnlyTheProgramsOwnLocati
         EXPECT_TRUE(window.isVisible()) << c.location.toStdString();
         EXPECT_FALSE(window.isMinimized()) << c.location.toStdString();
         EXPECT_EQ(QApplication::activeWindow(), &window) << c.location.toStdString();
-        EXPECT_EQ(router.location(), c.shownLocation) << c.location.toStdString();
+        EXPECT_EQ(router.destination(), c.shown) << c.location.toStdString();
     }
 }
 

@@ -1,13 +1,14 @@
 #include "app/VellisApp.h"
 
+#include "app/AppNavigation.h"
 #include "app/RootOverlays.h"
 
 #include "TestSupport.h"
 #include "core/framework/ProviderContainer.h"
-#include "ui/theme/Theme.h"
-#include "ui/theme/VellisFonts.h"
 #include "features/shell/SelectionState.h"
 #include "router/NavigatorView.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/VellisFonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,7 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
         for (const int width : {1400, 700}) {
             ProviderContainer container;
             container.overrideWith(rootOverlaysProvider, standInOverlays());  // no boot splash over the shell
+            installAppNavigation(container);
             VellisApp app(container);
             app.resize(width, 900);
             app.show();

@@ -1,18 +1,23 @@
 #include "app/VellisApp.h"
 
 #include "TestSupport.h"
+#include "app/AppNavigation.h"
 #include "app/DesktopShortcuts.h"
 #include "app/NotificationOpenHook.h"
 #include "app/RootOverlays.h"
 #include "app/ToastPresenter.h"
-#include "standins/FrameStandIns.h"
-#include "standins/SyncStandIns.h"
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/CaptureScreen.h"
+#include "features/notes/NoteScreens.h"
+#include "features/settings/SettingsScreens.h"
 #include "features/shell/VellisShell.h"
-#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
 #include "router/NavigatorView.h"
+#include "router/PlaceholderPage.h"
 #include "router/RootNavigatorKey.h"
+#include "standins/CaptureInPaneController.h"
+#include "standins/FrameStandIns.h"
+#include "standins/SyncStandIns.h"
 
 #include <QAction>
 #include <QPromise>
@@ -92,6 +97,7 @@ protected:
         container.overrideWith(toastPresenterProvider, toasts);
         container.overrideWith(addSheetProvider, std::shared_ptr<AddSheet>(addSheet));
         container.overrideWith(rootOverlaysProvider, standInOverlays());
+        installAppNavigation(container);
     }
 
     void createWindow(int width = 1400, bool show = true) {
@@ -116,6 +122,7 @@ protected:
         processEvents();
     }
     std::shared_ptr<AppRouter> router() { return container.read(appRouterProvider); }
+    const Destination& page() { return router()->destination(); }
 
     ProviderContainer container;
     QStringList calls;
@@ -146,9 +153,13 @@ TEST_F(VellisAppTest, StacksTheOverlaysAboveTheRoutesInOrder) {
 TEST_F(VellisAppTest, RoutesOutsideTheShellCoverItAndGoBack) {
     createWindow();
     QWidget* shell = app->rootNavigatorView()->currentPage();
-    router()->push("/note/n1");
+    router()->push(NoteViewScreenArgs{"n1"});
     finishTransitions();
     EXPECT_NE(app->rootNavigatorView()->currentPage(), shell);
+    // The page is the view its feature registered.
+    auto* note = qobject_cast<PlaceholderPage*>(app->rootNavigatorView()->currentPage());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->title(), "Note");
     EXPECT_FALSE(shell->isVisible());
     router()->pop();
     finishTransitions();
@@ -239,18 +250,19 @@ TEST_F(VellisAppTest, NotificationOpenShowsTheRunningCapture) {
     container.read(captureScreenActiveProvider)->set(true);
     NotificationOpenHook::open();
     EXPECT_FALSE(container.read(captureInPaneProvider)->state());
-    EXPECT_EQ(router()->location(), "/");
+    EXPECT_EQ(page(), Destination(LibraryScreenArgs{}));
 
     container.read(captureScreenActiveProvider)->set(false);
     NotificationOpenHook::open();
     EXPECT_EQ(container.read(captureInPaneProvider)->state(), (CaptureInPaneRequest{true, std::nullopt}));
-    EXPECT_EQ(router()->location(), "/");
+    EXPECT_EQ(page(), Destination(LibraryScreenArgs{}));
 
     container.read(captureInPaneProvider)->clear();
     window->resize(839, 900);
     processEvents();
     NotificationOpenHook::open();
-    EXPECT_EQ(router()->location(), "/capture?reopen=1");
+    EXPECT_EQ(page(), router()->locations().match("/capture?reopen=1"));
+    EXPECT_EQ(page(), Destination(CaptureScreenArgs{NewNoteTarget{}, true, false}));
     EXPECT_FALSE(container.read(captureInPaneProvider)->state());
 
     window.reset();
@@ -265,13 +277,13 @@ TEST_F(VellisAppTest, MenuBarShortcutsNavigateAndOpenTheAddSheet) {
     EXPECT_EQ(shortcuts->settingsAction()->text(), "Settings…");
     EXPECT_EQ(shortcuts->findAction()->text(), "Find…");
 
-    router()->push("/note/n1");
+    router()->push(NoteViewScreenArgs{"n1"});
     shortcuts->findAction()->trigger();
-    EXPECT_EQ(router()->location(), "/search");
+    EXPECT_EQ(page(), Destination(SearchScreenArgs{}));
     EXPECT_EQ(router()->rootNavigator().pages().size(), 1u);
     router()->push("/account");
     shortcuts->settingsAction()->trigger();
-    EXPECT_EQ(router()->location(), "/settings");
+    EXPECT_EQ(page(), Destination(SettingsHubScreenArgs{}));
     EXPECT_TRUE(router()->isShellOnTop());
 
     shortcuts->newNoteAction()->trigger();

@@ -2,6 +2,8 @@
 #include "router/FadeThrough.h"
 #include "router/NavigatorView.h"
 
+#include "TestScreens.h"
+
 #include <QCoreApplication>
 #include <QLineEdit>
 
@@ -9,6 +11,9 @@
 
 namespace vellis {
 namespace {
+
+using testing::NoteArgs;
+using testing::SheetArgs;
 
 TEST(FadeThroughTest, EnteringPageFadesInAndGrowsFromItsStartScale) {
     EXPECT_EQ(FadeThrough::forwardMs, 320);
@@ -30,10 +35,10 @@ TEST(FadeThroughTest, EnteringPageFadesInAndGrowsFromItsStartScale) {
 class NavigatorViewTest : public ::testing::Test {
 protected:
     NavigatorViewTest()
-        : router(appRouteTable()), view([this](const RouteState& state) {
+        : view([this](const RoutePage& page) {
               ++built;
               auto* edit = new QLineEdit;
-              edit->setObjectName(state.location);
+              edit->setObjectName(testing::nameOf(page));
               return edit;
           }) {
         view.resize(400, 300);
@@ -49,16 +54,16 @@ protected:
 };
 
 TEST_F(NavigatorViewTest, CoveredPagesKeepTheirStateAndPoppedPagesGo) {
-    router.go("/note/n1");
+    router.go(NoteArgs{"n1"});
     sync();
     top()->setText("typed on the first page");
     QPointer<QWidget> first = view.currentPage();
 
-    router.push("/note/n1/edit");
+    router.push(NoteArgs{"n1", true});
     sync();
     view.finishTransition();
     QPointer<QWidget> second = view.currentPage();
-    EXPECT_EQ(second->objectName(), "/note/n1/edit");
+    EXPECT_EQ(second->objectName(), "edit n1");
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(second->isVisible());
 
@@ -74,9 +79,9 @@ TEST_F(NavigatorViewTest, CoveredPagesKeepTheirStateAndPoppedPagesGo) {
 }
 
 TEST_F(NavigatorViewTest, PushEntersForwardAndPopRunsTheReverse) {
-    router.go("/note/n1");
+    router.go(NoteArgs{"n1"});
     sync();
-    router.push("/account");
+    router.push(SheetArgs{"account"});
     sync();
     EXPECT_TRUE(view.isTransitionRunning());
     EXPECT_TRUE(view.isTransitionForward());
@@ -94,10 +99,10 @@ TEST_F(NavigatorViewTest, PushEntersForwardAndPopRunsTheReverse) {
 }
 
 TEST_F(NavigatorViewTest, GoingToTheSameLocationKeepsTheWidget) {
-    router.go("/note/n1");
+    router.go(NoteArgs{"n1"});
     sync();
     QWidget* page = view.currentPage();
-    router.go("/note/n1");
+    router.go(NoteArgs{"n1"});
     sync();
     EXPECT_EQ(view.currentPage(), page);
     EXPECT_FALSE(view.isTransitionRunning());

@@ -6,8 +6,8 @@
 
 namespace vellis {
 
-// What a capture or a new note should create or redo. Travels as a route extra ("/capture",
-// "/compose") or inside the in-pane capture request.
+// What a capture or a new note should create or redo. Travels inside the capture page's
+// arguments, whether routed or in the pane, and gives the new-note page its notebook and folder.
 struct NewNoteTarget {
     std::optional<QString> notebookId;
     std::optional<QString> folderId;

@@ -1,15 +1,27 @@
 #include "features/shell/NoteReadingHost.h"
 
 #include "core/framework/ProviderContainer.h"
-#include "ui/widgets/GrainOverlay.h"
+#include "features/capture/CaptureScreen.h"
+#include "features/notes/EmbeddedEditor.h"
+#include "features/notes/NoteScreens.h"
+#include "features/settings/SettingsScreens.h"
 #include "features/shell/ReadingPanePlaceholder.h"
 #include "features/shell/SelectionState.h"
-#include "standins/CaptureInPaneController.h"
 #include "router/ScreenRegistry.h"
+#include "standins/CaptureInPaneController.h"
+#include "ui/widgets/GrainOverlay.h"
 
 #include <QResizeEvent>
 
 namespace vellis {
+namespace {
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+}  // namespace
 
 NoteReadingHost::NoteReadingHost(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container), _grain(new GrainOverlay(this)) {
@@ -31,82 +43,87 @@ void NoteReadingHost::setInSettings(bool inSettings) {
     refresh();
 }
 
+ReadingPaneSelection NoteReadingHost::selection() const {
+    ReadingPaneSelection selection;
+    selection.settingsPanes = _container.read(settingsPaneProvider)->state();
+    selection.captureRequested = _container.read(captureInPaneProvider)->state().has_value();
+    selection.composing = _container.read(composeTargetProvider)->state().has_value();
+    selection.selectedNote = _container.read(selectedNoteProvider)->state();
+    selection.paneMode = _container.read(paneModeProvider)->state();
+    selection.inSettings = _inSettings;
+    return selection;
+}
+
 void NoteReadingHost::refresh() {
-    const auto& settings = _container.read(settingsPaneProvider)->state();
-    const auto selected = _container.read(selectedNoteProvider)->state();
-    QString key;
-    if (!settings.empty()) {
-        key = QStringLiteral("settings-%1-%2").arg(settings.size()).arg(static_cast<int>(settings.back()));
-    } else if (_container.read(captureInPaneProvider)->state()) {
-        key = QStringLiteral("capture-pane");
-    } else if (_container.read(composeTargetProvider)->state()) {
-        key = QStringLiteral("compose");
-    } else if (!selected) {
-        key = _inSettings ? QStringLiteral("placeholder-settings") : QStringLiteral("placeholder");
-    } else {
-        switch (_container.read(paneModeProvider)->state()) {
-            case PaneMode::edit:
-                key = QStringLiteral("edit-") + *selected;
-                break;
-            case PaneMode::versionHistory:
-                key = QStringLiteral("versions-") + *selected;
-                break;
-            case PaneMode::read:
-                key = QStringLiteral("read-") + *selected;
-                break;
-        }
-    }
-    if (key == _key && _content) return;
+    ReadingPaneContent next = readingPaneContentFor(selection());
+    if (next == _shown && _content) return;
     if (_content) {
         _content->hide();
         _content->deleteLater();
     }
-    _key = key;
-    _content = buildFor(key);
+    _shown = std::move(next);
+    _content = buildFor(_shown);
     _content->setParent(this);
     _content->setGeometry(rect());
     _content->show();
     _grain->raise();
 }
 
-QWidget* NoteReadingHost::buildFor(const QString& key) {
+QWidget* NoteReadingHost::buildFor(const ReadingPaneContent& content) {
     const auto registry = _container.read(screenRegistryProvider);
+    return std::visit(Overloaded{
+                          [&](const SettingsPaneContent& settings) {
+                              return registry->build(SettingsPageScreenArgs{settings.pane, true});
+                          },
+                          [&](const CapturePaneContent&) {
+                              const CaptureInPaneRequest request =
+                                  *_container.read(captureInPaneProvider)->state();
+                              return registry->build(CaptureScreenArgs{
+                                  request.target.value_or(NewNoteTarget{}), request.reopen, true});
+                          },
+                          [&](const ComposePaneContent&) { return buildCompose(); },
+                          [&](const PlaceholderPaneContent& placeholder) -> QWidget* {
+                              return new ReadingPanePlaceholder(placeholder.inSettings);
+                          },
+                          [&](const NotePaneContent& note) { return buildNote(note); },
+                      },
+                      content);
+}
+
+QWidget* NoteReadingHost::buildCompose() {
     ProviderContainer* container = &_container;
-    if (key.startsWith(u"settings-")) {
-        return registry->build(
-            settingsPaneScreen(_container.read(settingsPaneProvider)->state().back(), true));
+    const ComposeTarget target = *_container.read(composeTargetProvider)->state();
+    EmbeddedEditorRequest request;
+    request.notebookId = target.notebookId;
+    request.folderId = target.folderId;
+    request.onSaved = [container](std::optional<QString> savedNoteId) {
+        container->read(composeTargetProvider)->clear();
+        if (savedNoteId) container->read(selectedNoteProvider)->set(*savedNoteId);
+        container->read(paneModeProvider)->set(PaneMode::read);
+    };
+    request.onCancel = [container] { container->read(composeTargetProvider)->clear(); };
+    return _container.read(embeddedEditorProvider)->build(request);
+}
+
+QWidget* NoteReadingHost::buildNote(const NotePaneContent& note) {
+    ProviderContainer* container = &_container;
+    switch (note.mode) {
+        case PaneMode::edit: {
+            EmbeddedEditorRequest request;
+            request.noteId = note.noteId;
+            request.onSaved = [container](std::optional<QString>) {
+                container->read(paneModeProvider)->set(PaneMode::read);
+            };
+            request.onCancel = [container] { container->read(paneModeProvider)->set(PaneMode::read); };
+            return _container.read(embeddedEditorProvider)->build(request);
+        }
+        case PaneMode::versionHistory:
+            return _container.read(screenRegistryProvider)
+                ->build(VersionHistoryScreenArgs{note.noteId, true});
+        case PaneMode::read:
+            break;
     }
-    if (key == u"capture-pane") {
-        const auto request = *_container.read(captureInPaneProvider)->state();
-        return registry->build(
-            CaptureScreenArgs{request.target.value_or(NewNoteTarget{}), request.reopen, true});
-    }
-    if (key == u"compose") {
-        const ComposeTarget target = *_container.read(composeTargetProvider)->state();
-        EmbeddedEditorRequest request;
-        request.notebookId = target.notebookId;
-        request.folderId = target.folderId;
-        request.onSaved = [container](std::optional<QString> savedNoteId) {
-            container->read(composeTargetProvider)->clear();
-            if (savedNoteId) container->read(selectedNoteProvider)->set(*savedNoteId);
-            container->read(paneModeProvider)->set(PaneMode::read);
-        };
-        request.onCancel = [container] { container->read(composeTargetProvider)->clear(); };
-        return registry->buildEditor(request);
-    }
-    if (key.startsWith(u"placeholder")) return new ReadingPanePlaceholder(_inSettings);
-    const QString noteId = *_container.read(selectedNoteProvider)->state();
-    if (key.startsWith(u"edit-")) {
-        EmbeddedEditorRequest request;
-        request.noteId = noteId;
-        request.onSaved = [container](std::optional<QString>) {
-            container->read(paneModeProvider)->set(PaneMode::read);
-        };
-        request.onCancel = [container] { container->read(paneModeProvider)->set(PaneMode::read); };
-        return registry->buildEditor(request);
-    }
-    if (key.startsWith(u"versions-")) return registry->build(VersionHistoryScreenArgs{noteId, true});
-    return registry->build(NoteReadingPaneArgs{noteId, false, true});
+    return _container.read(screenRegistryProvider)->build(NoteReadingPaneArgs{note.noteId, false, true});
 }
 
 void NoteReadingHost::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/shell/ReadingPaneContent.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -7,32 +9,33 @@ namespace vellis {
 
 class ProviderContainer;
 
-// The wide layout's reading pane: turns the selection entries into one view. A change of note
-// or mode builds a fresh view; the same note in the same mode keeps its view (and its state).
+// The wide layout's reading pane: turns the selection entries into one view. A change of what it
+// shows builds a fresh view; the same content keeps its view (and its state).
 class NoteReadingHost : public QWidget {
     Q_OBJECT
 
 public:
     NoteReadingHost(ProviderContainer& container, QWidget* parent = nullptr);
 
-    // True while the current location belongs to the settings pages.
+    // True while the current page belongs to the settings pages.
     void setInSettings(bool inSettings);
 
     QWidget* content() const { return _content; }
-    // Names what is shown: "settings-…", "capture-pane", "compose", "placeholder",
-    // "edit-<id>", "versions-<id>" or "read-<id>".
-    QString contentKey() const { return _key; }
+    const ReadingPaneContent& shown() const { return _shown; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    QWidget* buildFor(const QString& key);
+    ReadingPaneSelection selection() const;
+    QWidget* buildFor(const ReadingPaneContent& content);
+    QWidget* buildNote(const NotePaneContent& note);
+    QWidget* buildCompose();
 
     ProviderContainer& _container;
     bool _inSettings = false;
-    QString _key;
+    ReadingPaneContent _shown;
     QPointer<QWidget> _content;
     QWidget* _grain;
 };

@@ -1,12 +1,15 @@
 #include "features/shell/OpenHelpers.h"
 
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/CaptureScreen.h"
+#include "features/notes/NoteScreens.h"
+#include "features/settings/SettingsScreens.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/ShellTexts.h"
-#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
+#include "standins/CaptureInPaneController.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,7 +48,7 @@ QCoro::Task<> openNote(QWidget* context, ProviderContainer& container, QString n
                        QStringList navigationOrder) {
     container.read(noteNavOrderProvider)->set(navigationOrder);
     if (!isExpanded(context)) {
-        container.read(appRouterProvider)->push(QStringLiteral("/note/") + noteId);
+        container.read(appRouterProvider)->push(NoteViewScreenArgs{noteId});
         co_return;
     }
     const bool left = co_await leavePaneContent(context, container);
@@ -60,14 +63,12 @@ void openCapture(QWidget* context, ProviderContainer& container, std::optional<N
         container.read(captureInPaneProvider)->start(std::move(target));
         return;
     }
-    std::any extra;
-    if (target) extra = *target;
-    container.read(appRouterProvider)->push(QStringLiteral("/capture"), std::move(extra));
+    container.read(appRouterProvider)->push(CaptureScreenArgs{std::move(target).value_or(NewNoteTarget{})});
 }
 
 QCoro::Task<> openSettingsPane(QWidget* context, ProviderContainer& container, SettingsPane pane, bool push) {
     if (!isExpanded(context)) {
-        container.read(appRouterProvider)->push(settingsPaneRoute(pane));
+        container.read(appRouterProvider)->push(SettingsPageScreenArgs{pane});
         co_return;
     }
     if (push) {

@@ -15,7 +15,7 @@ namespace vellis {
 class ProviderContainer;
 
 // How every part of the program opens a note, a capture or a settings page: the wide layout
-// changes the reading pane's selection, the narrow layout pushes a route.
+// changes the reading pane's selection, the narrow layout pushes the page.
 
 // Completes when done; never fails. The navigation order is stored first, in both layouts.
 QCoro::Task<> openNote(QWidget* context, ProviderContainer& container, QString noteId,

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QString>
-
 namespace vellis {
 
-// A settings page that the wide layout shows in the reading pane; each has a route that shows
-// the same page in the narrow layout.
+// A settings page that the wide layout shows in the reading pane; the narrow layout shows the
+// same page as a full-window page.
 enum class SettingsPane { general, account, ai, capture, feedback, about, changePassword, prompts, trash };
-
-QString settingsPaneRoute(SettingsPane pane);
 
 }  // namespace vellis

@@ -1,10 +1,10 @@
 #include "features/shell/VellisNavRail.h"
 
+#include "features/shell/LayoutRules.h"
+#include "features/shell/ShellTexts.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcon.h"
 #include "ui/theme/VellisIcons.h"
-#include "features/shell/LayoutRules.h"
-#include "features/shell/ShellTexts.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -25,27 +25,20 @@ constexpr int kPipDiameter = 7;
 struct RailItem {
     const QString& label;
     const QString& (*icon)();
-    const char* location;
+    RailSection section;
 };
 
 const RailItem& railItem(int index) {
     static const RailItem items[VellisNavRail::itemCount] = {
-        {shelltexts::library, &VellisIcons::book, "/"},
-        {shelltexts::search, &VellisIcons::search, "/search"},
-        {shelltexts::trash, &VellisIcons::trash, "/trash"},
-        {shelltexts::settings, &VellisIcons::settings, "/settings"},
+        {shelltexts::library, &VellisIcons::book, RailSection::library},
+        {shelltexts::search, &VellisIcons::search, RailSection::search},
+        {shelltexts::trash, &VellisIcons::trash, RailSection::trash},
+        {shelltexts::settings, &VellisIcons::settings, RailSection::settings},
     };
     return items[index];
 }
 
 }  // namespace
-
-int activeRailIndex(const QString& location) {
-    if (location.startsWith(u"/search")) return 1;
-    if (location.startsWith(u"/trash")) return 2;
-    if (location.startsWith(u"/settings")) return 3;
-    return 0;
-}
 
 VellisNavRail::VellisNavRail(QWidget* parent) : QWidget(parent) {
     setFixedWidth(layout::railWidth);
@@ -54,8 +47,8 @@ VellisNavRail::VellisNavRail(QWidget* parent) : QWidget(parent) {
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void VellisNavRail::setLocation(const QString& location) {
-    const int active = activeRailIndex(location);
+void VellisNavRail::setDestination(const Destination& destination) {
+    const int active = static_cast<int>(railSectionOf(destination));
     if (active == _active) return;
     _active = active;
     update();
@@ -67,8 +60,8 @@ void VellisNavRail::setShowsUpdatePip(bool shows) {
     update();
 }
 
-QString VellisNavRail::itemLocation(int index) {
-    return QString::fromLatin1(railItem(index).location);
+Destination VellisNavRail::itemDestination(int index) {
+    return railSectionPage(railItem(index).section);
 }
 
 QRect VellisNavRail::itemRect(int index) const {
@@ -106,7 +99,7 @@ void VellisNavRail::paintEvent(QPaintEvent*) {
                                              active ? theme.colors.accent : theme.colors.muted, ratio);
         const QPointF iconTopLeft = QRectF(box).center() - QPointF(kIconSize / 2.0, kIconSize / 2.0);
         painter.drawImage(QRectF(iconTopLeft, QSizeF(kIconSize, kIconSize)), icon);
-        if (i == 3 && _showsPip) {
+        if (railItem(i).section == RailSection::settings && _showsPip) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(theme.colors.accent);
             painter.drawEllipse(QRectF(box.right() + 1 - kPipInset - kPipDiameter, box.top() + kPipInset,
@@ -118,7 +111,7 @@ void VellisNavRail::paintEvent(QPaintEvent*) {
 void VellisNavRail::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int index = itemAt(event->position().toPoint());
-    if (index >= 0) emit locationRequested(itemLocation(index));
+    if (index >= 0) emit destinationRequested(itemDestination(index));
 }
 
 bool VellisNavRail::event(QEvent* event) {

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "features/shell/RailSection.h"
 
-#include <functional>
+#include <QWidget>
 
 namespace vellis {
 
-// Which rail item a location belongs to: 0 library (with its notebooks and folders), 1 search,
-// 2 trash, 3 settings.
-int activeRailIndex(const QString& location);
-
-// The navigation rail of the wide layout: four square items that go to the top-level pages.
+// The navigation rail of the wide layout: four square items, one per section, that go to the
+// top-level pages. The item of the current page's section is active.
 class VellisNavRail : public QWidget {
     Q_OBJECT
 
@@ -20,19 +16,19 @@ public:
 
     explicit VellisNavRail(QWidget* parent = nullptr);
 
-    void setLocation(const QString& location);
+    void setDestination(const Destination& destination);
     int activeIndex() const { return _active; }
     // Marks the Settings item while the update nudge asks for attention.
     void setShowsUpdatePip(bool shows);
     bool showsUpdatePip() const { return _showsPip; }
     // The tap target of one item, in rail coordinates.
     QRect itemRect(int index) const;
-    static QString itemLocation(int index);
+    static Destination itemDestination(int index);
 
     QSize sizeHint() const override;
 
 signals:
-    void locationRequested(const QString& location);
+    void destinationRequested(const vellis::Destination& destination);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,14 +1,16 @@
 #include "features/shell/VellisShell.h"
 
 #include "core/framework/ProviderContainer.h"
-#include "ui/theme/Theme.h"
+#include "features/notes/NoteScreens.h"
 #include "features/shell/LayoutRules.h"
 #include "features/shell/NoteReadingHost.h"
+#include "features/shell/RailSection.h"
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisNavRail.h"
-#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
+#include "standins/CaptureInPaneController.h"
+#include "ui/theme/Theme.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -51,6 +53,10 @@ bool usesArrowKeys(const QWidget* widget) {
     return widget->property("vellisUsesArrowKeys").toBool();
 }
 
+bool isSettingsPage(const Destination& destination) {
+    return railSectionOf(destination) == RailSection::settings;
+}
+
 }  // namespace
 
 VellisShell::VellisShell(ProviderContainer& container, QWidget* listPage, QWidget* parent)
@@ -66,16 +72,16 @@ VellisShell::VellisShell(ProviderContainer& container, QWidget* listPage, QWidge
     setFocusPolicy(Qt::NoFocus);
     _listPane->setObjectName(QStringLiteral("listPane"));
     if (listPage) listPage->setParent(_listPane);
-    connect(_rail, &VellisNavRail::locationRequested, this,
-            [this](const QString& location) { _router->go(location); });
-    connect(_router.get(), &AppRouter::changed, this, &VellisShell::locationChanged);
+    connect(_rail, &VellisNavRail::destinationRequested, this,
+            [this](const Destination& destination) { _router->go(destination); });
+    connect(_router.get(), &AppRouter::changed, this, &VellisShell::pageChanged);
     connect(container.read(settingsPaneProvider).get(), &StateNotifier::changed, this,
             &VellisShell::clearSettingsPanesOffSettings);
     connect(container.read(captureInPaneProvider).get(), &StateNotifier::changed, this,
             &VellisShell::clearInPaneCaptureWhenNarrow);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     qApp->installEventFilter(this);
-    locationChanged();
+    pageChanged();
     layoutPanes();
 }
 
@@ -114,17 +120,17 @@ void VellisShell::layoutPanes() {
     clearSettingsPanesOffSettings();
 }
 
-void VellisShell::locationChanged() {
-    const QString location = _router->location();
-    _rail->setLocation(location);
-    _readingHost->setInSettings(location.startsWith(u"/settings"));
+void VellisShell::pageChanged() {
+    const Destination& destination = _router->destination();
+    _rail->setDestination(destination);
+    _readingHost->setInSettings(isSettingsPage(destination));
     clearSettingsPanesOffSettings();
 }
 
 // Leaving the settings pages closes the settings panes; done after the current frame.
 void VellisShell::clearSettingsPanesOffSettings() {
     const auto offSettings = [this] {
-        return isExpandedLayout() && !_router->location().startsWith(u"/settings") &&
+        return isExpandedLayout() && !isSettingsPage(_router->destination()) &&
                !_container.read(settingsPaneProvider)->state().empty();
     };
     if (!offSettings()) return;
@@ -151,14 +157,15 @@ void VellisShell::paintEvent(QPaintEvent*) {
 }
 
 bool VellisShell::handleBackRequest() {
-    if (_router->location() == u"/") return false;
+    const Destination home = LibraryScreenArgs{};
+    if (_router->destination() == home) return false;
     auto settings = _container.read(settingsPaneProvider);
     if (!settings->state().empty()) {
         settings->pop();
     } else if (_router->canPop()) {
         _router->pop();
     } else {
-        _router->go(QStringLiteral("/"));
+        _router->go(home);
     }
     return true;
 }

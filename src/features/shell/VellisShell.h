@@ -29,7 +29,8 @@ public:
     NoteReadingHost* readingHost() const { return _readingHost; }
 
     // A request to go back from the current shell page. Returns false when it is not
-    // intercepted (at "/"); otherwise drops the top settings pane, or pops, or goes to "/".
+    // intercepted (at the library); otherwise drops the top settings pane, or pops, or goes to
+    // the library.
     bool handleBackRequest();
 
 protected:
@@ -40,7 +41,7 @@ protected:
 
 private:
     void layoutPanes();
-    void locationChanged();
+    void pageChanged();
     void clearSettingsPanesOffSettings();
     void clearInPaneCaptureWhenNarrow();
     bool handleArrowKey(QKeyEvent* event, const QWidget* receiver);

@@ -6,6 +6,8 @@
 
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "features/capture/CaptureScreen.h"
+#include "features/settings/SettingsScreens.h"
 
 #include <QTest>
 #include <QTimer>
@@ -33,11 +35,12 @@ private:
     QWidget _window;
 };
 
-TEST_F(OpenHelpersTest, NarrowLayoutPushesRoutes) {
+TEST_F(OpenHelpersTest, NarrowLayoutPushesPages) {
     QWidget* narrow = window(839);
     editDirty("n0");
     runTask(openNote(narrow, container, "n2", {"n1", "n2"}));
-    EXPECT_EQ(router()->location(), "/note/n2");
+    EXPECT_EQ(page(), Destination(NoteViewScreenArgs{"n2"}));
+    EXPECT_EQ(router()->rootNavigator().pages().size(), 2u);
     EXPECT_EQ(container.read(noteNavOrderProvider)->state(), (QStringList{"n1", "n2"}));
     EXPECT_EQ(selected(), QString("n0"));  // the pane's selection is not touched
     EXPECT_TRUE(asked.isEmpty());
@@ -45,24 +48,17 @@ TEST_F(OpenHelpersTest, NarrowLayoutPushesRoutes) {
     NewNoteTarget target;
     target.notebookId = "nb";
     openCapture(narrow, container, target);
-    EXPECT_EQ(router()->location(), "/capture");
-    EXPECT_EQ(std::any_cast<NewNoteTarget>(router()->current().extra), target);
+    EXPECT_EQ(page(), Destination(CaptureScreenArgs{target, false, false}));
+    openCapture(narrow, container, std::nullopt);
+    EXPECT_EQ(page(), Destination(CaptureScreenArgs{NewNoteTarget{}, false, false}));
     EXPECT_FALSE(container.read(captureInPaneProvider)->state());
 
-    const std::pair<SettingsPane, const char*> routes[] = {
-        {SettingsPane::general, "/settings/general"},
-        {SettingsPane::account, "/settings/account"},
-        {SettingsPane::ai, "/settings/ai"},
-        {SettingsPane::capture, "/settings/capture"},
-        {SettingsPane::feedback, "/settings/feedback"},
-        {SettingsPane::about, "/settings/about"},
-        {SettingsPane::prompts, "/settings/prompts"},
-        {SettingsPane::changePassword, "/account/change-password"},
-        {SettingsPane::trash, "/settings/trash"},
-    };
-    for (const auto& [pane, route] : routes) {
+    for (SettingsPane pane : {SettingsPane::general, SettingsPane::account, SettingsPane::ai,
+                              SettingsPane::capture, SettingsPane::feedback, SettingsPane::about,
+                              SettingsPane::prompts, SettingsPane::changePassword, SettingsPane::trash}) {
         runTask(openSettingsPane(narrow, container, pane));
-        EXPECT_EQ(router()->location(), route);
+        EXPECT_EQ(page(), Destination(SettingsPageScreenArgs{pane, false}));
+        EXPECT_FALSE(router()->isShellOnTop());  // a full-window page
     }
     EXPECT_TRUE(settingsPanes().empty());
 }
@@ -74,7 +70,7 @@ TEST_F(OpenHelpersTest, WideOpenNoteSelectsAtOnceWithoutUnsavedChanges) {
     EXPECT_EQ(selected(), QString("n2"));
     EXPECT_EQ(paneMode(), PaneMode::read);
     EXPECT_FALSE(container.read(captureInPaneProvider)->state());
-    EXPECT_EQ(router()->location(), "/");
+    EXPECT_EQ(page(), Destination(LibraryScreenArgs{}));
     EXPECT_TRUE(asked.isEmpty());
 
     // Editing without unsaved changes does not ask either.
@@ -141,7 +137,7 @@ TEST_F(OpenHelpersTest, WideCaptureNeverAsksAndReplacesANewNote) {
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(container.read(composeTargetProvider)->state());
     EXPECT_EQ(container.read(captureInPaneProvider)->state(), (CaptureInPaneRequest{false, target}));
-    EXPECT_EQ(router()->location(), "/");
+    EXPECT_EQ(page(), Destination(LibraryScreenArgs{}));
 }
 
 // The shared confirmation dialog itself, open on a real window and answered some time later, as
@@ -218,7 +214,9 @@ TEST_F(OpenHelpersWithRealDialogTest, OpenNoteWaitsForTheAnswerInTheWideLayoutAn
         EXPECT_EQ(container->read(noteNavOrderProvider)->state(), (QStringList{"n2", "n3"}));
         EXPECT_EQ(container->read(selectedNoteProvider)->state(), QString(c.switches ? "n2" : "n1"));
         EXPECT_EQ(container->read(editorDirtyProvider)->state(), !c.switches);
-        EXPECT_EQ(container->read(appRouterProvider)->location(), c.width < 840 ? "/note/n2" : "/");
+        // Only the narrow layout navigates: this container's router has no page until then.
+        const Destination page = c.width < 840 ? Destination(NoteViewScreenArgs{"n2"}) : Destination();
+        EXPECT_EQ(container->read(appRouterProvider)->destination(), page);
     }
 }
 

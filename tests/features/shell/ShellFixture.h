@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/framework/ProviderContainer.h"
+#include "features/notes/NoteScreens.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/SelectionState.h"
-#include "standins/CaptureInPaneController.h"
 #include "router/AppRouterProvider.h"
+#include "standins/CaptureInPaneController.h"
 
 #include <QStringList>
 
@@ -13,7 +14,8 @@
 
 namespace vellis::testing {
 
-// A fresh container whose confirmation dialog answers from a script and records each question.
+// A fresh container, its router at the library, whose confirmation dialog answers from a script
+// and records each question.
 class ShellFixture {
 public:
     ShellFixture() {
@@ -29,9 +31,11 @@ public:
             co_return answer;
         };
         container.overrideWith(confirmPromptProvider, prompt);
+        router()->go(LibraryScreenArgs{});
     }
 
     std::shared_ptr<AppRouter> router() { return container.read(appRouterProvider); }
+    const Destination& page() { return container.read(appRouterProvider)->destination(); }
     std::optional<QString> selected() { return container.read(selectedNoteProvider)->state(); }
     PaneMode paneMode() { return container.read(paneModeProvider)->state(); }
     std::vector<SettingsPane> settingsPanes() { return container.read(settingsPaneProvider)->state(); }

@@ -2,10 +2,11 @@
 
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "features/notes/EmbeddedEditor.h"
+#include "features/settings/SettingsScreens.h"
 #include "features/shell/NoteReadingHost.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisNavRail.h"
-#include "router/ScreenRegistry.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -169,76 +170,111 @@ TEST_F(VellisShellTest, ArrowKeysPassOnWhenTheyDoNotStep) {
 }
 
 TEST_F(VellisShellTest, LeavingTheSettingsPagesClosesTheSettingsPanes) {
-    router()->go("/settings");
-    container.read(settingsPaneProvider)->open(SettingsPane::general);
-    container.read(settingsPaneProvider)->push(SettingsPane::changePassword);
+    const auto openTwoPanes = [this] {
+        container.read(settingsPaneProvider)->open(SettingsPane::general);
+        container.read(settingsPaneProvider)->push(SettingsPane::changePassword);
+        testing::processEvents();
+    };
+    router()->go(SettingsHubScreenArgs{});
+    openTwoPanes();
+    EXPECT_EQ(settingsPanes().size(), 2u);
+
+    // A settings page over the shell is still among the settings pages.
+    router()->push(SettingsPageScreenArgs{SettingsPane::about});
     testing::processEvents();
     EXPECT_EQ(settingsPanes().size(), 2u);
 
-    router()->go("/");
+    router()->go(LibraryScreenArgs{});
+    testing::processEvents();
+    EXPECT_TRUE(settingsPanes().empty());
+
+    router()->go(SettingsHubScreenArgs{});
+    openTwoPanes();
+    router()->push(NoteViewScreenArgs{"n1"});
     testing::processEvents();
     EXPECT_TRUE(settingsPanes().empty());
 }
 
 TEST_F(VellisShellTest, BackRequestsOnShellPages) {
-    EXPECT_FALSE(shell->handleBackRequest());  // at "/" it is not intercepted
+    EXPECT_FALSE(shell->handleBackRequest());  // at the library it is not intercepted
 
-    router()->push("/notebook/nb1");
+    router()->push(NotebookScreenArgs{"nb1"});
     container.read(settingsPaneProvider)->open(SettingsPane::about);
     EXPECT_TRUE(shell->handleBackRequest());
     EXPECT_TRUE(settingsPanes().empty());
-    EXPECT_EQ(router()->location(), "/notebook/nb1");
+    EXPECT_EQ(page(), Destination(NotebookScreenArgs{"nb1"}));
 
     EXPECT_TRUE(shell->handleBackRequest());  // pops
-    EXPECT_EQ(router()->location(), "/");
+    EXPECT_EQ(page(), Destination(LibraryScreenArgs{}));
 
-    router()->go("/notebook/all");
+    router()->go(NotebookScreenArgs{"all"});
     EXPECT_TRUE(shell->handleBackRequest());  // nothing to pop: home
-    EXPECT_EQ(router()->location(), "/");
+    EXPECT_EQ(page(), Destination(LibraryScreenArgs{}));
+    EXPECT_FALSE(router()->canPop());
 }
 
-TEST_F(VellisShellTest, RailFollowsAndChangesTheLocation) {
-    const std::pair<const char*, int> active[] = {{"/", 0},         {"/notebook/all", 0},
-                                                  {"/search", 1},   {"/trash", 2},
-                                                  {"/settings", 3}, {"/notebook/x/folder/y", 0}};
-    for (const auto& [location, index] : active) {
-        router()->go(location);
-        EXPECT_EQ(shell->rail()->activeIndex(), index) << location;
+TEST_F(VellisShellTest, RailFollowsAndChangesThePage) {
+    const std::pair<Destination, int> active[] = {
+        {LibraryScreenArgs{}, 0},
+        {NotebookScreenArgs{"all"}, 0},
+        {NotebookScreenArgs{"x", QString("y")}, 0},
+        {SearchScreenArgs{}, 1},
+        {TrashScreenArgs{}, 2},
+        {SettingsHubScreenArgs{}, 3},
+        {Destination(SettingsHubScreenArgs{}, NavigatorId::root), 3},
+        {SettingsPageScreenArgs{SettingsPane::general}, 3},
+        {SettingsPageScreenArgs{SettingsPane::trash}, 3},
+        {SettingsPageScreenArgs{SettingsPane::changePassword}, 0},  // sits with the account pages
+        {NoteViewScreenArgs{"n1"}, 0},
+    };
+    for (const auto& [destination, index] : active) {
+        router()->go(destination);
+        EXPECT_EQ(shell->rail()->activeIndex(), index) << index;
     }
     for (int i = 0; i < VellisNavRail::itemCount; ++i) {
         QTest::mouseClick(shell->rail(), Qt::LeftButton, {}, shell->rail()->itemRect(i).center());
-        EXPECT_EQ(router()->location(), VellisNavRail::itemLocation(i));
+        EXPECT_EQ(page(), VellisNavRail::itemDestination(i));
+        EXPECT_EQ(shell->rail()->activeIndex(), i);
         EXPECT_EQ(router()->rootNavigator().pages().size(), 1u);  // the rail goes, it never pushes
     }
+    const Destination railPages[] = {LibraryScreenArgs{}, SearchScreenArgs{}, TrashScreenArgs{false},
+                                     SettingsHubScreenArgs{}};
+    for (int i = 0; i < VellisNavRail::itemCount; ++i)
+        EXPECT_EQ(VellisNavRail::itemDestination(i), railPages[i]);
 }
 
 TEST_F(VellisShellTest, ReadingPaneShowsTheFirstThatApplies) {
     NoteReadingHost* host = shell->readingHost();
-    EXPECT_EQ(host->contentKey(), "placeholder");
-    router()->go("/settings");
-    EXPECT_EQ(host->contentKey(), "placeholder-settings");
-    router()->go("/");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(PlaceholderPaneContent{false}));
+    router()->go(SettingsHubScreenArgs{});
+    EXPECT_EQ(host->shown(), ReadingPaneContent(PlaceholderPaneContent{true}));
+    router()->go(LibraryScreenArgs{});
 
     selectFromList("a");
-    EXPECT_EQ(host->contentKey(), "read-a");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(NotePaneContent{"a", PaneMode::read}));
     QWidget* reading = host->content();
     container.read(noteNavOrderProvider)->set({"a"});
     EXPECT_EQ(host->content(), reading);  // the same note in the same mode keeps its view
     container.read(paneModeProvider)->set(PaneMode::versionHistory);
-    EXPECT_EQ(host->contentKey(), "versions-a");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(NotePaneContent{"a", PaneMode::versionHistory}));
     container.read(paneModeProvider)->set(PaneMode::edit);
-    EXPECT_EQ(host->contentKey(), "edit-a");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(NotePaneContent{"a", PaneMode::edit}));
     container.read(composeTargetProvider)->set(ComposeTarget{});
-    EXPECT_EQ(host->contentKey(), "compose");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(ComposePaneContent{}));
     container.read(captureInPaneProvider)->start(std::nullopt);
-    EXPECT_EQ(host->contentKey(), "capture-pane");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(CapturePaneContent{}));
+    QWidget* capture = host->content();
+    container.read(captureInPaneProvider)->reopen();  // the running capture keeps its view
+    EXPECT_EQ(host->content(), capture);
     container.read(settingsPaneProvider)->open(SettingsPane::ai);
-    EXPECT_TRUE(host->contentKey().startsWith("settings-"));
+    EXPECT_EQ(host->shown(), ReadingPaneContent(SettingsPaneContent{SettingsPane::ai, 1}));
+    container.read(settingsPaneProvider)->push(SettingsPane::ai);
+    EXPECT_EQ(host->shown(), ReadingPaneContent(SettingsPaneContent{SettingsPane::ai, 2}));
 }
 
 TEST_F(VellisShellTest, ComposeEditorSaveSelectsTheNewNoteAndCancelRestores) {
     EmbeddedEditorRequest lastRequest;
-    container.read(screenRegistryProvider)->provideEditor([&](const EmbeddedEditorRequest& request) {
+    container.read(embeddedEditorProvider)->provide([&](const EmbeddedEditorRequest& request) {
         lastRequest = request;
         return new QWidget;
     });
@@ -248,24 +284,24 @@ TEST_F(VellisShellTest, ComposeEditorSaveSelectsTheNewNoteAndCancelRestores) {
     EXPECT_EQ(lastRequest.notebookId, QString("nb"));
     EXPECT_EQ(lastRequest.folderId, QString("f"));
     lastRequest.onCancel();
-    EXPECT_EQ(host->contentKey(), "placeholder");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(PlaceholderPaneContent{false}));
 
     selectFromList("b");
     container.read(composeTargetProvider)->set(ComposeTarget{});
     lastRequest.onCancel();
-    EXPECT_EQ(host->contentKey(), "read-b");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(NotePaneContent{"b", PaneMode::read}));
 
     container.read(paneModeProvider)->set(PaneMode::edit);
     container.read(composeTargetProvider)->set(ComposeTarget{});
     lastRequest.onSaved(QString("new"));
-    EXPECT_EQ(host->contentKey(), "read-new");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(NotePaneContent{"new", PaneMode::read}));
     EXPECT_FALSE(container.read(composeTargetProvider)->state());
 
     // The editor of an existing note returns to reading on save.
     container.read(paneModeProvider)->set(PaneMode::edit);
     EXPECT_EQ(lastRequest.noteId, QString("new"));
     lastRequest.onSaved(std::nullopt);
-    EXPECT_EQ(host->contentKey(), "read-new");
+    EXPECT_EQ(host->shown(), ReadingPaneContent(NotePaneContent{"new", PaneMode::read}));
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "app/AppNavigation.h"
+
+#include "app/AppRouteTable.h"
+#include "core/framework/ProviderContainer.h"
+#include "features/account/AccountPages.h"
+#include "features/capture/CapturePages.h"
+#include "features/notes/NotePages.h"
+#include "features/notes/NoteScreens.h"
+#include "features/settings/SettingsPages.h"
+#include "router/AppRouterProvider.h"
+#include "router/ScreenRegistry.h"
+
+namespace vellis {
+
+void registerAppPages(ScreenRegistry& registry) {
+    registerNotePages(registry);
+    registerCapturePages(registry);
+    registerSettingsPages(registry);
+    registerAccountPages(registry);
+}
+
+void installAppNavigation(ProviderContainer& container) {
+    registerAppPages(*container.read(screenRegistryProvider));
+    const auto router = container.read(appRouterProvider);
+    router->setLocations(appRouteTable());
+    router->go(LibraryScreenArgs{});
+}
+
+}  // namespace vellis

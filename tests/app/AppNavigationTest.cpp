@@ -1,0 +1,131 @@
+#include "app/AppNavigation.h"
+
+#include "TestSupport.h"
+#include "app/AppRouteTable.h"
+#include "core/framework/ProviderContainer.h"
+#include "features/notes/NoteScreens.h"
+#include "features/settings/SettingsScreens.h"
+#include "features/shell/OpenHelpers.h"
+#include "router/AppRouterProvider.h"
+#include "router/PlaceholderPage.h"
+#include "router/ScreenRegistry.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vellis {
+namespace {
+
+QString titleOf(QWidget* page) {
+    std::unique_ptr<QWidget> owned(page);
+    if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) return placeholder->title();
+    if (auto* label = qobject_cast<QLabel*>(page)) return "view " + label->text();
+    return "?";
+}
+
+// Until the views land, every page shows a stand-in titled after the page.
+TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
+    ScreenRegistry registry;
+    registerAppPages(registry);
+    const RouteTable table = appRouteTable();
+    const std::pair<const char*, const char*> cases[] = {
+        {"/", "Library"},
+        {"/notebook/all", "All notes"},
+        {"/notebook/nb1", "Notebook"},
+        {"/notebook/nb1/folder/f1", "Folder"},
+        {"/search", "Search"},
+        {"/trash", "Trash"},
+        {"/settings", "Settings"},
+        {"/note/n1", "Note"},
+        {"/note/n1/edit", "Edit note"},
+        {"/note/n1/versions", "Version history"},
+        {"/compose", "New note"},
+        {"/capture", "Capture"},
+        {"/settings/hub", "Settings"},
+        {"/settings/general", "General"},
+        {"/settings/account", "Account"},
+        {"/settings/ai", "AI"},
+        {"/settings/capture", "Capture"},
+        {"/settings/prompts", "Prompts"},
+        {"/settings/feedback", "Feedback"},
+        {"/settings/about", "About"},
+        {"/settings/trash", "Trash"},
+        {"/account", "Sign in"},
+        {"/account?create=true", "Create account"},
+        {"/account/recovery-key", "Recovery key"},
+        {"/account/recover", "Recover account"},
+        {"/account/reset", "Reset account"},
+        {"/account/change-password", "Change password"},
+        {"/account/delete", "Delete account"},
+    };
+    for (const auto& [location, title] : cases) {
+        SCOPED_TRACE(location);
+        const auto destination = table.match(location);
+        ASSERT_TRUE(destination.has_value());
+        EXPECT_EQ(titleOf(registry.build(destination->screen)), title);
+    }
+    // The reading pane's note view is registered too, though no location names it.
+    EXPECT_EQ(titleOf(registry.build(NoteReadingPaneArgs{"n1"})), "Note");
+}
+
+TEST(AppNavigationTest, TheSettingsTrashIsTheTrashPageWhereverItIsShown) {
+    ScreenRegistry registry;
+    registerAppPages(registry);
+    registry.provide<TrashScreenArgs>(
+        [](const TrashScreenArgs& args) { return new QLabel(args.inPane ? "trash in pane" : "trash page"); });
+    EXPECT_EQ(titleOf(registry.build(SettingsPageScreenArgs{SettingsPane::trash, false})), "view trash page");
+    EXPECT_EQ(titleOf(registry.build(SettingsPageScreenArgs{SettingsPane::trash, true})),
+              "view trash in pane");
+    EXPECT_EQ(titleOf(registry.build(TrashScreenArgs{})), "view trash page");
+}
+
+TEST(AppNavigationTest, StartsAtTheLibraryAndReadsTheProgramsLocations) {
+    ProviderContainer container;
+    installAppNavigation(container);
+    const auto router = container.read(appRouterProvider);
+    EXPECT_TRUE(router->isShellOnTop());
+    EXPECT_EQ(router->destination(), Destination(LibraryScreenArgs{}));
+    EXPECT_FALSE(router->canPop());
+    EXPECT_TRUE(container.read(screenRegistryProvider)->provides<LibraryScreenArgs>());
+
+    ASSERT_TRUE(router->push("/note/n1"));
+    EXPECT_EQ(router->destination(), Destination(NoteViewScreenArgs{"n1"}));
+}
+
+// The narrow layout's open helpers push exactly the pages that the program's locations name.
+TEST(AppNavigationTest, NarrowOpenHelpersPushThePagesOfTheirLocations) {
+    ProviderContainer container;
+    installAppNavigation(container);
+    const auto router = container.read(appRouterProvider);
+    const RouteTable table = appRouteTable();
+    QWidget narrow;
+    narrow.resize(839, 900);
+
+    testing::runTask(openNote(&narrow, container, "n2", {"n2"}));
+    EXPECT_EQ(router->destination(), table.match("/note/n2"));
+    openCapture(&narrow, container, std::nullopt);
+    EXPECT_EQ(router->destination(), table.match("/capture"));
+
+    const std::pair<SettingsPane, const char*> panes[] = {
+        {SettingsPane::general, "/settings/general"},
+        {SettingsPane::account, "/settings/account"},
+        {SettingsPane::ai, "/settings/ai"},
+        {SettingsPane::capture, "/settings/capture"},
+        {SettingsPane::feedback, "/settings/feedback"},
+        {SettingsPane::about, "/settings/about"},
+        {SettingsPane::prompts, "/settings/prompts"},
+        {SettingsPane::changePassword, "/account/change-password"},
+        {SettingsPane::trash, "/settings/trash"},
+    };
+    for (const auto& [pane, location] : panes) {
+        SCOPED_TRACE(location);
+        testing::runTask(openSettingsPane(&narrow, container, pane));
+        EXPECT_EQ(router->destination(), table.match(location));
+    }
+}
+
+}  // namespace
+}  // namespace vellis
