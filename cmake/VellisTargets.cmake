@@ -1,18 +1,14 @@
 # Aggregates leave members with defaults out on purpose, so -Wmissing-field-initializers is off.
 # One static library per layer: every .cpp under the given source folders belongs to it,
 # so adding a file needs no CMake edit.
-# EXCLUDE names sub-folders that another library builds.
 function(vellis_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
          ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.h
          ${PROJECT_SOURCE_DIR}/src/${dir}/*.qrc)
     list(APPEND sources ${found})
-  endforeach()
-  foreach(dir IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/${dir}/")
   endforeach()
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h|qrc)$")
   set(compiled ${sources})

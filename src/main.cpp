@@ -6,7 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/VellisApp.h"
-#include "app/application/VellisApplication.h"
+#include "ui/application/VellisApplication.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/EventLog.h"
 #include "core/framework/ProviderContainer.h"

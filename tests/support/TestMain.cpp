@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/application/VellisApplication.h"
+#include "ui/application/VellisApplication.h"
 
 #include <QDir>
 #include <QFile>

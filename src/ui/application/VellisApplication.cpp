@@ -1,4 +1,4 @@
-#include "app/application/VellisApplication.h"
+#include "ui/application/VellisApplication.h"
 
 namespace vellis {
 

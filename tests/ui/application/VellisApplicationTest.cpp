@@ -1,4 +1,4 @@
-#include "app/application/VellisApplication.h"
+#include "ui/application/VellisApplication.h"
 #include "core/framework/VellisError.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/ToastHost.h"
