@@ -6,6 +6,7 @@
 #include "app/ToastPresenter.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
+#include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisShell.h"
@@ -13,7 +14,6 @@
 #include "router/NavigatorView.h"
 #include "router/RootNavigatorKey.h"
 #include "router/ScreenRegistry.h"
-#include "standins/CaptureInPaneController.h"
 #include "standins/FrameStandIns.h"
 #include "standins/SyncStandIns.h"
 

@@ -7,6 +7,7 @@
 #include "app/RootOverlays.h"
 #include "app/ToastPresenter.h"
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/SettingsScreens.h"
@@ -15,7 +16,6 @@
 #include "router/NavigatorView.h"
 #include "router/PlaceholderPage.h"
 #include "router/RootNavigatorKey.h"
-#include "standins/CaptureInPaneController.h"
 #include "standins/FrameStandIns.h"
 #include "standins/SyncStandIns.h"
 

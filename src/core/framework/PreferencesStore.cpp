@@ -36,14 +36,18 @@ PreferencesStore::PreferencesStore(QString settingsFile, EventLog& log)
     : _settingsFile(std::move(settingsFile)), _log(log) {}
 
 std::optional<QVariant> PreferencesStore::read(const QString& key) {
+    return readChecked(key).value;
+}
+
+PreferencesStore::CheckedRead PreferencesStore::readChecked(const QString& key) {
     try {
-        return readSetting(key);
+        return {false, readSetting(key)};
     } catch (const std::exception& error) {
         logFirstFailure(error);
     } catch (...) {
         logFirstFailure(PreferencesError(QStringLiteral("could not read \"%1\"").arg(key)));
     }
-    return std::nullopt;
+    return {true, std::nullopt};
 }
 
 bool PreferencesStore::write(const QString& key, const QVariant& value) {

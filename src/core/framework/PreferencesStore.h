@@ -30,6 +30,13 @@ public:
     PreferencesStore& operator=(const PreferencesStore&) = delete;
 
     std::optional<QVariant> read(const QString& key);
+    // Like read(), but tells a store that could not be read apart from an absent key, for the
+    // preferences whose answer on a failure differs from the one for an absent key.
+    struct CheckedRead {
+        bool failed = false;
+        std::optional<QVariant> value;
+    };
+    CheckedRead readChecked(const QString& key);
     bool write(const QString& key, const QVariant& value);
     bool remove(const QString& key);
 

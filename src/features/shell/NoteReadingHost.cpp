@@ -1,6 +1,7 @@
 #include "features/shell/NoteReadingHost.h"
 
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/EmbeddedEditor.h"
 #include "features/notes/NoteScreens.h"
@@ -8,7 +9,6 @@
 #include "features/shell/ReadingPanePlaceholder.h"
 #include "features/shell/SelectionState.h"
 #include "router/ScreenRegistry.h"
-#include "standins/CaptureInPaneController.h"
 #include "ui/widgets/GrainOverlay.h"
 
 #include <QResizeEvent>

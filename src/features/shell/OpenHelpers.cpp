@@ -1,6 +1,7 @@
 #include "features/shell/OpenHelpers.h"
 
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/SettingsScreens.h"
@@ -9,7 +10,6 @@
 #include "features/shell/ShellScope.h"
 #include "features/shell/ShellTexts.h"
 #include "router/AppRouterProvider.h"
-#include "standins/CaptureInPaneController.h"
 
 #include <QPointer>
 #include <QWidget>

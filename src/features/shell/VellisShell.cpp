@@ -1,6 +1,7 @@
 #include "features/shell/VellisShell.h"
 
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/CaptureInPaneController.h"
 #include "features/notes/NoteScreens.h"
 #include "features/shell/LayoutRules.h"
 #include "features/shell/NoteReadingHost.h"
@@ -9,7 +10,6 @@
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisNavRail.h"
 #include "router/AppRouterProvider.h"
-#include "standins/CaptureInPaneController.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractSpinBox>

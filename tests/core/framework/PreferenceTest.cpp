@@ -109,8 +109,14 @@ TEST_F(PreferenceTest, ReadAndWriteFailuresAreIgnoredAndOnlyTheFirstIsLogged) {
     EXPECT_TRUE(lines.front().endsWith("PreferencesError: could not read \"theme_mode\": access error"))
         << lines.front().toStdString();
 
+    // Only the checked read tells the failure apart from an absent key.
+    EXPECT_TRUE(store.readChecked("theme_mode").failed);
+    EXPECT_FALSE(store.read("theme_mode"));
+
     store.failReads = false;
     EXPECT_EQ(store.readValue<QString>("theme_mode", ""), "dark");
+    EXPECT_FALSE(store.readChecked("absent").failed);
+    EXPECT_FALSE(store.readChecked("absent").value);
 }
 
 // The same through QSettings itself, on settings files that cannot be opened.

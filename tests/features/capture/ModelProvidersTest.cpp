@@ -1,12 +1,15 @@
 #include "../../core/pipeline/fakes/FakeSpeechBackend.h"
+#include "PreferencesFileTest.h"
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
 #include "core/framework/EventLog.h"
+#include "core/framework/PreferencesStoreProvider.h"
 #include "core/pipeline/audio/AsyncEvent.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
 #include "core/pipeline/speech/WhisperService.h"
+#include "doubles/FaultyPreferencesStore.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "platform/llm/UnavailableLlmRuntime.h"
 
@@ -27,20 +30,17 @@ std::shared_ptr<testing::FakeModelFileFetcher> failingFetcher() {
     return fetcher;
 }
 
-// The defaults with one change.
-CaptureModelSettings with(const std::function<void(CaptureModelSettings&)>& change) {
-    CaptureModelSettings settings;
-    change(settings);
-    return settings;
-}
+// A change made through the settings' own setters, as the settings pages make it.
+using SettingsChange = std::function<void(CaptureSettingsController&)>;
 
 QString llmPath(LlmModel model) {
     return desktopLlmPath(llmSpec(model).fileName);
 }
 
-class ModelProvidersTest : public ::testing::Test {
+class ModelProvidersTest : public testing::PreferencesFileTest {
 protected:
-    std::unique_ptr<ProviderContainer> freshContainer(CaptureModelSettings settings = {}) {
+    // A container whose settings come from a preferences file of its own.
+    std::unique_ptr<ProviderContainer> freshContainer(const SettingsChange& change = {}) {
         auto container = std::make_unique<ProviderContainer>();
         auto deps = std::make_shared<ModelServiceDependencies>();
         deps->runtime = std::make_shared<UnavailableLlmRuntime>();
@@ -48,8 +48,15 @@ protected:
         deps->fetcher = failingFetcher();
         deps->host = &ModelHost::builtIn();
         container->overrideWith(modelServiceDependenciesProvider, deps);
-        container->read(captureModelSettingsProvider)->set(settings);
+        container->overrideWith<PreferencesStore>(preferencesStoreProvider, preferences);
+        if (change) change(*container->read(captureSettingsProvider));
         return container;
+    }
+
+    // Starts the next container on a preferences file of its own.
+    void usePreferencesFile(const QString& name) {
+        file = folder.file(name);
+        preferences = std::make_shared<FaultyPreferencesStore>(file, log);
     }
 
     static void removeModelFiles() {
@@ -58,67 +65,112 @@ protected:
             QFile::remove(llmPath(model));
     }
 
-    testing::PrivateAppDataFolder appData;  // first: every model file lies in it
+    testing::PrivateAppDataFolder appData;  // every model file lies in it
     testing::FakeSpeechBackend speech;
+    std::shared_ptr<FaultyPreferencesStore> preferences = std::make_shared<FaultyPreferencesStore>(file, log);
 };
 
 TEST_F(ModelProvidersTest, OnlySettingsThatChangeTheModelsReplaceTheService) {
-    const CaptureModelSettings defaults;
-    const auto e4bOn = [](LlmBackend backend) {
-        return with([backend](CaptureModelSettings& s) {
-            s.selectedLlm = LlmModel::e4b;
-            s.gemmaBackend = backend;
-        });
+    const auto e4bOn = [](GemmaBackend backend) {
+        return [backend](CaptureSettingsController& s) {
+            s.setSelectedLlm(LlmModel::e4b);
+            s.setBackend(backend);
+        };
+    };
+    const auto chosen = [](std::optional<LlmModel> model) {
+        return [model](CaptureSettingsController& s) { s.setSelectedLlm(model); };
     };
     struct Case {
         const char* change;
-        CaptureModelSettings before;
-        CaptureModelSettings after;
+        SettingsChange before;
+        SettingsChange after;
         ModelServiceConfig expected;
         bool replaced;
     };
+    const ModelServiceConfig unchanged{AsrModel::base, LlmModel::e2b, true, std::nullopt};
     const std::vector<Case> cases = {
-        {"nothing", defaults, defaults, {AsrModel::base, LlmModel::e2b, true, std::nullopt}, false},
+        {"nothing", {}, [](auto&) {}, unchanged, false},
         {"speech model",
-         defaults,
-         with([](auto& s) { s.asrModel = AsrModel::small; }),
+         {},
+         [](auto& s) { s.setAsrModel(AsrModel::small); },
          {AsrModel::small, LlmModel::e2b, true, std::nullopt},
          true},
         {"backend",
-         defaults,
-         with([](auto& s) { s.gemmaBackend = LlmBackend::Cpu; }),
+         {},
+         [](auto& s) { s.setBackend(GemmaBackend::cpu); },
          {AsrModel::base, LlmModel::e2b, false, std::nullopt},
          true},
-        {"speech GPU",
-         defaults,
-         with([](auto& s) { s.asrGpuDevice = 1; }),
-         {AsrModel::base, LlmModel::e2b, true, 1},
-         true},
-        {"the default model by name",
-         defaults,
-         with([](auto& s) { s.selectedLlm = LlmModel::e2b; }),
-         {AsrModel::base, LlmModel::e2b, true, std::nullopt},
-         false},
+        {"the default model by name", {}, chosen(LlmModel::e2b), unchanged, false},
+        {"the default model's name cleared", chosen(LlmModel::e2b), chosen(std::nullopt), unchanged, false},
         {"another model",
-         defaults,
-         with([](auto& s) { s.selectedLlm = LlmModel::minicpm; }),
+         {},
+         chosen(LlmModel::minicpm),
          {AsrModel::base, LlmModel::minicpm, true, std::nullopt},
          true},
+        {"back to the default model", chosen(LlmModel::minicpm), chosen(std::nullopt), unchanged, true},
         {"backend of the CPU-only model",
-         e4bOn(LlmBackend::Gpu),
-         e4bOn(LlmBackend::Cpu),
+         e4bOn(GemmaBackend::gpu),
+         e4bOn(GemmaBackend::cpu),
          {AsrModel::base, LlmModel::e4b, false, std::nullopt},
          false},
+        // Every other setting leaves the models alone.
+        {"segment length", {}, [](auto& s) { s.setSegmentSeconds(30); }, unchanged, false},
+        {"recording limit", {}, [](auto& s) { s.setMaxRecordingSeconds(3600); }, unchanged, false},
+        {"default style", {}, [](auto& s) { s.setDefaultStyle(NoteStyle::prose); }, unchanged, false},
+        {"streaming preview", {}, [](auto& s) { s.setStreamingPreview(false); }, unchanged, false},
+        {"keep source audio", {}, [](auto& s) { s.setKeepSourceAudio(false); }, unchanged, false},
+        {"cloud processing", {}, [](auto& s) { s.setCloudProcessingEnabled(true); }, unchanged, false},
+        {"cloud mode", {}, [](auto& s) { s.setCloudAsrMode(CloudAsrMode::accuracy); }, unchanged, false},
+        {"speaker labels", {}, [](auto& s) { s.setDetectSpeakers(true); }, unchanged, false},
+        {"summaries", {}, [](auto& s) { s.setGenerateSummaries(false); }, unchanged, false},
+        {"microphone", {}, [](auto& s) { s.setMicDevice("usb-1", "USB Mic"); }, unchanged, false},
     };
+    int round = 0;
     for (const Case& c : cases) {
+        usePreferencesFile(QString("preferences-%1.ini").arg(++round));
         auto container = freshContainer(c.before);
         const auto before = container->read(modelServiceProvider);
-        container->read(captureModelSettingsProvider)->set(c.after);
+        c.after(*container->read(captureSettingsProvider));
         const auto after = container->read(modelServiceProvider);
         EXPECT_EQ(after != before, c.replaced) << c.change;
         EXPECT_TRUE(after->config() == c.expected) << c.change;
         EXPECT_EQ(*container->read(effectiveLlmProvider), c.expected.llm) << c.change;
         EXPECT_EQ(container->read(modelServiceSlotProvider)->current(), after) << c.change;
+    }
+}
+
+// The first service is already the one the stored settings ask for.
+TEST_F(ModelProvidersTest, TheFirstServiceFollowsTheStoredSettings) {
+    struct Case {
+        const char* stored;
+        std::vector<std::pair<QString, QVariant>> values;
+        bool unreadable;
+        ModelServiceConfig expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, false, {AsrModel::base, LlmModel::e2b, true, std::nullopt}},
+        {"every model setting",
+         {{"capture_asr_model", "largeTurbo"},
+          {"capture_gemma_backend", "cpu"},
+          {"capture_llm_model", "minicpm"},
+          {"capture_asr_gpu_device", 1}},
+         false,
+         {AsrModel::largeTurbo, LlmModel::minicpm, false, 1}},
+        {"an unknown model", {{"capture_llm_model", "gemma9"}}, false, {AsrModel::base, LlmModel::e2b, true, std::nullopt}},
+        // Nothing could be read, so the language model starts on the CPU.
+        {"an unreadable store",
+         {{"capture_asr_model", "small"}},
+         true,
+         {AsrModel::base, LlmModel::e2b, false, std::nullopt}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        usePreferencesFile(QString("stored-%1.ini").arg(++round));
+        for (const auto& [key, value] : c.values) storeRaw(key, value);
+        preferences->failReads = c.unreadable;
+        auto container = freshContainer();
+        EXPECT_TRUE(container->read(modelServiceProvider)->config() == c.expected) << c.stored;
+        EXPECT_EQ(*container->read(effectiveLlmProvider), c.expected.llm) << c.stored;
     }
 }
 
@@ -142,12 +194,12 @@ TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPins
     testing::writeModelFile(speechModelPath("base"));
     testing::writeModelFile(speechModelPath("small"));
     auto container = freshContainer();
-    auto settings = container->read(captureModelSettingsProvider);
+    auto settings = container->read(captureSettingsProvider);
 
     const auto first = container->read(modelServiceProvider);
     first->retain();
     runTask(first->ensureWhisperLoaded());
-    settings->set(with([](auto& s) { s.asrModel = AsrModel::small; }));
+    settings->setAsrModel(AsrModel::small);
     const auto second = container->read(modelServiceProvider);
     ASSERT_NE(second, first);
     ASSERT_NE(first->whisper(), nullptr);  // the running capture keeps transcribing
@@ -161,7 +213,7 @@ TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPins
     ASSERT_NE(second->whisper(), nullptr);
     EXPECT_EQ(speech.liveModels, 1);
     // ... and unloads at once when it is replaced with nobody pinning it.
-    settings->set(CaptureModelSettings{});
+    settings->setAsrModel(AsrModel::base);
     testing::processEvents();
     EXPECT_EQ(second->whisper(), nullptr);
     EXPECT_EQ(speech.liveModels, 0);
@@ -182,11 +234,13 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
         {"empty speech model", "", "model", {}, false, true, false, {LlmModel::e2b}},
         {"all", "model", "model", "model", true, true, true, {LlmModel::e2b, LlmModel::minicpm}},
     };
+    int round = 0;
     for (const Case& c : cases) {
         removeModelFiles();
         if (c.speech) testing::writeModelFile(speechModelPath("base"), *c.speech);
         if (c.e2b) testing::writeModelFile(llmPath(LlmModel::e2b), *c.e2b);
         if (c.minicpm) testing::writeModelFile(llmPath(LlmModel::minicpm), *c.minicpm);
+        usePreferencesFile(QString("availability-%1.ini").arg(++round));
         auto container = freshContainer();
         EXPECT_EQ(runTask(container->future(transcriptModelsAvailableProvider)), c.transcript) << c.files;
         EXPECT_EQ(runTask(container->future(languageModelAvailableProvider)), c.language) << c.files;
@@ -197,9 +251,10 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
     // Choosing another model replaces the service, and the entries answer for the new one.
     removeModelFiles();
     testing::writeModelFile(llmPath(LlmModel::e4b));
+    usePreferencesFile("availability-choice.ini");
     auto container = freshContainer();
     EXPECT_FALSE(runTask(container->future(languageModelAvailableProvider)));
-    container->read(captureModelSettingsProvider)->set(with([](auto& s) { s.selectedLlm = LlmModel::e4b; }));
+    container->read(captureSettingsProvider)->setSelectedLlm(LlmModel::e4b);
     EXPECT_TRUE(runTask(container->future(languageModelAvailableProvider)));
 }
 
@@ -207,6 +262,7 @@ TEST_F(ModelProvidersTest, DownloadFailuresAreRecordedInTheProgramsEventLog) {
     static testing::TempFolder logFolder;  // the shared log keeps its first folder for the whole run
     runTask(EventLog::shared().init(logFolder.path()));
     auto container = std::make_unique<ProviderContainer>();
+    container->overrideWith<PreferencesStore>(preferencesStoreProvider, preferences);
     container->overrideWith(modelServiceDependenciesProvider,
                             std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref& ref) {
                                 auto deps = modelServiceDependenciesProvider.build(ref);

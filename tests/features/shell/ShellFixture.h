@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/CaptureInPaneController.h"
 #include "features/notes/NoteScreens.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/SelectionState.h"
 #include "router/AppRouterProvider.h"
-#include "standins/CaptureInPaneController.h"
 
 #include <QStringList>
 

@@ -1,3 +1,4 @@
+#include "features/capture/CaptureTexts.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
 #include "ui/theme/VellisIcons.h"
@@ -74,10 +75,10 @@ protected:
         std::printf("Screenshots: %s\n", qPrintable(screenshotFolder()));
     }
 
-    void open(Brightness brightness) {
+    void open(Brightness brightness, QSize size = QSize(900, 640)) {
         Theme::instance().setBrightness(brightness, false);
         page = std::make_unique<SamplePage>();
-        page->resize(900, 640);
+        page->resize(size);
         page->show();
         VellisHost::registerWindow(page.get(), clock);
         testing::processEvents();
@@ -145,6 +146,34 @@ TEST_F(ScreenshotTest, Dialogs) {
         ModalOverlay::openOverlays(page.get()).last()->finish();
         testing::runTask(std::move(empty));
         TearDown();
+    }
+}
+
+// The longest messages of the shared confirmation dialog, in the wide and the smallest usual window.
+TEST_F(ScreenshotTest, CloudProcessingDialogs) {
+    const struct {
+        const char* name;
+        const QString& title;
+        const QString& message;
+        const QString& confirm;
+    } dialogs[] = {
+        {"dialog-cloud-consent", capturetexts::cloudConsentTitle, capturetexts::cloudConsentMessage,
+         capturetexts::cloudConsentConfirm},
+        {"dialog-cloud-offer", capturetexts::cloudOfferTitle, capturetexts::cloudOfferMessage,
+         capturetexts::cloudOfferConfirm},
+    };
+    for (const QSize size : {QSize(1400, 900), QSize(1024, 768)}) {
+        for (Brightness b : kBoth) {
+            for (const auto& dialog : dialogs) {
+                open(b, size);
+                auto task = showConfirmDialog(nullptr, dialog.title, dialog.message, dialog.confirm,
+                                              kittexts::cancel, false);
+                save(QString("%1-%2x%3").arg(dialog.name).arg(size.width()).arg(size.height()), b);
+                ModalOverlay::openOverlays(page.get()).last()->finish();
+                testing::runTask(std::move(task));
+                TearDown();
+            }
+        }
     }
 }
 

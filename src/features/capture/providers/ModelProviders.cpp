@@ -11,22 +11,19 @@
 namespace vellis {
 namespace {
 
-ModelServiceConfig configFor(const CaptureModelSettings& settings, LlmModel llm) {
-    return modelServiceConfig(settings.asrModel, llm, settings.gemmaBackend == LlmBackend::Gpu,
+ModelServiceConfig configFor(const CaptureSettings& settings, LlmModel llm) {
+    return modelServiceConfig(settings.asrModel, llm, settings.gemmaBackend == GemmaBackend::gpu,
                               settings.asrGpuDevice);
 }
 
 // Runs `onChange` on every change of the settings for as long as the entry lives.
-void followSettings(Ref& ref, CaptureModelSettingsStandIn* settings, std::function<void()> onChange) {
+void followSettings(Ref& ref, CaptureSettingsController* settings, std::function<void()> onChange) {
     const auto connection =
         QObject::connect(settings, &StateNotifier::changed, settings, std::move(onChange));
     ref.onDispose([connection] { QObject::disconnect(connection); });
 }
 
 }  // namespace
-
-const Provider<CaptureModelSettingsStandIn> captureModelSettingsProvider{
-    "captureModelSettings", [](Ref&) { return std::make_shared<CaptureModelSettingsStandIn>(); }};
 
 const Provider<ModelServiceDependencies> modelServiceDependenciesProvider{
     "modelServiceDependencies", [](Ref&) {
@@ -44,7 +41,7 @@ const Provider<ModelServiceDependencies> modelServiceDependenciesProvider{
 const Provider<ModelServiceSlot> modelServiceSlotProvider{
     "modelServiceSlot", [](Ref& ref) {
         auto slot = std::make_shared<ModelServiceSlot>(*ref.watch(modelServiceDependenciesProvider));
-        CaptureModelSettingsStandIn* settings = ref.watch(captureModelSettingsProvider).get();
+        CaptureSettingsController* settings = ref.watch(captureSettingsProvider).get();
         // The replacement happens here, not when the service entry is next read, so that the old
         // service's models are freed as soon as no capture needs them.
         ProviderContainer* container = &ref.container();
@@ -52,7 +49,7 @@ const Provider<ModelServiceSlot> modelServiceSlotProvider{
         followSettings(ref, settings, [container, current, settings] {
             const auto previous = current->current();
             if (!previous) return;
-            const CaptureModelSettings& next = settings->state();
+            const CaptureSettings& next = settings->state();
             if (current->serviceFor(configFor(next, resolveLlm(next.selectedLlm))) != previous)
                 container->invalidate(modelServiceProvider);
         });
@@ -65,7 +62,7 @@ const AsyncProvider<std::optional<qint64>> deviceRamProvider{
 
 const Provider<LlmModel> effectiveLlmProvider{
     "effectiveLlm", [](Ref& ref) {
-        CaptureModelSettingsStandIn* settings = ref.watch(captureModelSettingsProvider).get();
+        CaptureSettingsController* settings = ref.watch(captureSettingsProvider).get();
         ref.watch(deviceRamProvider);
         const LlmModel llm = resolveLlm(settings->state().selectedLlm);
         ProviderContainer* container = &ref.container();
@@ -78,7 +75,7 @@ const Provider<LlmModel> effectiveLlmProvider{
 const Provider<ModelService> modelServiceProvider{
     "modelService", [](Ref& ref) {
         const auto slot = ref.watch(modelServiceSlotProvider);
-        const auto settings = ref.watch(captureModelSettingsProvider);
+        const auto settings = ref.watch(captureSettingsProvider);
         const LlmModel llm = *ref.watch(effectiveLlmProvider);
         return slot->serviceFor(configFor(settings->state(), llm));
     }};

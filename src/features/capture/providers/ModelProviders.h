@@ -3,16 +3,13 @@
 #include "core/framework/ProviderContainer.h"
 #include "core/pipeline/models/LlmModel.h"
 #include "core/pipeline/speech/ModelService.h"
-#include "standins/CaptureModelSettingsStandIn.h"
+#include "features/capture/settings/CaptureSettingsController.h"
 
 #include <QList>
 
 #include <optional>
 
 namespace vellis {
-
-// The model settings of the capture settings (a stand-in until those are persisted).
-extern const Provider<CaptureModelSettingsStandIn> captureModelSettingsProvider;
 
 // What every model service works with: the language-model runtime and speech recogniser of this
 // build, verified downloads from the built-in model host, and download failures recorded in the

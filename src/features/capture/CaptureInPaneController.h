@@ -1,8 +1,5 @@
 #pragma once
 
-// Stand-in for the capture state's in-pane request and on-screen flag until the capture
-// subsystem lands; its own entries then replace this file (same names, same behaviour).
-
 #include "core/framework/Provider.h"
 #include "features/shell/NewNoteTarget.h"
 #include "features/shell/ValueController.h"
@@ -13,7 +10,7 @@
 namespace vellis {
 
 // Asks the wide layout to show the capture view in the reading pane: a new capture for the
-// target, or (reopen) the capture that is already running.
+// target, or (reopen) the capture that is already running. None: no capture in the pane.
 struct CaptureInPaneRequest {
     bool reopen = false;
     std::optional<NewNoteTarget> target;
@@ -29,7 +26,8 @@ public:
     void clear() { setState(std::nullopt); }
 };
 
-// True while a capture view is on screen.
+// True while a capture view is on screen: set by the view after its first frame, cleared when it
+// leaves and when it is disposed.
 class CaptureScreenActiveController : public ValueController<bool> {
 public:
     CaptureScreenActiveController() : ValueController(false) {}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace vellis::capturetexts {
+
+inline const QString cloudConsentTitle = QStringLiteral("Enable cloud processing?");
+inline const QString cloudConsentMessage = QStringLiteral(
+    "Cloud processing uploads the audio you capture to our server to transcribe and structure your "
+    "note, then discards it. Your audio and transcripts are never stored, and never used for "
+    "anything beyond generating your note. Your synced notes stay end-to-end encrypted.");
+inline const QString cloudConsentConfirm = QStringLiteral("Enable");
+
+inline const QString cloudOfferTitle = QStringLiteral("Turn on cloud processing?");
+inline const QString cloudOfferMessage = QStringLiteral(
+    "Vellis can transcribe and structure notes in the cloud — faster and more accurate, with no "
+    "model download. The audio you capture is uploaded for processing and discarded immediately; "
+    "it is never stored, and your synced notes stay end-to-end encrypted. You can turn this off "
+    "anytime in Settings.");
+inline const QString cloudOfferConfirm = QStringLiteral("Turn on");
+
+}  // namespace vellis::capturetexts

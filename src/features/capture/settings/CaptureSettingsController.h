@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/framework/PreferencesStore.h"
+#include "core/framework/Provider.h"
+#include "core/framework/StateHolder.h"
+#include "features/capture/settings/CaptureSettings.h"
+
+#include <memory>
+#include <optional>
+
+namespace vellis {
+
+// The persisted capture settings. They hold the stored values from the moment they are built; a
+// store that cannot be read, or a stored value of the wrong type, leaves the whole value initial
+// for the run. Each setter shows its value at once and has written its key when it returns; a
+// failed write is ignored and the new value stays in memory.
+class CaptureSettingsController : public StateHolder<CaptureSettings> {
+public:
+    explicit CaptureSettingsController(std::shared_ptr<PreferencesStore> store);
+
+    // The stored settings: missing keys take their defaults, unknown names the default value (no
+    // model for an unknown language model), lengths are clamped to their ranges. None when the
+    // store cannot be read or a value has the wrong type.
+    static std::optional<CaptureSettings> readStored(PreferencesStore& store);
+
+    // Does not check that the model is downloaded.
+    void setAsrModel(AsrModel model);
+    void setBackend(GemmaBackend backend);
+    void setCloudAsrMode(CloudAsrMode mode);
+    void setDefaultStyle(NoteStyle style);
+    // None returns to the default model and removes the stored choice.
+    void setSelectedLlm(std::optional<LlmModel> model);
+    void setStreamingPreview(bool enabled);
+    void setKeepSourceAudio(bool enabled);
+    void setCloudProcessingEnabled(bool enabled);
+    void setDetectSpeakers(bool enabled);
+    void setGenerateSummaries(bool enabled);
+    // Clamped to 20..45 first.
+    void setSegmentSeconds(int seconds);
+    // Clamped to 1800..21600 first.
+    void setMaxRecordingSeconds(int seconds);
+    // No id: the system default; both keys are removed. A device without a label has none.
+    void setMicDevice(std::optional<QString> id, std::optional<QString> label);
+
+private:
+    void write(const char* key, const QVariant& value);
+    void remove(const char* key);
+
+    std::shared_ptr<PreferencesStore> _store;
+};
+
+// Built on its first read and kept for the run.
+extern const Provider<CaptureSettingsController> captureSettingsProvider;
+
+}  // namespace vellis
