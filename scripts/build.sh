@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/fetch-fonts.sh
+bash scripts/fetch-model-libraries.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vellis-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 # Paths relative to the checkout, so clones and worktrees share cache hits.
