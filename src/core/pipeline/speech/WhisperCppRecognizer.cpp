@@ -2,6 +2,7 @@
 
 #include "core/pipeline/RunOnWorker.h"
 #include "core/pipeline/audio/WavFile.h"
+#include "core/pipeline/speech/WhisperModelFile.h"
 #include "platform/ggml/GgmlSetup.h"
 
 #include <QtEndian>
@@ -67,11 +68,7 @@ QCoro::Task<> WhisperCppRecognizer::load(const QString& modelPath) {
     prepareGgml();
     whisper_log_set(ggmlWarningsOnly, nullptr);
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
-    QCoro::Task<whisper_context*> opening = runOnWorker([path = modelPath.toStdString()] {
-        whisper_context_params params = whisper_context_default_params();
-        params.use_gpu = false;
-        return whisper_init_from_file_with_params(path.c_str(), params);
-    });
+    QCoro::Task<whisper_context*> opening = runOnWorker([modelPath] { return openWhisperModelFile(modelPath); });
     whisper_context* handle = co_await opening;
     if (!handle) {
         throw SpeechRecognitionError(QStringLiteral("Cannot open the speech model ") + modelPath +
