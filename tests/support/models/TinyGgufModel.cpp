@@ -12,6 +12,8 @@
 namespace vellis::testing {
 namespace {
 
+constexpr int64_t kEndOfTurn = 4;
+
 // SentencePiece token types.
 enum TokenType : int32_t { kNormal = 1, kUnknown = 2, kControl = 3, kByte = 6 };
 
@@ -125,6 +127,9 @@ void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed) 
         ggml_set_name(tensor, shape.name.c_str());
         auto* values = static_cast<float*>(tensor->data);
         for (int64_t i = 0; i < ggml_nelements(tensor); ++i) values[i] = shape.isNorm ? 1.0f : weight(random) * 20.0f;
+        if (shape.name == "output.weight") {
+            for (int64_t i = 0; i < shape.rows; ++i) values[kEndOfTurn * shape.rows + i] *= size.endOfTurnScale;
+        }
         gguf_add_tensor(gguf, tensor);
     }
     const bool written = gguf_write_to_file(gguf, path.toLocal8Bit().constData(), false);
