@@ -78,7 +78,7 @@ QCoro::Task<std::shared_ptr<LlmRuntimeModel>> LlamaCppRuntime::open(const QStrin
     QCoro::Task<std::shared_ptr<LlamaCppContext>> loading =
         runLlmJob([path = path.toStdString(), maxTokens, family = *family, abandon = _abandonLoads] {
             return LlamaCppContext::load(path, maxTokens, family, [abandon] { return !abandon->load(); });
-        });
+        }, llmComputeThread());
     std::shared_ptr<LlamaCppContext> context = co_await loading;
     co_return std::make_shared<LlamaCppModel>(std::move(context));
 }

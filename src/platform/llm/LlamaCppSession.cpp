@@ -23,7 +23,7 @@ QCoro::Task<QString> LlamaCppSession::sendMessage(const QString& text) {
             std::string answer;
             context->generate(message, sampler, *stop, [&answer](const std::string& piece) { answer += piece; });
             return answer;
-        });
+        }, llmComputeThread());
     const std::string answer = co_await answering;
     co_return QString::fromStdString(answer);
 }
@@ -35,7 +35,7 @@ QCoro::Task<> LlamaCppSession::streamMessage(const QString& text, PieceCallback 
         [context = _context, sampler = _sampler, stop = _stop, message = text.toStdString(), send = relay.sender()] {
             context->generate(message, sampler, *stop, send);
             return true;
-        });
+        }, llmComputeThread());
     std::exception_ptr failure;
     try {
         co_await answering;

@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -16,18 +17,24 @@
 
 namespace vellis {
 
-// Runs a blocking runtime job on the worker pool and completes on the calling thread with its
+// The one thread that loads models and generates. llama.cpp computes on a team of OpenMP threads
+// that belongs to the calling thread and keeps spinning for a while after each call: on changing
+// pool threads, a new team would start while the last one still spins. Generations run one at a
+// time anyway.
+QThreadPool& llmComputeThread();
+
+// Runs a blocking runtime job on the given pool and completes on the calling thread with its
 // result. A failure of the job reaches the caller as LlmRuntimeError with the job's message, so
 // nothing but the runtime's own error type leaves the runtime.
 template <typename Job>
-QCoro::Task<std::invoke_result_t<Job>> runLlmJob(Job job) {
+QCoro::Task<std::invoke_result_t<Job>> runLlmJob(Job job, QThreadPool& pool = *QThreadPool::globalInstance()) {
     using Result = std::invoke_result_t<Job>;
     static_assert(!std::is_void_v<Result>, "a runtime job returns a value");
     struct Outcome {
         std::optional<Result> value;
         QString failure;
     };
-    QFuture<Outcome> running = QtConcurrent::run([job = std::move(job)]() mutable {
+    QFuture<Outcome> running = QtConcurrent::run(&pool, [job = std::move(job)]() mutable {
         Outcome outcome;
         try {
             outcome.value.emplace(job());
