@@ -1,8 +1,8 @@
 #include "models/SpeechSample.h"
 
-#include "TestSupport.h"
 #include "core/pipeline/audio/WavFile.h"
 
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@ namespace vellis::testing {
 
 QByteArray speechSamplePcm() {
     // The file carries more chunks than the program's plain header: walk them to "data".
-    const QByteArray file = readFileBytes(QStringLiteral(VELLIS_SPEECH_SAMPLE_WAV));
+    QFile sample(QStringLiteral(VELLIS_SPEECH_SAMPLE_WAV));
+    if (!sample.open(QIODevice::ReadOnly)) ADD_FAILURE() << "cannot read " << VELLIS_SPEECH_SAMPLE_WAV;
+    const QByteArray file = sample.readAll();
     qsizetype offset = 12;
     while (offset + 8 <= file.size()) {
         const QByteArray id = file.mid(offset, 4);
@@ -24,7 +26,9 @@ QByteArray speechSamplePcm() {
 }
 
 QString writeSpeechSampleWav(const QString& path) {
-    writeFileBytes(path, pcm16ToWav(speechSamplePcm()));
+    QFile file(path);
+    const QByteArray wav = pcm16ToWav(speechSamplePcm());
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
 }
 
