@@ -75,7 +75,8 @@ public:
         const llama_vocab* vocab = llama_model_get_vocab(_model);
         const llama_chat_message message{"user", kMessage};
         const char* chatTemplate = llama_model_chat_template(_model, nullptr);
-        std::string prompt(size_t(llama_chat_apply_template(chatTemplate, &message, 1, true, nullptr, 0)), '\0');
+        std::string prompt(size_t(llama_chat_apply_template(chatTemplate, &message, 1, true, nullptr, 0)),
+                           '\0');
         llama_chat_apply_template(chatTemplate, &message, 1, true, prompt.data(), int32_t(prompt.size()));
         std::vector<llama_token> tokens(prompt.size() + 8);
         tokens.resize(size_t(llama_tokenize(vocab, prompt.data(), int32_t(prompt.size()), tokens.data(),
@@ -118,18 +119,21 @@ struct Generation {
         testing::GgufModelSize size{256, 4, 8, 8, 704, kContextTokens};
         testing::writeTinyGgufModel(folder.filePath(QStringLiteral("bench.gguf")), size);
         runtime = std::make_unique<LlamaCppRuntime>(folder.filePath(QStringLiteral("models")));
-        model = await([](LlamaCppRuntime& runtime, QString path) -> QCoro::Task<std::shared_ptr<LlmRuntimeModel>> {
+        model = await([](LlamaCppRuntime& runtime,
+                         QString path) -> QCoro::Task<std::shared_ptr<LlmRuntimeModel>> {
             co_await runtime.installFromFile(path, LlmModelFamily::GemmaInstructionTuned);
             co_return co_await runtime.open(QStringLiteral("bench.gguf"), kContextTokens, LlmBackend::Cpu);
         }(*runtime, folder.filePath(QStringLiteral("bench.gguf"))));
-        direct = std::make_unique<DirectDecoder>(folder.filePath(QStringLiteral("models/bench.gguf")).toStdString());
+        direct = std::make_unique<DirectDecoder>(
+            folder.filePath(QStringLiteral("models/bench.gguf")).toStdString());
     }
 
     QString streamed() {
         return await([](LlmRuntimeModel& model) -> QCoro::Task<QString> {
             auto session = co_await model.createSession(kSampler);
             QString text;
-            co_await session->streamMessage(QString::fromUtf8(kMessage), [&text](const QString& piece) { text += piece; });
+            co_await session->streamMessage(QString::fromUtf8(kMessage),
+                                            [&text](const QString& piece) { text += piece; });
             co_await session->close();
             co_return text;
         }(*model));

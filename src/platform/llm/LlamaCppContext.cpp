@@ -34,7 +34,8 @@ bool abortRequested(void* data) {
 // cuts, temperature, and a draw seeded by the session.
 class SamplerChain {
 public:
-    explicit SamplerChain(const LlmSamplerConfig& config) : _chain(llama_sampler_chain_init(llama_sampler_chain_default_params())) {
+    explicit SamplerChain(const LlmSamplerConfig& config)
+        : _chain(llama_sampler_chain_init(llama_sampler_chain_default_params())) {
         llama_sampler_chain_add(_chain, llama_sampler_init_top_k(config.topK));
         llama_sampler_chain_add(_chain, llama_sampler_init_top_p(kTopP, 1));
         llama_sampler_chain_add(_chain, llama_sampler_init_min_p(kMinP, 1));
@@ -69,10 +70,12 @@ std::vector<llama_token> tokenize(const llama_vocab* vocab, const std::string& t
 
 std::string tokenText(const llama_vocab* vocab, llama_token token) {
     std::string piece(32, '\0');
-    int32_t length = llama_token_to_piece(vocab, token, piece.data(), static_cast<int32_t>(piece.size()), 0, false);
+    int32_t length =
+        llama_token_to_piece(vocab, token, piece.data(), static_cast<int32_t>(piece.size()), 0, false);
     if (length < 0) {
         piece.resize(static_cast<size_t>(-length));
-        length = llama_token_to_piece(vocab, token, piece.data(), static_cast<int32_t>(piece.size()), 0, false);
+        length =
+            llama_token_to_piece(vocab, token, piece.data(), static_cast<int32_t>(piece.size()), 0, false);
     }
     piece.resize(static_cast<size_t>(std::max(length, 0)));
     return piece;
@@ -117,7 +120,8 @@ std::shared_ptr<LlamaCppContext> LlamaCppContext::load(const std::string& path, 
     }
     if (!model) {
         if (!keepLoading())
-            throw LlmRuntimeError(QStringLiteral("Loading the language model ") + shownPath + QStringLiteral(" was stopped."));
+            throw LlmRuntimeError(QStringLiteral("Loading the language model ") + shownPath +
+                                  QStringLiteral(" was stopped."));
         throw LlmRuntimeError(QStringLiteral("Cannot load the language model ") + shownPath +
                               QStringLiteral(": the file is damaged or not a model this runtime reads."));
     }

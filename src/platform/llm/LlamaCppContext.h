@@ -23,7 +23,8 @@ class LlamaCppContext {
 public:
     // Reads the model file and makes its context. keepLoading is asked while the file loads;
     // false abandons the load. Throws LlmRuntimeError naming the file when it cannot be loaded.
-    static std::shared_ptr<LlamaCppContext> load(const std::string& path, int maxTokens, LlmModelFamily family,
+    static std::shared_ptr<LlamaCppContext> load(const std::string& path, int maxTokens,
+                                                 LlmModelFamily family,
                                                  const std::function<bool()>& keepLoading);
     ~LlamaCppContext();
     LlamaCppContext(const LlamaCppContext&) = delete;
@@ -33,8 +34,8 @@ public:
     // model carries none this library knows), until the model ends its turn, the context is full,
     // stop is set or the context is closed. Waits while another generation runs. Throws
     // LlmRuntimeError when the message does not fit or the model fails.
-    void generate(const std::string& userMessage, const LlmSamplerConfig& sampler, const std::atomic<bool>& stop,
-                  const GeneratedTextSink& onText);
+    void generate(const std::string& userMessage, const LlmSamplerConfig& sampler,
+                  const std::atomic<bool>& stop, const GeneratedTextSink& onText);
 
     // Ends the running generation soon and refuses later ones.
     void close() { _closed.store(true); }

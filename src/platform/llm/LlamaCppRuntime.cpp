@@ -30,7 +30,8 @@ void copyInto(const QString& source, const QString& target) {
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!QFile::copy(source, working)) {
         QFile::remove(working);
-        throw LlmRuntimeError(QStringLiteral("Cannot copy the language model ") + source + QStringLiteral(" to ") + target);
+        throw LlmRuntimeError(QStringLiteral("Cannot copy the language model ") + source +
+                              QStringLiteral(" to ") + target);
     }
     QFile::remove(target);
     if (!QFile::rename(working, target)) {
@@ -50,7 +51,8 @@ LlamaCppRuntime::~LlamaCppRuntime() {
 
 QString LlamaCppRuntime::installedPath(const QString& fileName) const {
     if (!isPlainFileName(fileName) || fileName == kIndexFileName)
-        throw LlmRuntimeError(QStringLiteral("\"") + fileName + QStringLiteral("\" is not a model file name."));
+        throw LlmRuntimeError(QStringLiteral("\"") + fileName +
+                              QStringLiteral("\" is not a model file name."));
     return QDir(_modelsFolder).filePath(fileName);
 }
 
@@ -62,7 +64,8 @@ QCoro::Task<> LlamaCppRuntime::installFromFile(const QString& path, LlmModelFami
             throw LlmRuntimeError(QStringLiteral("The language model ") + source +
                                   QStringLiteral(" is not a GGUF model file."));
         }
-        if (QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) copyInto(source, target);
+        if (QFileInfo(source).canonicalFilePath() != QFileInfo(target).canonicalFilePath())
+            copyInto(source, target);
         return true;
     });
     co_await copying;
@@ -70,15 +73,17 @@ QCoro::Task<> LlamaCppRuntime::installFromFile(const QString& path, LlmModelFami
 }
 
 QCoro::Task<std::shared_ptr<LlmRuntimeModel>> LlamaCppRuntime::open(const QString& fileName, int maxTokens,
-                                                                     LlmBackend) {
+                                                                    LlmBackend) {
     const QString path = installedPath(fileName);
     const std::optional<LlmModelFamily> family = _index.familyOf(fileName);
     if (!family || !QFileInfo(path).isFile())
-        throw LlmRuntimeError(QStringLiteral("The language model ") + fileName + QStringLiteral(" is not installed."));
-    QCoro::Task<std::shared_ptr<LlamaCppContext>> loading =
-        runLlmJob([path = path.toStdString(), maxTokens, family = *family, abandon = _abandonLoads] {
+        throw LlmRuntimeError(QStringLiteral("The language model ") + fileName +
+                              QStringLiteral(" is not installed."));
+    QCoro::Task<std::shared_ptr<LlamaCppContext>> loading = runLlmJob(
+        [path = path.toStdString(), maxTokens, family = *family, abandon = _abandonLoads] {
             return LlamaCppContext::load(path, maxTokens, family, [abandon] { return !abandon->load(); });
-        }, llmComputeThread());
+        },
+        llmComputeThread());
     std::shared_ptr<LlamaCppContext> context = co_await loading;
     co_return std::make_shared<LlamaCppModel>(std::move(context));
 }

@@ -18,12 +18,14 @@ void LlamaCppSession::checkOpen() const {
 
 QCoro::Task<QString> LlamaCppSession::sendMessage(const QString& text) {
     checkOpen();
-    QCoro::Task<std::string> answering =
-        runLlmJob([context = _context, sampler = _sampler, stop = _stop, message = text.toStdString()] {
+    QCoro::Task<std::string> answering = runLlmJob(
+        [context = _context, sampler = _sampler, stop = _stop, message = text.toStdString()] {
             std::string answer;
-            context->generate(message, sampler, *stop, [&answer](const std::string& piece) { answer += piece; });
+            context->generate(message, sampler, *stop,
+                              [&answer](const std::string& piece) { answer += piece; });
             return answer;
-        }, llmComputeThread());
+        },
+        llmComputeThread());
     const std::string answer = co_await answering;
     co_return QString::fromStdString(answer);
 }
@@ -32,10 +34,12 @@ QCoro::Task<> LlamaCppSession::streamMessage(const QString& text, PieceCallback 
     checkOpen();
     PieceRelay relay(std::move(onPiece));
     QCoro::Task<bool> answering = runLlmJob(
-        [context = _context, sampler = _sampler, stop = _stop, message = text.toStdString(), send = relay.sender()] {
+        [context = _context, sampler = _sampler, stop = _stop, message = text.toStdString(),
+         send = relay.sender()] {
             context->generate(message, sampler, *stop, send);
             return true;
-        }, llmComputeThread());
+        },
+        llmComputeThread());
     std::exception_ptr failure;
     try {
         co_await answering;

@@ -59,10 +59,12 @@ QHash<QString, LlmModelFamily> LlmInstallIndex::read() const {
 
 void LlmInstallIndex::write(const QHash<QString, LlmModelFamily>& entries) const {
     QJsonObject object;
-    for (auto it = entries.begin(); it != entries.end(); ++it) object.insert(it.key(), familyName(it.value()));
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        object.insert(it.key(), familyName(it.value()));
     QDir().mkpath(QFileInfo(_path).absolutePath());
     QSaveFile file(_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 ||
+        !file.commit()) {
         throw LlmRuntimeError(QStringLiteral("Cannot record the installed language models in ") + _path +
                               QStringLiteral(": ") + file.errorString());
     }

@@ -27,7 +27,8 @@ QThreadPool& llmComputeThread();
 // result. A failure of the job reaches the caller as LlmRuntimeError with the job's message, so
 // nothing but the runtime's own error type leaves the runtime.
 template <typename Job>
-QCoro::Task<std::invoke_result_t<Job>> runLlmJob(Job job, QThreadPool& pool = *QThreadPool::globalInstance()) {
+QCoro::Task<std::invoke_result_t<Job>> runLlmJob(Job job,
+                                                 QThreadPool& pool = *QThreadPool::globalInstance()) {
     using Result = std::invoke_result_t<Job>;
     static_assert(!std::is_void_v<Result>, "a runtime job returns a value");
     struct Outcome {

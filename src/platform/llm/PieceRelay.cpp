@@ -26,7 +26,8 @@ struct PieceRelay::Shared {
     }
 };
 
-PieceRelay::PieceRelay(OnPiece onPiece) : _shared(std::make_shared<Shared>()), _receiver(std::make_unique<QObject>()) {
+PieceRelay::PieceRelay(OnPiece onPiece)
+    : _shared(std::make_shared<Shared>()), _receiver(std::make_unique<QObject>()) {
     _shared->onPiece = std::move(onPiece);
     _shared->receiver = _receiver.get();
 }
@@ -47,7 +48,8 @@ std::function<void(const std::string&)> PieceRelay::sender() const {
         // One queued delivery takes everything that arrives before it runs. Posting under the
         // lock keeps the receiver alive until the post is made.
         if (wasIdle) {
-            QMetaObject::invokeMethod(shared->receiver, [shared] { shared->deliver(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                shared->receiver, [shared] { shared->deliver(); }, Qt::QueuedConnection);
         }
     };
 }

@@ -76,7 +76,8 @@ protected:
         PcmFramer framer;
         int segments = 0;
         for (qsizetype offset = 0; offset < pcm.size(); offset += 4096) {
-            for (const QByteArray& frame : framer.addChunk(QByteArrayView(pcm).sliced(offset, std::min<qsizetype>(4096, pcm.size() - offset)))) {
+            for (const QByteArray& frame : framer.addChunk(
+                     QByteArrayView(pcm).sliced(offset, std::min<qsizetype>(4096, pcm.size() - offset)))) {
                 if (auto segment = segmenter.addFrame(frame, frameRms(frame) > kVoicedRms))
                     queue.enqueue(segments++, *segment);
             }
@@ -117,9 +118,9 @@ TEST_F(OnDeviceModelsTest, ARecordingBecomesATranscriptAndAShapedNote) {
 
     GemmaService& shaper = *models->shaper();
     QStringList drafts;
-    const QString body = runTask(shaper.structure(transcript, NoteStyle::outline,
-                                                  [&drafts](const QString& draft) { drafts.append(draft); },
-                                                  defaultPrompt(PromptKind::outline), defaultPrompt(PromptKind::prose)));
+    const QString body = runTask(shaper.structure(
+        transcript, NoteStyle::outline, [&drafts](const QString& draft) { drafts.append(draft); },
+        defaultPrompt(PromptKind::outline), defaultPrompt(PromptKind::prose)));
     EXPECT_FALSE(body.isEmpty());
     EXPECT_FALSE(drafts.isEmpty());
     const ShapedSummary summary = runTask(shaper.summarize(body, defaultPrompt(PromptKind::summary)));
@@ -142,12 +143,14 @@ TEST_F(OnDeviceModelsTest, ADamagedModelFailsTheLoadAndLeavesEveryFileInPlace) {
     const Case cases[] = {
         {"speech model cut short",
          [] {
-             testing::writeFileBytes(speechModelFile(), testing::readFileBytes(speechModelFile()).left(100'000));
+             testing::writeFileBytes(speechModelFile(),
+                                     testing::readFileBytes(speechModelFile()).left(100'000));
              return speechModelFile();
          }},
         {"language model cut short",
          [] {
-             testing::writeFileBytes(languageModelFile(), testing::readFileBytes(languageModelFile()).left(50'000));
+             testing::writeFileBytes(languageModelFile(),
+                                     testing::readFileBytes(languageModelFile()).left(50'000));
              return languageModelFile();
          }},
         {"language model of random bytes",

@@ -20,7 +20,8 @@ using testing::runTask;
 
 const QString kModelName = QStringLiteral("tiny.gguf");
 constexpr int kMaxTokens = 160;
-const QString kMessage = QStringLiteral("Turn this into a note: we will ship the beta today and fix the login.");
+const QString kMessage =
+    QStringLiteral("Turn this into a note: we will ship the beta today and fix the login.");
 
 // A model file is generated once for the whole suite; every test installs it into its own folder.
 class LlamaCppRuntimeTest : public ::testing::Test {
@@ -187,6 +188,9 @@ TEST_F(LlamaCppRuntimeTest, DamagedModelFilesFailWithAnErrorNamingTheFile) {
         }
         EXPECT_TRUE(QFile::exists(path)) << damaged.what;
     }
+    // Corrupt data that ggml meets with a failed assertion still ends the process, but without
+    // first trying to attach a debugger.
+    EXPECT_EQ(qgetenv("GGML_NO_BACKTRACE"), "1");
 }
 
 TEST(LlamaCppContext, ALoadAskedToStopFailsAsStopped) {

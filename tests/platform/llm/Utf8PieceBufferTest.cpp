@@ -25,7 +25,8 @@ TEST(Utf8PieceBuffer, HoldsASplitCharacterUntilItIsWhole) {
     };
     for (const Case& c : cases) {
         Utf8PieceBuffer buffer;
-        for (size_t i = 0; i < c.appended.size(); ++i) EXPECT_EQ(buffer.append(c.appended[i]), c.handedOut[i]) << c.what;
+        for (size_t i = 0; i < c.appended.size(); ++i)
+            EXPECT_EQ(buffer.append(c.appended[i]), c.handedOut[i]) << c.what;
         EXPECT_EQ(buffer.takeRest(), c.rest) << c.what;
         EXPECT_EQ(buffer.takeRest(), "") << c.what;
     }

@@ -28,7 +28,8 @@ QByteArray speechSamplePcm() {
 QString writeSpeechSampleWav(const QString& path) {
     QFile file(path);
     const QByteArray wav = pcm16ToWav(speechSamplePcm());
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
 }
 

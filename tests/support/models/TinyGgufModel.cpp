@@ -43,8 +43,9 @@ Vocabulary vocabulary() {
         std::snprintf(byte, sizeof byte, "<0x%02X>", value);
         vocab.add(byte, kByte);
     }
-    for (const char* word : {"the", "a", "note", "meeting", "plan", "team", "ship", "beta", "fix", "login",
-                             "today", "and", "to", "of", "we", "will", "Summary", "Title", "user", "model"})
+    for (const char* word :
+         {"the",   "a",   "note", "meeting", "plan", "team", "ship",    "beta",  "fix",  "login",
+          "today", "and", "to",   "of",      "we",   "will", "Summary", "Title", "user", "model"})
         vocab.add(std::string(kSpace) + word, kNormal);
     for (char letter = 'a'; letter <= 'z'; ++letter) vocab.add(std::string(1, letter), kNormal);
     for (char letter = 'A'; letter <= 'Z'; ++letter) vocab.add(std::string(1, letter), kNormal);
@@ -56,7 +57,8 @@ Vocabulary vocabulary() {
 }
 
 const char kChatTemplate[] =
-    "{% for message in messages %}<start_of_turn>{{ message['role'] }}\n{{ message['content'] }}<end_of_turn>\n"
+    "{% for message in messages %}<start_of_turn>{{ message['role'] }}\n{{ message['content'] "
+    "}}<end_of_turn>\n"
     "{% endfor %}{% if add_generation_prompt %}<start_of_turn>model\n{% endif %}";
 
 }  // namespace
@@ -84,8 +86,10 @@ void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed) 
     for (const std::string& piece : vocab.pieces) pieces.push_back(piece.c_str());
     gguf_set_val_str(gguf, "tokenizer.ggml.model", "llama");
     gguf_set_arr_str(gguf, "tokenizer.ggml.tokens", pieces.data(), pieces.size());
-    gguf_set_arr_data(gguf, "tokenizer.ggml.scores", GGUF_TYPE_FLOAT32, vocab.scores.data(), vocab.scores.size());
-    gguf_set_arr_data(gguf, "tokenizer.ggml.token_type", GGUF_TYPE_INT32, vocab.types.data(), vocab.types.size());
+    gguf_set_arr_data(gguf, "tokenizer.ggml.scores", GGUF_TYPE_FLOAT32, vocab.scores.data(),
+                      vocab.scores.size());
+    gguf_set_arr_data(gguf, "tokenizer.ggml.token_type", GGUF_TYPE_INT32, vocab.types.data(),
+                      vocab.types.size());
     gguf_set_val_u32(gguf, "tokenizer.ggml.unknown_token_id", 0);
     gguf_set_val_u32(gguf, "tokenizer.ggml.bos_token_id", 1);
     gguf_set_val_u32(gguf, "tokenizer.ggml.eos_token_id", 2);
@@ -122,13 +126,16 @@ void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed) 
     std::mt19937 random(seed);
     std::normal_distribution<float> weight(0.0f, 0.5f / float(size.embedding));
     for (const Shape& shape : shapes) {
-        ggml_tensor* tensor = shape.isNorm ? ggml_new_tensor_1d(tensors, GGML_TYPE_F32, shape.rows)
-                                           : ggml_new_tensor_2d(tensors, GGML_TYPE_F32, shape.rows, shape.columns);
+        ggml_tensor* tensor = shape.isNorm
+                                  ? ggml_new_tensor_1d(tensors, GGML_TYPE_F32, shape.rows)
+                                  : ggml_new_tensor_2d(tensors, GGML_TYPE_F32, shape.rows, shape.columns);
         ggml_set_name(tensor, shape.name.c_str());
         auto* values = static_cast<float*>(tensor->data);
-        for (int64_t i = 0; i < ggml_nelements(tensor); ++i) values[i] = shape.isNorm ? 1.0f : weight(random) * 20.0f;
+        for (int64_t i = 0; i < ggml_nelements(tensor); ++i)
+            values[i] = shape.isNorm ? 1.0f : weight(random) * 20.0f;
         if (shape.name == "output.weight") {
-            for (int64_t i = 0; i < shape.rows; ++i) values[kEndOfTurn * shape.rows + i] *= size.endOfTurnScale;
+            for (int64_t i = 0; i < shape.rows; ++i)
+                values[kEndOfTurn * shape.rows + i] *= size.endOfTurnScale;
         }
         gguf_add_tensor(gguf, tensor);
     }

@@ -100,8 +100,9 @@ void writeTinyWhisperModel(const QString& path, WhisperModelSize size, unsigned 
     ModelWriter out(file, seed);
 
     out.int32(kMagic);
-    for (int32_t value : {kVocabulary, kAudioContext, size.audioState, size.audioHeads, size.audioLayers,
-                          size.textContext, size.textState, size.textHeads, size.textLayers, kMels, kFloat16Weights})
+    for (int32_t value :
+         {kVocabulary, kAudioContext, size.audioState, size.audioHeads, size.audioLayers, size.textContext,
+          size.textState, size.textHeads, size.textLayers, kMels, kFloat16Weights})
         out.int32(value);
 
     out.int32(kMels);

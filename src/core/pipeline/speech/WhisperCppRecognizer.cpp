@@ -68,7 +68,8 @@ QCoro::Task<> WhisperCppRecognizer::load(const QString& modelPath) {
     prepareGgml();
     whisper_log_set(ggmlWarningsOnly, nullptr);
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
-    QCoro::Task<whisper_context*> opening = runOnWorker([modelPath] { return openWhisperModelFile(modelPath); });
+    QCoro::Task<whisper_context*> opening =
+        runOnWorker([modelPath] { return openWhisperModelFile(modelPath); });
     whisper_context* handle = co_await opening;
     if (!handle) {
         throw SpeechRecognitionError(QStringLiteral("Cannot open the speech model ") + modelPath +
