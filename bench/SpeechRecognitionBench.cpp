@@ -41,7 +41,8 @@ struct Recognition {
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
         const QString model = folder.filePath(QStringLiteral("ggml-tiny.bin"));
-        testing::writeTinyWhisperModel(model, testing::WhisperModelSize::standardTiny());
+        testing::writeTinyWhisperModel(model, testing::WhisperModelSize::standardTiny(),
+                                       testing::WhisperAnswer::Random);
         speech = testing::writeSpeechSampleWav(folder.filePath(QStringLiteral("speech.wav")));
         audioSeconds = double(testing::speechSamplePcm().size()) / 32'000.0;
         await([](WhisperCppRecognizer& recognizer, QString path) -> QCoro::Task<bool> {

@@ -19,9 +19,19 @@ struct WhisperModelSize {
     static WhisperModelSize standardTiny() { return {384, 6, 4, 384, 6, 4, 448}; }
 };
 
+// What a generated model answers to any audio.
+enum class WhisperAnswer {
+    // Two words, confidently, then the end: the recogniser accepts the first try and never falls
+    // back to sampling at higher temperatures, so tests run quickly.
+    TwoWords,
+    // Whatever its random weights say, up to the window's token limit.
+    Random,
+};
+
 // Writes a whisper.cpp model file with random weights in the loader's layout: magic, the eleven
 // hyper-parameters, mel filters, vocabulary and named tensors, matrices in 16-bit floats. It
 // transcribes anything into some non-empty text. Fails the test when it cannot be written.
-void writeTinyWhisperModel(const QString& path, WhisperModelSize size = {}, unsigned seed = 1);
+void writeTinyWhisperModel(const QString& path, WhisperModelSize size = {},
+                           WhisperAnswer answer = WhisperAnswer::TwoWords, unsigned seed = 1);
 
 }  // namespace vellis::testing

@@ -41,19 +41,18 @@ TEST_F(WhisperCppRecognizerTest, TranscribesSpeechWithTheProgramsRequest) {
     WhisperCppRecognizer recognizer;
     runTask(recognizer.load(modelPath()));
     const QString text = runTask(recognizer.transcribeWav(speechPath(), WhisperService::request()));
-    // Random weights say nothing sensible, but they say something.
+    // The generated model says the same two words whatever it hears.
     EXPECT_FALSE(text.trimmed().isEmpty());
 }
 
 TEST_F(WhisperCppRecognizerTest, ARequestRunningWhenTheModelIsReleasedStillFinishes) {
     WhisperCppRecognizer recognizer;
     runTask(recognizer.load(modelPath()));
-    SpeechRequest quick = WhisperService::request();
-    quick.temperatureFallback = false;  // random weights would retry at every temperature
-    QCoro::Task<QString> running = recognizer.transcribeWav(speechPath(), quick);
+    QCoro::Task<QString> running = recognizer.transcribeWav(speechPath(), WhisperService::request());
     recognizer.release();
     EXPECT_FALSE(runTask(std::move(running)).trimmed().isEmpty());
-    EXPECT_THROW(runTask(recognizer.transcribeWav(speechPath(), quick)), SpeechRecognitionError);
+    EXPECT_THROW(runTask(recognizer.transcribeWav(speechPath(), WhisperService::request())),
+                 SpeechRecognitionError);
 }
 
 TEST_F(WhisperCppRecognizerTest, DamagedModelFilesFailWithAnErrorNamingTheFile) {
