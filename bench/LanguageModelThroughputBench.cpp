@@ -6,10 +6,12 @@
 #include "models/TinyGgufModel.h"
 #include "platform/llm/LlamaCppContext.h"
 #include "platform/llm/LlamaCppRuntime.h"
+#include "platform/llm/LlmWorkerJob.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 #include <llama.h>
@@ -152,11 +154,12 @@ void BM_RuntimeAgainstDirectDecoding(benchmark::State& state) {
     double directSeconds = 0;
     int tokens = 0;
     for (auto _ : state) {
-        // Each side computes on its own thread's OpenMP team, which spins on for a while after its
-        // work; the pauses keep one side's spinning out of the other's time.
+        // Both sides compute on the runtime's compute thread, so on the same OpenMP team; the
+        // pauses let the team settle between them.
         std::this_thread::sleep_for(kTeamSettles);
         auto start = std::chrono::steady_clock::now();
-        const auto [directText, directTokens] = bench.direct->generate();
+        const auto [directText, directTokens] =
+            QtConcurrent::run(&llmComputeThread(), [&] { return bench.direct->generate(); }).result();
         directSeconds += secondsSince(start);
         std::this_thread::sleep_for(kTeamSettles);
         start = std::chrono::steady_clock::now();
