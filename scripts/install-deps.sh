@@ -7,8 +7,9 @@ set -euo pipefail
 need_root() { if [ "$(id -u)" -ne 0 ]; then if command -v sudo >/dev/null; then exec sudo bash "$0" "$@"; fi; echo "install-deps: run as root (or with sudo)" >&2; exit 1; fi; }
 
 PACKAGES=(
-  # toolchain: clang 19 compiles (g++ 12 miscompiles co_await in conditions); libstdc++ from build-essential
-  build-essential clang-19 libclang-rt-19-dev clang-format-19 cmake ninja-build ccache pkg-config git
+  # toolchain: clang 19 compiles (g++ 12 miscompiles co_await in conditions); libstdc++ from build-essential;
+  # clang's OpenMP runtime for the model libraries' threads
+  build-essential clang-19 libclang-rt-19-dev libomp-19-dev clang-format-19 cmake ninja-build ccache pkg-config git
   # Qt 6 and Qt-side libraries
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev
   qtkeychain-qt6-dev qcoro-qt6-dev qt6-qpa-plugins libgl-dev
@@ -27,6 +28,9 @@ missing=()
 for p in "${PACKAGES[@]}" libsqlcipher-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm fetches fonts and the model libraries' sources; any npm on the path will do (Node.js
+# packages from elsewhere ship their own).
+command -v npm >/dev/null || missing+=(npm)
 # The SQLCipher we need is 4.x; an installed 3.x counts as missing.
 if dpkg-query -W -f='${Version}' libsqlcipher-dev 2>/dev/null | grep -q '^3\.'; then missing+=(libsqlcipher-dev); fi
 if [ ${#missing[@]} -eq 0 ]; then echo "install-deps: all packages present"; exit 0; fi
@@ -43,5 +47,6 @@ if [ ! -f "$BACKPORTS" ]; then
 fi
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"
+command -v npm >/dev/null || apt-get install -y -q --no-install-recommends npm
 apt-get install -y -q --no-install-recommends -t bookworm-backports libsqlcipher-dev
 echo "install-deps: done"

@@ -2,6 +2,7 @@
 
 #include "app/RootOverlays.h"
 #include "core/framework/DbRecoveryPromptProvider.h"
+#include "features/capture/providers/ModelProviders.h"
 #include "features/notes/providers/DbRecoveryGate.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 
@@ -106,8 +107,7 @@ StartupServices StartupServices::standard() {
     services.logDirectory = appDataDir();
     // Playback is not built yet: the audio service has nothing to set up.
     services.startAudioService = []() -> QCoro::Task<> { co_return; };
-    // No on-device language-model runtime on this platform yet.
-    services.startLanguageModelRuntime = []() -> QCoro::Task<> { co_return; };
+    services.startLanguageModelRuntime = startOnDeviceModelLibraries;
     // Until the account-service client exists, the build number is the one this binary was built
     // with.
     services.loadClientBuild = []() -> QCoro::Task<QString> {

@@ -48,6 +48,9 @@ TempFolder::TempFolder() {
 // real user's data.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The model libraries compute on OpenMP thread teams that spin while they wait; test programs
+    // running side by side would spend their cores on each other's spinning.
+    qputenv("OMP_WAIT_POLICY", "PASSIVE");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());

@@ -60,6 +60,10 @@ public:
 
     // Frees the model; no session may run any more.
     virtual QCoro::Task<> close() = 0;
+
+    // Where the model actually runs: a runtime without the backend that was asked for falls back
+    // to the other one.
+    virtual LlmBackend backend() const = 0;
 };
 
 // The on-device language-model runtime. It keeps its own installations of model files, known

@@ -8,7 +8,8 @@
 namespace vellis {
 namespace {
 
-const QString kModelFileType = QStringLiteral(".litertlm");
+// This platform's runtime is llama.cpp: each model is its GGUF build, quantised to Q4_K_M.
+const QString kModelFileType = QStringLiteral(".gguf");
 
 }  // namespace
 
@@ -31,17 +32,17 @@ LlmSpec llmSpec(LlmModel model, const ModelHost& host) {
         case LlmModel::e2b:
             return entry(QStringLiteral("Gemma4 E2B"),
                          QStringLiteral("Baseline model. Best balance of speed and quality."),
-                         QStringLiteral("gemma-4-E2B-it.litertlm"), LlmModelFamily::GemmaInstructionTuned,
-                         8192, 2400, false);
+                         QStringLiteral("gemma-4-E2B-it-Q4_K_M.gguf"), LlmModelFamily::GemmaInstructionTuned,
+                         8192, 3110, false);
         case LlmModel::e4b:
             return entry(QStringLiteral("Gemma4 E4B"),
                          QStringLiteral("Potentially higher quality but with much slower processing."),
-                         QStringLiteral("gemma-4-E4B-it.litertlm"), LlmModelFamily::GemmaInstructionTuned,
-                         8192, 3660, false);
+                         QStringLiteral("gemma-4-E4B-it-Q4_K_M.gguf"), LlmModelFamily::GemmaInstructionTuned,
+                         8192, 4980, false);
         case LlmModel::minicpm:
             return entry(QStringLiteral("MiniCPM5 1B"),
                          QStringLiteral("Faster and lighter. A speed-first option, best on Android."),
-                         QStringLiteral("MiniCPM5-1B.litertlm"), LlmModelFamily::General, 4096, 1050, true);
+                         QStringLiteral("MiniCPM5-1B-Q4_K_M.gguf"), LlmModelFamily::General, 4096, 730, true);
     }
     return llmSpec(LlmModel::e2b, host);
 }

@@ -162,6 +162,11 @@ QCoro::Task<> ModelService::unload() {
     _whisperLoad.reset();
 }
 
+LlmBackend ModelService::llmBackend() const {
+    if (_runtimeModel) return _runtimeModel->backend();
+    return _config.useGpuForLlm ? LlmBackend::Gpu : LlmBackend::Cpu;
+}
+
 QString ModelService::llmLabel() const {
     return llmSpec(_config.llm, *_deps.host).label;
 }

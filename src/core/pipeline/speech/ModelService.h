@@ -4,6 +4,7 @@
 #include "core/pipeline/models/DownloadCancelToken.h"
 #include "core/pipeline/speech/ModelServiceConfig.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
+#include "platform/llm/LlmRuntime.h"
 
 #include <QString>
 
@@ -73,6 +74,10 @@ public:
 
     const ModelServiceConfig& config() const { return _config; }
     bool useGpuForLlm() const { return _config.useGpuForLlm; }
+    // Where the language model runs, for the capture statistics: once loaded, the runtime's
+    // answer (a runtime without a GPU backend runs a GPU preference on the CPU), else the
+    // preference.
+    LlmBackend llmBackend() const;
     int pins() const { return _pins; }
     bool isUnloadPending() const { return _unloadWhenIdle; }
     // The loaded models, for the capture that pinned the service; null until loaded.

@@ -51,10 +51,10 @@ public:
     virtual void release() = 0;
 };
 
-// Makes an unloaded recogniser; empty when the build has none.
+// Makes an unloaded recogniser; an empty factory stands for a build without one.
 using SpeechRecognizerFactory = std::function<std::shared_ptr<SpeechRecognizer>()>;
 
-// The recogniser compiled into this build, or an empty factory.
+// The recogniser compiled into this build (whisper.cpp).
 SpeechRecognizerFactory platformSpeechRecognizerFactory();
 
 }  // namespace vellis

@@ -1,9 +1,9 @@
 #include "core/pipeline/speech/WhisperCppRecognizer.h"
 
-#if defined(VELLIS_HAVE_WHISPER)
-
 #include "core/pipeline/RunOnWorker.h"
 #include "core/pipeline/audio/WavFile.h"
+#include "core/pipeline/speech/WhisperModelFile.h"
+#include "platform/ggml/GgmlSetup.h"
 
 #include <QtEndian>
 
@@ -65,12 +65,16 @@ QString runRequest(whisper_context* handle, const std::vector<float>& samples, c
 WhisperCppRecognizer::~WhisperCppRecognizer() = default;
 
 QCoro::Task<> WhisperCppRecognizer::load(const QString& modelPath) {
+    prepareGgml();
+    whisper_log_set(ggmlWarningsOnly, nullptr);
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
-    QCoro::Task<whisper_context*> opening = runOnWorker([path = modelPath.toStdString()] {
-        return whisper_init_from_file_with_params(path.c_str(), whisper_context_default_params());
-    });
+    QCoro::Task<whisper_context*> opening =
+        runOnWorker([modelPath] { return openWhisperModelFile(modelPath); });
     whisper_context* handle = co_await opening;
-    if (!handle) throw SpeechRecognitionError(QStringLiteral("Cannot open the speech model ") + modelPath);
+    if (!handle) {
+        throw SpeechRecognitionError(QStringLiteral("Cannot open the speech model ") + modelPath +
+                                     QStringLiteral(": the file is missing, damaged or not a speech model."));
+    }
     auto context = std::make_shared<Context>();
     context->handle = handle;
     _context = std::move(context);
@@ -97,5 +101,3 @@ SpeechRecognizerFactory platformSpeechRecognizerFactory() {
 }
 
 }  // namespace vellis
-
-#endif

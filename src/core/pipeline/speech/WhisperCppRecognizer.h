@@ -1,7 +1,5 @@
 #pragma once
 
-#if defined(VELLIS_HAVE_WHISPER)
-
 #include "core/pipeline/speech/SpeechRecognizer.h"
 
 #include <memory>
@@ -9,7 +7,9 @@
 namespace vellis {
 
 // The recogniser backed by the whisper.cpp library. The model context is kept between requests;
-// requests on one context run one at a time, each on a worker thread.
+// requests on one context run one at a time, each on a worker thread. A model file that cannot be
+// read (missing, empty, cut short, not a speech model) fails its load with SpeechRecognitionError
+// naming the file, and the file is left where it is.
 class WhisperCppRecognizer final : public SpeechRecognizer {
 public:
     ~WhisperCppRecognizer() override;
@@ -24,5 +24,3 @@ private:
 };
 
 }  // namespace vellis
-
-#endif

@@ -6,7 +6,8 @@
 #include "core/pipeline/speech/ModelFileFetcher.h"
 #include "core/pipeline/speech/ModelServiceConfig.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
-#include "platform/llm/UnavailableLlmRuntime.h"
+#include "platform/ggml/GgmlSetup.h"
+#include "platform/llm/LlamaCppRuntime.h"
 
 namespace vellis {
 namespace {
@@ -25,10 +26,15 @@ void followSettings(Ref& ref, CaptureSettingsController* settings, std::function
 
 }  // namespace
 
+QCoro::Task<> startOnDeviceModelLibraries() {
+    prepareGgml();
+    co_return;
+}
+
 const Provider<ModelServiceDependencies> modelServiceDependenciesProvider{
     "modelServiceDependencies", [](Ref&) {
         auto deps = std::make_shared<ModelServiceDependencies>();
-        deps->runtime = std::make_shared<UnavailableLlmRuntime>();
+        deps->runtime = std::make_shared<LlamaCppRuntime>(desktopLlmDir());
         deps->recognizers = platformSpeechRecognizerFactory();
         deps->fetcher = std::make_shared<VerifiedModelFileFetcher>();
         deps->host = &ModelHost::builtIn();

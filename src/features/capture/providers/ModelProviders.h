@@ -11,6 +11,11 @@
 
 namespace vellis {
 
+// Start-up's language-model runtime service: readies the libraries of this build's speech
+// recogniser and language-model runtime before any model loads. Start-up reaches the providers
+// below through it, which keeps the recogniser and the runtime in the program when it is linked.
+QCoro::Task<> startOnDeviceModelLibraries();
+
 // What every model service works with: the language-model runtime and speech recogniser of this
 // build, verified downloads from the built-in model host, and download failures recorded in the
 // program's event log. Tests override it with fakes.

@@ -117,6 +117,7 @@ QCoro::Task<std::shared_ptr<LlmRuntimeModel>> ScriptedLlmRuntime::open(const QSt
     if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     if (!_installed.contains(fileName)) throw LlmRuntimeError(QStringLiteral("Not installed: ") + fileName);
     _openCalls.push_back({fileName, maxTokens, backend});
+    _model->openedOn = backend;
     co_return std::static_pointer_cast<LlmRuntimeModel>(_model);
 }
 

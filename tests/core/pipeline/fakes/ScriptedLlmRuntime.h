@@ -61,6 +61,10 @@ public:
 
     QCoro::Task<std::shared_ptr<LlmSession>> createSession(LlmSamplerConfig sampler) override;
     QCoro::Task<> close() override;
+    // The backend it was last opened with, as a runtime that has both would answer.
+    LlmBackend backend() const override { return openedOn; }
+
+    LlmBackend openedOn = LlmBackend::Cpu;
 
 private:
     friend class ScriptedLlmSession;

@@ -17,12 +17,13 @@ TEST(ModelCatalogue, SizeLabelsRoundToTenthsOfAGigabyte) {
     };
     for (const auto& [megabytes, label] : cases) EXPECT_EQ(approxSizeLabel(megabytes), label) << megabytes;
 
-    EXPECT_EQ(llmSpec(LlmModel::e2b).downloadSize(), "about 2.4 GB");
-    EXPECT_EQ(llmSpec(LlmModel::e4b).downloadSize(), "about 3.7 GB");
-    EXPECT_EQ(llmSpec(LlmModel::minicpm).downloadSize(), "about 1.1 GB");
-    EXPECT_EQ(firstRunDownloadSize(LlmModel::e2b), "about 2.6 GB");
-    EXPECT_EQ(firstRunDownloadSize(LlmModel::e4b), "about 3.8 GB");
-    EXPECT_EQ(firstRunDownloadSize(LlmModel::minicpm), "about 1.2 GB");
+    // The GGUF builds this platform's runtime reads; the first run adds the speech model.
+    EXPECT_EQ(llmSpec(LlmModel::e2b).downloadSize(), "about 3.1 GB");
+    EXPECT_EQ(llmSpec(LlmModel::e4b).downloadSize(), "about 5 GB");
+    EXPECT_EQ(llmSpec(LlmModel::minicpm).downloadSize(), "about 730 MB");
+    EXPECT_EQ(firstRunDownloadSize(LlmModel::e2b), "about 3.3 GB");
+    EXPECT_EQ(firstRunDownloadSize(LlmModel::e4b), "about 5.1 GB");
+    EXPECT_EQ(firstRunDownloadSize(LlmModel::minicpm), "about 880 MB");
 }
 
 TEST(ModelCatalogue, CharacterBudgetFollowsTheModelsTokens) {
@@ -36,10 +37,11 @@ TEST(ModelCatalogue, EntriesDownloadFromTheHostsModelsFolder) {
     const QList<LlmSpec> catalogue = llmCatalogue(host);
     ASSERT_EQ(catalogue.size(), 3);
     EXPECT_EQ(catalogue[0].model, LlmModel::e2b);
-    EXPECT_EQ(catalogue[0].downloadUrl, QUrl("http://127.0.0.1:8080/models/gemma-4-E2B-it.litertlm"));
-    EXPECT_EQ(catalogue[2].fileName, "MiniCPM5-1B.litertlm");
+    EXPECT_EQ(catalogue[0].downloadUrl, QUrl("http://127.0.0.1:8080/models/gemma-4-E2B-it-Q4_K_M.gguf"));
+    EXPECT_EQ(catalogue[2].fileName, "MiniCPM5-1B-Q4_K_M.gguf");
     EXPECT_TRUE(catalogue[2].hiddenFromPicker);
     EXPECT_EQ(catalogue[2].family, LlmModelFamily::General);
+    for (const LlmSpec& spec : catalogue) EXPECT_TRUE(spec.fileName.endsWith(spec.fileType)) << spec.fileName;
     EXPECT_EQ(host.manifestUrl(), QUrl("http://127.0.0.1:8080/models/manifest.json"));
     EXPECT_EQ(speechModelFileName("large-v3-turbo"), "ggml-large-v3-turbo.bin");
 }

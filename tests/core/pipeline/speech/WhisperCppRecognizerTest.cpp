@@ -1,0 +1,94 @@
+#include "TestSupport.h"
+#include "core/pipeline/speech/WhisperCppRecognizer.h"
+#include "core/pipeline/speech/WhisperService.h"
+#include "models/SpeechSample.h"
+#include "models/TinyGgufModel.h"
+#include "models/TinyWhisperModel.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace vellis {
+namespace {
+
+using testing::runTask;
+
+// A model file generated once for the whole suite, and the speech sample in the program's format.
+class WhisperCppRecognizerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        files = new testing::TempFolder;
+        testing::writeTinyWhisperModel(modelPath());
+        testing::writeSpeechSampleWav(speechPath());
+    }
+    static void TearDownTestSuite() {
+        delete files;
+        files = nullptr;
+    }
+    static QString modelPath() { return files->file(QStringLiteral("ggml-tiny-test.bin")); }
+    static QString speechPath() { return files->file(QStringLiteral("speech.wav")); }
+
+    static testing::TempFolder* files;
+    testing::TempFolder folder;
+};
+
+testing::TempFolder* WhisperCppRecognizerTest::files = nullptr;
+
+TEST_F(WhisperCppRecognizerTest, TranscribesSpeechWithTheProgramsRequest) {
+    WhisperCppRecognizer recognizer;
+    runTask(recognizer.load(modelPath()));
+    const QString text = runTask(recognizer.transcribeWav(speechPath(), WhisperService::request()));
+    // The generated model says the same two words whatever it hears.
+    EXPECT_FALSE(text.trimmed().isEmpty());
+}
+
+TEST_F(WhisperCppRecognizerTest, ARequestRunningWhenTheModelIsReleasedStillFinishes) {
+    WhisperCppRecognizer recognizer;
+    runTask(recognizer.load(modelPath()));
+    QCoro::Task<QString> running = recognizer.transcribeWav(speechPath(), WhisperService::request());
+    recognizer.release();
+    EXPECT_FALSE(runTask(std::move(running)).trimmed().isEmpty());
+    EXPECT_THROW(runTask(recognizer.transcribeWav(speechPath(), WhisperService::request())),
+                 SpeechRecognitionError);
+}
+
+TEST_F(WhisperCppRecognizerTest, DamagedModelFilesFailWithAnErrorNamingTheFile) {
+    const QByteArray good = testing::readFileBytes(modelPath());
+    std::mt19937 random(9);
+    QByteArray noise(64 * 1024, '\0');
+    for (char& byte : noise) byte = char(random());
+    const QString languageModel = folder.file(QStringLiteral("language.gguf"));
+    testing::writeTinyGgufModel(languageModel);
+
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> bytes;  // none: no file at all
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt},
+        {"empty", QByteArray()},
+        {"random", noise},
+        {"cut in half", good.left(good.size() / 2)},
+        {"cut inside the vocabulary", good.left(200 * 1024)},
+        {"language model", testing::readFileBytes(languageModel)},
+        {"recording", testing::readFileBytes(speechPath())},
+    };
+    for (const Case& damaged : cases) {
+        const QString path = folder.file(QStringLiteral("ggml-damaged-%1.bin").arg(int(&damaged - cases)));
+        if (damaged.bytes) testing::writeFileBytes(path, *damaged.bytes);
+        WhisperCppRecognizer recognizer;
+        try {
+            runTask(recognizer.load(path));
+            ADD_FAILURE() << damaged.what << " loaded";
+        } catch (const SpeechRecognitionError& error) {
+            EXPECT_TRUE(error.message().contains(path)) << damaged.what << ": " << error.what();
+        }
+        EXPECT_EQ(QFile::exists(path), damaged.bytes.has_value()) << damaged.what;
+    }
+}
+
+}  // namespace
+}  // namespace vellis

@@ -1,0 +1,193 @@
+#include "PrivateAppDataFolder.h"
+#include "TestSupport.h"
+#include "core/pipeline/audio/AudioFormat.h"
+#include "core/pipeline/audio/PcmFramer.h"
+#include "core/pipeline/audio/Segmenter.h"
+#include "core/pipeline/audio/TranscriptStitcher.h"
+#include "core/pipeline/audio/TranscriptionQueue.h"
+#include "core/pipeline/audio/WavFile.h"
+#include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/shaping/GemmaService.h"
+#include "core/pipeline/shaping/ShapingPrompts.h"
+#include "core/pipeline/speech/WhisperService.h"
+#include "features/capture/providers/ModelProviders.h"
+#include "models/SpeechSample.h"
+#include "models/TinyGgufModel.h"
+#include "models/TinyWhisperModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace vellis {
+namespace {
+
+using testing::runTask;
+
+// Frames louder than this count as speech for the segmenter.
+constexpr double kVoicedRms = 300.0;
+// Short segments, so one recording runs through several transcriptions and the stitcher.
+constexpr int kSegmentSeconds = 4;
+
+QString speechModelFile() {
+    return speechModelPath(asrModelName(AsrModel::base));
+}
+
+QString languageModelFile() {
+    return desktopLlmPath(llmSpec(LlmModel::e2b).fileName);
+}
+
+// The program's own model dependencies (recogniser, runtime, verified fetcher, built-in host) over
+// generated models in a private application folder: nothing here is a test double.
+class OnDeviceModelsTest : public ::testing::Test {
+protected:
+    static void placeSpeechModel() {
+        QDir().mkpath(QFileInfo(speechModelFile()).absolutePath());
+        testing::writeTinyWhisperModel(speechModelFile());
+    }
+    static void placeLanguageModel() {
+        QDir().mkpath(desktopLlmDir());
+        testing::GgufModelSize size;
+        size.endOfTurnScale = 2.0f;  // answers of a few dozen words
+        testing::writeTinyGgufModel(languageModelFile(), size);
+    }
+
+    std::shared_ptr<ModelService> service() { return container->read(modelServiceProvider); }
+
+    // What a recording does with the microphone's audio: frames, segments at pauses, each segment
+    // a WAV file transcribed in turn by the pinned service's recogniser, the texts stitched.
+    QString transcribeRecording(ModelService& models, const QByteArray& pcm) {
+        WhisperService* whisper = models.whisper();
+        std::map<int, QString> texts;
+        TranscriptionQueue queue(
+            [this](int index, QByteArray segment) -> QCoro::Task<QString> {
+                const QString path = work.file(QStringLiteral("segment-%1.wav").arg(index));
+                testing::writeFileBytes(path, pcm16ToWav(segment));
+                co_return path;
+            },
+            [whisper](QString path) { return whisper->transcribeWav(path); },
+            [&texts](int index, QString text) { texts[index] = text; });
+        Segmenter segmenter(audio::kSampleRate, kSegmentSeconds);
+        PcmFramer framer;
+        int segments = 0;
+        for (qsizetype offset = 0; offset < pcm.size(); offset += 4096) {
+            for (const QByteArray& frame : framer.addChunk(
+                     QByteArrayView(pcm).sliced(offset, std::min<qsizetype>(4096, pcm.size() - offset)))) {
+                if (auto segment = segmenter.addFrame(frame, frameRms(frame) > kVoicedRms))
+                    queue.enqueue(segments++, *segment);
+            }
+        }
+        if (auto tail = segmenter.flush()) queue.enqueue(segments++, *tail);
+        runTask(queue.drainToCompletion());
+        EXPECT_GT(segments, 1);
+        TranscriptStitcher stitcher;
+        for (const auto& [index, text] : texts) stitcher.add(text);
+        return stitcher.text().trimmed();
+    }
+
+    testing::PrivateAppDataFolder appData;  // first: every model file lies in it
+    testing::TempFolder work;
+    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
+};
+
+TEST_F(OnDeviceModelsTest, TheProgramsServiceCountsModelsAvailableOnceTheirFilesExist) {
+    EXPECT_FALSE(runTask(container->future(modelsAvailableProvider)));
+    placeSpeechModel();
+    placeLanguageModel();
+    container->invalidate(modelsAvailableProvider);
+    EXPECT_TRUE(runTask(container->future(modelsAvailableProvider)));
+    EXPECT_TRUE(runTask(container->future(transcriptModelsAvailableProvider)));
+}
+
+TEST_F(OnDeviceModelsTest, ARecordingBecomesATranscriptAndAShapedNote) {
+    placeSpeechModel();
+    placeLanguageModel();
+    const std::shared_ptr<ModelService> models = service();
+    models->retain();
+    runTask(models->ensureLoaded());
+    ASSERT_NE(models->whisper(), nullptr);
+    ASSERT_NE(models->shaper(), nullptr);
+
+    const QString transcript = transcribeRecording(*models, testing::speechSamplePcm());
+    EXPECT_FALSE(transcript.isEmpty());
+
+    GemmaService& shaper = *models->shaper();
+    QStringList drafts;
+    const QString body = runTask(shaper.structure(
+        transcript, NoteStyle::outline, [&drafts](const QString& draft) { drafts.append(draft); },
+        defaultPrompt(PromptKind::outline), defaultPrompt(PromptKind::prose)));
+    EXPECT_FALSE(body.isEmpty());
+    EXPECT_FALSE(drafts.isEmpty());
+    const ShapedSummary summary = runTask(shaper.summarize(body, defaultPrompt(PromptKind::summary)));
+    const QString title = runTask(shaper.titleFor(body));
+    EXPECT_FALSE(summary.title.isEmpty() && summary.points.isEmpty() && title.isEmpty());
+    // The GPU preference of the default settings runs on the CPU here, and the statistics say so.
+    EXPECT_TRUE(models->useGpuForLlm());
+    EXPECT_EQ(models->llmBackend(), LlmBackend::Cpu);
+
+    runTask(models->release());
+    runTask(models->unload());
+    EXPECT_EQ(models->whisper(), nullptr);
+}
+
+TEST_F(OnDeviceModelsTest, ADamagedModelFailsTheLoadAndLeavesEveryFileInPlace) {
+    struct Case {
+        const char* what;
+        std::function<QString()> damage;  // damages one model file and names it
+    };
+    const Case cases[] = {
+        {"speech model cut short",
+         [] {
+             testing::writeFileBytes(speechModelFile(),
+                                     testing::readFileBytes(speechModelFile()).left(100'000));
+             return speechModelFile();
+         }},
+        {"language model cut short",
+         [] {
+             testing::writeFileBytes(languageModelFile(),
+                                     testing::readFileBytes(languageModelFile()).left(50'000));
+             return languageModelFile();
+         }},
+        {"language model of random bytes",
+         [] {
+             std::mt19937 random(3);
+             QByteArray noise(20'000, '\0');
+             for (char& byte : noise) byte = char(random());
+             testing::writeFileBytes(languageModelFile(), noise);
+             return languageModelFile();
+         }},
+    };
+    for (const Case& damaged : cases) {
+        placeSpeechModel();
+        placeLanguageModel();
+        const QString file = damaged.damage();
+        container = std::make_unique<ProviderContainer>();
+        const std::shared_ptr<ModelService> models = service();
+        try {
+            runTask(models->ensureLoaded());
+            ADD_FAILURE() << damaged.what << " loaded";
+        } catch (const VellisError& error) {
+            EXPECT_TRUE(error.message().contains(file)) << damaged.what << ": " << error.what();
+        }
+        // A capture treats this as a failed load; the files stay for the person to replace.
+        EXPECT_TRUE(QFile::exists(speechModelFile())) << damaged.what;
+        EXPECT_TRUE(QFile::exists(languageModelFile())) << damaged.what;
+        EXPECT_TRUE(models->modelsDownloaded()) << damaged.what;
+        EXPECT_EQ(models->shaper(), nullptr) << damaged.what;
+
+        // The next load tries afresh and succeeds once the file is whole again.
+        placeSpeechModel();
+        placeLanguageModel();
+        runTask(models->ensureLoaded());
+        EXPECT_NE(models->shaper(), nullptr) << damaged.what;
+        runTask(models->unload());
+    }
+}
+
+}  // namespace
+}  // namespace vellis
