@@ -7,6 +7,7 @@
 #include "platform/llm/LlamaCppContext.h"
 #include "platform/llm/LlamaCppRuntime.h"
 #include "platform/llm/LlmWorkerJob.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,18 +34,7 @@ constexpr auto kTeamSettles = std::chrono::milliseconds(400);
 const LlmSamplerConfig kSampler{1, 40, 0.6};
 const char kMessage[] = "Turn this into a note: we will ship the beta today and fix the login.";
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [&](QCoro::Task<T> inner) -> QCoro::Task<> {
-        result.emplace(co_await inner);
-        loop.quit();
-    };
-    auto running = runner(std::move(task));
-    if (!result) loop.exec();
-    return std::move(*result);
-}
+using vellis::bench::await;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -4,14 +4,15 @@
 // the encrypted side also includes the hop to the database thread and back.
 #include <benchmark/benchmark.h>
 
-#include "core/framework/Clock.h"
 #include "core/data/database/NoteSchema.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/FtsQuery.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
-#include "replication/SqlCrdt.h"
 #include "core/data/sqlite/SqliteStatement.h"
+#include "core/framework/Clock.h"
+#include "replication/SqlCrdt.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -34,19 +35,7 @@ constexpr int kNotes = 20'000;
 constexpr int kNotebooks = 10;
 constexpr int kVocabulary = 3000;
 
-// Runs a task to completion on a nested event loop.
-template <class T>
-T await(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [&](QCoro::Task<T> inner) -> QCoro::Task<> {
-        result.emplace(co_await inner);
-        loop.quit();
-    };
-    auto running = runner(std::move(task));
-    if (!result) loop.exec();
-    return std::move(*result);
-}
+using vellis::bench::await;
 
 // Deterministic, roughly Zipf-like text: a few words are common, most are rare.
 class TextGenerator {

@@ -6,6 +6,7 @@
 #include "core/pipeline/speech/WhisperService.h"
 #include "models/SpeechSample.h"
 #include "models/TinyWhisperModel.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -21,18 +22,7 @@ namespace {
 
 using namespace vellis;
 
-template <typename T>
-T await(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [&](QCoro::Task<T> inner) -> QCoro::Task<> {
-        result.emplace(co_await inner);
-        loop.quit();
-    };
-    auto running = runner(std::move(task));
-    if (!result) loop.exec();
-    return std::move(*result);
-}
+using vellis::bench::await;
 
 struct Recognition {
     Recognition() {
