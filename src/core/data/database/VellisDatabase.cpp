@@ -60,6 +60,11 @@ void VellisDatabase::openOnWorker(const QString& key, const QString& nodeId, con
     _crdt = std::move(crdt);
 }
 
+void VellisDatabase::announceToViews(const QStringList& tables) {
+    QMetaObject::invokeMethod(
+        this, [this, tables] { Q_EMIT tablesChangedForViews(tables); }, Qt::QueuedConnection);
+}
+
 SqlCrdt& VellisDatabase::openCrdt() {
     if (!_crdt) throw DatabaseOpenError(QStringLiteral("The note database is closed."));
     return *_crdt;

@@ -50,6 +50,11 @@ public:
     auto run(F job) -> QCoro::Task<std::invoke_result_t<F, SqlCrdt&>> {
         return _worker.run([this, job = std::move(job)]() mutable { return job(openCrdt()); });
     }
+    // Tells the views, and only them, that a write the replication layer does not announce (rows
+    // erased without tombstones, full-text rows) changed these tables. Called from inside the
+    // job after its commit; delivered like tablesChanged, in order with it. Sync never hears it.
+    void announceToViews(const QStringList& tables);
+
     // As run, blocking the calling thread until the job is done.
     template <class F>
     auto runBlocking(F job) -> std::invoke_result_t<F, SqlCrdt&> {
@@ -60,6 +65,8 @@ Q_SIGNALS:
     // A write or merge changed these tables, stamped with hlc (its text form). Delivered on the
     // thread the database was opened from, after the write committed.
     void tablesChanged(const QStringList& tables, const QString& hlc);
+    // For views only: a write that announceToViews reported.
+    void tablesChangedForViews(const QStringList& tables);
 
 private:
     explicit VellisDatabase(const Clock& wallClock);
