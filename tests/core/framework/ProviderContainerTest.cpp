@@ -256,3 +256,47 @@ TEST_F(AsyncEntries, InvalidatingWhileLoadingDropsTheStaleResultAndWaitersGetThe
     EXPECT_EQ(greeting, "hello profile 2");
     EXPECT_EQ(container.read(profileProvider).value(), "profile 2");
 }
+
+namespace {
+const ProviderFamily<AsyncEntry<QString>, QString> loadedNoteProvider{
+    "loadedNote", [](Ref&, const QString& id) {
+        return std::make_shared<AsyncEntry<QString>>([](QString id) -> QCoro::Task<QString> {
+            const int attempt = ++loadCount;
+            co_await sleepFor(*asyncClock, 100);
+            co_return QString("%1 #%2").arg(id).arg(attempt);
+        }(id));
+    }};
+
+QCoro::Task<> storeNote(ProviderContainer& container, QString& note) {
+    note = co_await container.future(loadedNoteProvider, QString("n1"));
+}
+}  // namespace
+
+TEST_F(AsyncEntries, FamilyMembersEndTheirLoadWhenDisposedAndWaitersGetTheRebuiltMember) {
+    ProviderContainer container;
+    QString note;
+    auto waiter = storeNote(container, note);
+    const auto first = container.read(loadedNoteProvider, QString("n1"));
+    clock.advance(50);
+    container.invalidate(loadedNoteProvider, QString("n1"));
+    EXPECT_TRUE(first->isDisposed());
+    clock.advance(50);  // the first load ends now; its result goes nowhere
+    processEvents();
+    EXPECT_TRUE(first->state().isLoading());
+    EXPECT_TRUE(note.isEmpty());
+    clock.advance(100);
+    processEvents();
+    EXPECT_EQ(note, "n1 #2");
+}
+
+TEST_F(AsyncEntries, WaitersFailWhenTheContainerClosesWhileLoading) {
+    auto container = std::make_unique<ProviderContainer>();
+    bool failed = false;
+    auto waiter = noteFailure(*container, failed);
+    container->close();
+    processEvents();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(container->contains(profileProvider));
+    clock.advance(100);  // the load, cut off, runs out and frees itself
+    EXPECT_EQ(loadCount, 1);
+}
