@@ -9,8 +9,6 @@
 namespace vellis {
 
 TableChanges::TableChanges(VellisDatabase& database, QObject* parent) : QObject(parent) {
-    connect(&database, &VellisDatabase::tablesChanged, this,
-            [this](const QStringList& tables, const QString&) { collect(tables); });
     connect(&database, &VellisDatabase::tablesChangedForViews, this, &TableChanges::collect);
 }
 

@@ -9,10 +9,10 @@ namespace vellis {
 
 class VellisDatabase;
 
-// Gathers the database's announcements, both the replicated ones (tablesChanged) and those only
-// views hear (tablesChangedForViews), and passes them on once per turn of the event loop as one
-// set of tables. A transaction, or a burst of them such as a sync pass, reaches each listener
-// once, however many of its tables the listener reads.
+// The feed views follow: the database's announcements for views (each job's changed tables,
+// replicated or not) passed on once per turn of the event loop as one set of tables. A job, or a
+// burst of them such as a sync pass, reaches each listener once, however many of its tables the
+// listener reads.
 class TableChanges : public QObject {
     Q_OBJECT
 

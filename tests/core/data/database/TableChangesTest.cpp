@@ -48,3 +48,19 @@ TEST(TableChanges, AnnouncementsOfOneTurnReachListenersOnceAsOneSetAndSyncHearsO
     ASSERT_EQ(views.count(), 2);
     EXPECT_EQ(tablesOf(views, 1), (QSet<QString>{"notebooks"}));
 }
+
+TEST(TableChanges, AJobOfSeveralTransactionsReachesViewsOnceAndSyncOncePerTransaction) {
+    TempFolder folder;
+    auto db = openDatabase(folder.file("vellis.db"));
+    QSignalSpy views(db.get(), &VellisDatabase::tablesChangedForViews);
+    QSignalSpy sync(db.get(), &VellisDatabase::tablesChanged);
+    db->runBlocking([](SqlCrdt& crdt) {
+        crdt.execute(
+            "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb', 'Notes', 1000, 0)");
+        crdt.execute("INSERT INTO folders (id, notebook_id, name, position) VALUES ('f', 'nb', 'F', 1000)");
+    });
+    processEvents();
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_EQ(views.at(0).at(0).toStringList(), (QStringList{"notebooks", "folders"}));
+    EXPECT_EQ(sync.count(), 2);
+}
