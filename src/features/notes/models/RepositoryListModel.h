@@ -89,6 +89,11 @@ private:
         QStringList nextKeys;
         nextKeys.reserve(next.size());
         for (const Item& item : next) nextKeys.append(keyOf(item));
+        if (nextKeys == _keys) {
+            // The usual reload after an edit: the same rows in the same order.
+            updateContents(next);
+            return;
+        }
         const ListDiff diff = ListDiff::between(_keys, nextKeys);
         if (diff.duplicateKeys) {
             beginResetModel();
@@ -124,6 +129,18 @@ private:
         } else {
             relayout(next, nextKeys);
         }
+        if (firstChanged >= 0) Q_EMIT dataChanged(index(firstChanged), index(lastChanged));
+    }
+
+    // Rows stay where they are; those whose content differs are announced as one range.
+    void updateContents(const QList<Item>& next) {
+        int firstChanged = -1, lastChanged = -1;
+        for (int row = 0; row < next.size(); ++row) {
+            if (_items[row] == next[row]) continue;
+            if (firstChanged < 0) firstChanged = row;
+            lastChanged = row;
+        }
+        _items = next;
         if (firstChanged >= 0) Q_EMIT dataChanged(index(firstChanged), index(lastChanged));
     }
 
