@@ -21,8 +21,13 @@ VELLIS_DECLARE_ERROR(ProviderError, VellisError);
 // Any provider or family, by identity: a batch of them is invalidated in one pass.
 class ProviderId {
 public:
-    template <class P>
-    ProviderId(const P& provider) : _address(&provider) {}
+    template <class T>
+    ProviderId(const Provider<T>& provider) : _address(&provider) {}
+    template <class T>
+    ProviderId(const AsyncProvider<T>& provider) : _address(&provider) {}
+    template <class T, class Key>
+    ProviderId(const ProviderFamily<T, Key>& family) : _address(&family) {}
+
     const void* address() const { return _address; }
 
 private:

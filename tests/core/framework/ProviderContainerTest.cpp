@@ -137,6 +137,25 @@ TEST_F(ProviderContainerTest, FamilyKeysAreSeparateEntries) {
     EXPECT_EQ(log.events, (std::vector<QString>{"dispose note a", "dispose note b"}));
 }
 
+TEST_F(ProviderContainerTest, ABatchRebuildsEachEntryAViewReadsAgainOnce) {
+    ProviderContainer container;
+    // A view that reads the controller again as soon as it is dropped.
+    QObject view;
+    QObject::connect(&container, &ProviderContainer::entryReplaced, &view, [&](const QString& name) {
+        if (name == "controller") container.read(controllerProvider);
+    });
+    container.read(controllerProvider);
+    container.read(noteProvider, QString("n1"));
+    log.events.clear();
+
+    container.invalidateAll({controllerProvider, repositoryProvider, noteProvider});
+    EXPECT_EQ(log.builds("controller"), 1);
+    EXPECT_EQ(log.builds("repository"), 1);
+    EXPECT_EQ(log.builds("config"), 0);
+    EXPECT_FALSE(container.contains(noteProvider));  // nobody read it again
+    EXPECT_EQ(*container.read(controllerProvider), "ctl(repo(cfg))");
+}
+
 namespace {
 extern const Provider<int> cycleA;
 const Provider<int> cycleB{"cycleB", [](Ref& ref) { return std::make_shared<int>(*ref.watch(cycleA)); }};
