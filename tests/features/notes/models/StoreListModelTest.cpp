@@ -220,3 +220,19 @@ TEST_F(StoreListModelTest, TwentyThousandNotesInAListViewKeepTheSelectionAndTheT
     EXPECT_EQ(list.rowCount(), 20'000 + 1 - 1 - 40);
     EXPECT_EQ(list.at(list.rowOfKey("n15000")).title, "Renamed");
 }
+
+TEST_F(StoreListModelTest, AFailedReloadKeepsTheRowsAndSaysWhy) {
+    const QString notebook = runTask(repository.createNotebook("Notes"));
+    addNotes(*store, notebook, 3);
+    NoteListModel list(store, notebook);
+    waitForLoads(list);
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_FALSE(list.error());
+
+    runTask(store->db->close());
+    Q_EMIT store->changes->changed({"notes"});
+    waitForLoads(list);
+    ASSERT_TRUE(list.error());
+    EXPECT_EQ(list.error()->typeName, "DatabaseOpenError");
+    EXPECT_EQ(rowTexts(list), (QStringList{"n2", "n1", "n0"}));
+}
