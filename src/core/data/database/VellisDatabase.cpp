@@ -24,6 +24,10 @@ void createFolderOf(const QString& path) {
 VellisDatabase::VellisDatabase(const Clock& wallClock) : _wallClock(wallClock) {}
 
 VellisDatabase::~VellisDatabase() {
+    closeNow();
+}
+
+void VellisDatabase::closeNow() {
     if (_db) _worker.runBlocking([this] { closeOnWorker(); });
 }
 

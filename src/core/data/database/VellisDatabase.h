@@ -35,10 +35,13 @@ public:
     static QCoro::Task<std::unique_ptr<VellisDatabase>> open(
         QString key, QString nodeId, QString path, const Clock& wallClock = SystemClock::instance());
 
-    ~VellisDatabase() override;  // closes the connection if close() was not awaited
+    ~VellisDatabase() override;  // closes the connection if it is still open
 
     // Completes when the connection is closed. Jobs handed in before it still run first.
     QCoro::Task<> close();
+    // The same, blocking the calling thread until the connection is closed: for disposal, where
+    // nothing may be left waiting.
+    void closeNow();
     bool isOpen() const { return _crdt != nullptr; }
 
     // The replication layer. Use it only inside a job on the database thread.

@@ -41,9 +41,9 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     auto store = std::make_shared<OpenNoteStore>();
     store->db = co_await DatabaseRecovery::openDbWithRecovery(key, nodeId, path);
     VellisDatabase* db = store->db.get();
-    // Closing waits for the jobs handed in before it; the store object keeps the database alive
-    // until the last reader lets go of it.
-    ref.onDispose([store] { runDetached(store->db->close()); });
+    // Closing waits for the jobs handed in before it, and leaves nothing running behind it; the
+    // store object keeps the database alive until the last reader lets go of it.
+    ref.onDispose([store] { store->db->closeNow(); });
     if (setAsideCopies(path) != setAsideBefore) recoveryPrompt->raise();
 
     // Views follow the store: every announced change drops the entries that read those tables,
