@@ -4,9 +4,10 @@
 #include "core/framework/TimerFactory.h"
 
 #include <QElapsedTimer>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 #include <QCoro/QCoroFuture>
 
@@ -70,7 +71,16 @@ struct Step {
 const Step realSteps[] = {
     {"a timer of the event loop", [] { return sleepFor(QtTimerFactory::instance(), 20); }},
     {"a job on another thread",
-     []() -> QCoro::Task<> { co_await QtConcurrent::run([] { QThread::msleep(20); }); }},
+     []() -> QCoro::Task<> {
+         auto promise = std::make_shared<QPromise<void>>();
+         QFuture<void> done = promise->future();
+         promise->start();
+         QThreadPool::globalInstance()->start([promise] {
+             QThread::msleep(20);
+             promise->finish();
+         });
+         co_await done;
+     }},
 };
 
 }  // namespace
