@@ -8,7 +8,9 @@ struct ProviderContainer::Entry {
     QString name;
     std::shared_ptr<Ref> ref;
     std::shared_ptr<void> value;
-    AsyncEntrySignal* async = nullptr;
+    AsyncEntryBase* async = nullptr;
+    bool ownsAsync = true;
+    QMetaObject::Connection settled;
     bool building = true;
     quint64 sequence = 0;  // order of completed construction
     std::set<EntryId> dependencies;
@@ -45,6 +47,7 @@ ProviderContainer::~ProviderContainer() {
 }
 
 void ProviderContainer::close() {
+    _closed = true;
     std::set<EntryId> all;
     for (const auto& [id, entry] : _entries) all.insert(id);
     disposeEntries(std::move(all), false);
@@ -67,6 +70,7 @@ std::shared_ptr<void> ProviderContainer::obtain(const EntryId& id, const QString
             Built built = overridden != _overrides.end() ? overridden->second(raw->ref) : build(raw->ref);
             raw->value = std::move(built.value);
             raw->async = built.async;
+            raw->ownsAsync = built.owned;
         } catch (...) {
             // Nothing half-built stays behind: undo its links and clean-ups, then let the reader see why.
             unlinkFromDependencies(id, raw->dependencies);
@@ -77,6 +81,9 @@ std::shared_ptr<void> ProviderContainer::obtain(const EntryId& id, const QString
         }
         raw->building = false;
         raw->sequence = _nextSequence++;
+        if (raw->async)
+            raw->settled =
+                connect(raw->async, &StateNotifier::changed, this, [this, id] { asyncSettled(id); });
         found = _entries.find(id);
     }
 
@@ -109,6 +116,15 @@ void ProviderContainer::invalidateIds(const std::vector<EntryId>& ids) {
     disposeEntries(std::move(closure), true);
 }
 
+void ProviderContainer::invalidateAll(const std::vector<ProviderId>& providers) {
+    std::vector<EntryId> ids;
+    for (const ProviderId& provider : providers) {
+        const auto more = idsOfProvider(provider.address());
+        ids.insert(ids.end(), more.begin(), more.end());
+    }
+    invalidateIds(ids);
+}
+
 void ProviderContainer::asyncSettled(const EntryId& id) {
     const auto found = _entries.find(id);
     if (found == _entries.end() || found->second->building) return;
@@ -118,10 +134,10 @@ void ProviderContainer::asyncSettled(const EntryId& id) {
     Q_EMIT entryChanged(name);
 }
 
-std::vector<ProviderContainer::EntryId> ProviderContainer::idsOfFamily(const void* family) const {
+std::vector<ProviderContainer::EntryId> ProviderContainer::idsOfProvider(const void* provider) const {
     std::vector<EntryId> ids;
     for (const auto& [id, entry] : _entries)
-        if (id.first == family) ids.push_back(id);
+        if (id.first == provider) ids.push_back(id);
     return ids;
 }
 
@@ -156,8 +172,8 @@ void ProviderContainer::disposeEntries(std::set<EntryId> ids, bool announce) {
     for (const auto& entry : doomed) {
         entry->ref->dispose();
         if (entry->async) {
-            entry->async->disposed = true;
-            Q_EMIT entry->async->settled();
+            disconnect(entry->settled);
+            if (entry->ownsAsync) entry->async->dispose();
         }
         entry->value.reset();
         if (announce && self) Q_EMIT entryReplaced(entry->name);

@@ -137,6 +137,25 @@ TEST_F(ProviderContainerTest, FamilyKeysAreSeparateEntries) {
     EXPECT_EQ(log.events, (std::vector<QString>{"dispose note a", "dispose note b"}));
 }
 
+TEST_F(ProviderContainerTest, ABatchRebuildsEachEntryAViewReadsAgainOnce) {
+    ProviderContainer container;
+    // A view that reads the controller again as soon as it is dropped.
+    QObject view;
+    QObject::connect(&container, &ProviderContainer::entryReplaced, &view, [&](const QString& name) {
+        if (name == "controller") container.read(controllerProvider);
+    });
+    container.read(controllerProvider);
+    container.read(noteProvider, QString("n1"));
+    log.events.clear();
+
+    container.invalidateAll({controllerProvider, repositoryProvider, noteProvider});
+    EXPECT_EQ(log.builds("controller"), 1);
+    EXPECT_EQ(log.builds("repository"), 1);
+    EXPECT_EQ(log.builds("config"), 0);
+    EXPECT_FALSE(container.contains(noteProvider));  // nobody read it again
+    EXPECT_EQ(*container.read(controllerProvider), "ctl(repo(cfg))");
+}
+
 namespace {
 extern const Provider<int> cycleA;
 const Provider<int> cycleB{"cycleB", [](Ref& ref) { return std::make_shared<int>(*ref.watch(cycleA)); }};
@@ -255,4 +274,48 @@ TEST_F(AsyncEntries, InvalidatingWhileLoadingDropsTheStaleResultAndWaitersGetThe
     processEvents();
     EXPECT_EQ(greeting, "hello profile 2");
     EXPECT_EQ(container.read(profileProvider).value(), "profile 2");
+}
+
+namespace {
+const ProviderFamily<AsyncEntry<QString>, QString> loadedNoteProvider{
+    "loadedNote", [](Ref&, const QString& id) {
+        return std::make_shared<AsyncEntry<QString>>([](QString id) -> QCoro::Task<QString> {
+            const int attempt = ++loadCount;
+            co_await sleepFor(*asyncClock, 100);
+            co_return QString("%1 #%2").arg(id).arg(attempt);
+        }(id));
+    }};
+
+QCoro::Task<> storeNote(ProviderContainer& container, QString& note) {
+    note = co_await container.future(loadedNoteProvider, QString("n1"));
+}
+}  // namespace
+
+TEST_F(AsyncEntries, FamilyMembersEndTheirLoadWhenDisposedAndWaitersGetTheRebuiltMember) {
+    ProviderContainer container;
+    QString note;
+    auto waiter = storeNote(container, note);
+    const auto first = container.read(loadedNoteProvider, QString("n1"));
+    clock.advance(50);
+    container.invalidate(loadedNoteProvider, QString("n1"));
+    EXPECT_TRUE(first->isDisposed());
+    clock.advance(50);  // the first load ends now; its result goes nowhere
+    processEvents();
+    EXPECT_TRUE(first->state().isLoading());
+    EXPECT_TRUE(note.isEmpty());
+    clock.advance(100);
+    processEvents();
+    EXPECT_EQ(note, "n1 #2");
+}
+
+TEST_F(AsyncEntries, WaitersFailWhenTheContainerClosesWhileLoading) {
+    auto container = std::make_unique<ProviderContainer>();
+    bool failed = false;
+    auto waiter = noteFailure(*container, failed);
+    container->close();
+    processEvents();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(container->contains(profileProvider));
+    clock.advance(100);  // the load, cut off, runs out and frees itself
+    EXPECT_EQ(loadCount, 1);
 }

@@ -88,7 +88,7 @@ private:
 template <class T>
 T settled(ProviderContainer& container, const ProviderFamily<AsyncEntry<T>, QString>& family,
           const QString& key) {
-    return runTask(container.read(family, key)->future());
+    return runTask(container.future(family, key));
 }
 
 }  // namespace
@@ -151,10 +151,14 @@ TEST_F(NoteStoreProvidersTest, AKeychainErrorFailsTheRepositoryAndEveryEntryWait
     EXPECT_THROW(settled(*container, notebookNotesProvider, QString("all")), std::exception);
 }
 
-TEST_F(NoteStoreProvidersTest, ARefreshAfterAWriteReloadsEveryWatchedEntryExactlyOnce) {
+TEST_F(NoteStoreProvidersTest, AWriteReloadsOnceEveryWatchedEntryThatReadsItsTablesAndNoOther) {
     auto container = freshContainer();
     const auto repository = runTask(container->future(noteRepositoryProvider));
     const QString notebookId = notebooks(*container).front().id;
+    const QString noteId =
+        runTask(repository->createNote(notebookId, std::nullopt, "Groceries", NoteStyle::outline,
+                                       {NoteBlock{{}, NoteBlockType::paragraph, "milk"}}));
+    vellis::testing::processEvents();  // the start-up's and the note's announcements
 
     Views views(*container);
     views.watch(notebooksProvider);
@@ -166,31 +170,53 @@ TEST_F(NoteStoreProvidersTest, ARefreshAfterAWriteReloadsEveryWatchedEntryExactl
     views.watch(notebookNotesProvider, notebookId);
     views.watch(notebookNameProvider, notebookId);
     views.watch(foldersProvider, notebookId);
-    views.watch(searchProvider, QString(" "));
-    EXPECT_EQ(runTask(container->future(allNotesCountProvider)), 0);
-
-    const QString noteId =
-        runTask(repository->createNote(notebookId, std::nullopt, "Groceries", NoteStyle::outline,
-                                       {NoteBlock{{}, NoteBlockType::paragraph, "milk"}}));
+    views.watch(searchProvider, QString("milk"));
     views.watch(noteProvider, noteId);
     views.watch(noteVersionsProvider, noteId);
-    views.reloads.clear();
 
-    const std::function<void()> refreshes[] = {
-        [&] { refreshNotesContainer(*container); },
-        [&] { refreshNotesData(*container); },
+    const QStringList noteLists{"notebooks",      "allNotesCount",      "trashedNotebooks",
+                                "trashedFolders", "notebookNotes(all)", "notebookNotes(" + notebookId + ")",
+                                "search(milk)"};
+    const QStringList everything =
+        noteLists + QStringList{"trash", "notebookName(" + notebookId + ")", "folders(" + notebookId + ")",
+                                "note(" + noteId + ")", "noteVersions(" + noteId + ")"};
+    struct Case {
+        const char* write;
+        std::function<void()> run;
+        QStringList reloaded;
     };
-    for (const auto& refresh : refreshes) {
+    const std::vector<Case> cases = {
+        {"edit a note's blocks",
+         [&] {
+             NoteUpdate update;
+             update.blocks = QList<NoteBlock>{NoteBlock{{}, NoteBlockType::paragraph, "milk and eggs"}};
+             runTask(repository->updateNote(noteId, update));
+         },
+         noteLists + QStringList{"trash", "note(" + noteId + ")"}},
+        {"rename the notebook", [&] { runTask(repository->renameNotebook(notebookId, "Home")); },
+         noteLists + QStringList{"notebookName(" + notebookId + ")"}},
+        {"add a folder", [&] { runTask(repository->createFolder(notebookId, "Errands")); },
+         noteLists + QStringList{"folders(" + notebookId + ")"}},
+        {"keep a version",
+         [&] { runTask(repository->snapshotNote(noteId)); },
+         {"noteVersions(" + noteId + ")"}},
+        {"rewrite full-text rows (views only)",
+         [&] { runTask(repository->rebuildFtsForNotes({noteId})); },
+         {"search(milk)"}},
+        {"purge tombstones (views only)", [&] { runTask(repository->vacuumTombstones()); }, everything},
+    };
+    for (const Case& c : cases) {
         views.reloads.clear();
-        refresh();
-        for (const auto& [name, count] : views.reloads) EXPECT_EQ(count, 1) << name.toStdString();
-        EXPECT_EQ(views.reloads.size(), 12u);
-        EXPECT_EQ(runTask(container->future(allNotesCountProvider)), 1);
-        EXPECT_EQ(settled(*container, notebookNotesProvider, notebookId).size(), 1);
-        EXPECT_EQ(settled(*container, notebookNotesProvider, QString("all")).front().title, "Groceries");
-        EXPECT_EQ(notebooks(*container).front().noteCount, 1);
-        EXPECT_TRUE(container->contains(noteRepositoryProvider));  // the store itself stays
+        c.run();
+        vellis::testing::processEvents();
+        std::map<QString, int> expected;
+        for (const QString& name : c.reloaded) expected[name] = 1;
+        EXPECT_EQ(views.reloads, expected) << c.write;
     }
+    EXPECT_EQ(settled(*container, notebookNameProvider, notebookId), "Home");
+    EXPECT_EQ(settled(*container, foldersProvider, notebookId).size(), 1);
+    EXPECT_EQ(settled(*container, noteVersionsProvider, noteId).size(), 1);
+    EXPECT_TRUE(container->contains(noteRepositoryProvider));  // the store itself stays
 }
 
 TEST_F(NoteStoreProvidersTest, ChoosingAnotherSortReloadsTheWatchedNoteListsWithoutARefresh) {
@@ -204,6 +230,8 @@ TEST_F(NoteStoreProvidersTest, ChoosingAnotherSortReloadsTheWatchedNoteListsWith
     views.watch(notebookNotesProvider, QString("all"));
     views.watch(notebooksProvider);
     EXPECT_EQ(settled(*container, notebookNotesProvider, QString("all")).size(), 2);
+    vellis::testing::processEvents();  // the notes' own announcements
+    views.reloads.clear();
 
     container->read(noteSortProvider)->select(NoteSort::title);
     EXPECT_EQ(views.reloads[QString("notebookNotes(all)")], 1);

@@ -24,6 +24,10 @@ void createFolderOf(const QString& path) {
 VellisDatabase::VellisDatabase(const Clock& wallClock) : _wallClock(wallClock) {}
 
 VellisDatabase::~VellisDatabase() {
+    closeNow();
+}
+
+void VellisDatabase::closeNow() {
     if (_db) _worker.runBlocking([this] { closeOnWorker(); });
 }
 
@@ -55,9 +59,36 @@ void VellisDatabase::openOnWorker(const QString& key, const QString& nodeId, con
         QMetaObject::invokeMethod(
             this, [this, tables, clock = hlc.toString()] { Q_EMIT tablesChanged(tables, clock); },
             Qt::QueuedConnection);
+        addForViews(tables);
     });
     _db = db;
     _crdt = std::move(crdt);
+}
+
+void VellisDatabase::announceToViews(const QStringList& tables) {
+    addForViews(tables);
+}
+
+void VellisDatabase::addForViews(const QStringList& tables) {
+    for (const QString& table : tables)
+        if (!_changedForViews.contains(table)) _changedForViews.append(table);
+    // Outside a job (opening) there is no end of a job to wait for.
+    if (!_inJob) ViewAnnouncement{*this};
+}
+
+VellisDatabase::ViewAnnouncement::ViewAnnouncement(VellisDatabase& database) : _database(database) {
+    _database._inJob = true;
+}
+
+VellisDatabase::ViewAnnouncement::~ViewAnnouncement() {
+    _database._inJob = false;
+    if (_database._changedForViews.isEmpty()) return;
+    QMetaObject::invokeMethod(
+        &_database,
+        [database = &_database, tables = std::exchange(_database._changedForViews, {})] {
+            Q_EMIT database->tablesChangedForViews(tables);
+        },
+        Qt::QueuedConnection);
 }
 
 SqlCrdt& VellisDatabase::openCrdt() {

@@ -199,16 +199,37 @@ private:
     // A job on the database thread whose statements all run in one replication-layer transaction.
     template <class Job>
     auto write(Job job) -> QCoro::Task<std::invoke_result_t<Job, CrdtExecutor&>> {
+        return _database.run([job = std::move(job)](SqlCrdt& crdt) mutable { return transact(crdt, job); });
+    }
+
+    // As write, for a write the replication layer does not announce (rows erased without
+    // tombstones, full-text rows): after its commit the views, and only they, hear of `tables`.
+    template <class Job>
+    auto writeUnannounced(QStringList tables, Job job)
+        -> QCoro::Task<std::invoke_result_t<Job, CrdtExecutor&>> {
         using Result = std::invoke_result_t<Job, CrdtExecutor&>;
-        return _database.run([job = std::move(job)](SqlCrdt& crdt) mutable -> Result {
+        return _database.run([this, tables, job = std::move(job)](SqlCrdt& crdt) mutable -> Result {
             if constexpr (std::is_void_v<Result>) {
-                crdt.transaction([&](CrdtExecutor& tx) { job(tx); });
+                transact(crdt, job);
+                _database.announceToViews(tables);
             } else {
-                std::optional<Result> result;
-                crdt.transaction([&](CrdtExecutor& tx) { result.emplace(job(tx)); });
-                return std::move(*result);
+                Result result = transact(crdt, job);
+                _database.announceToViews(tables);
+                return result;
             }
         });
+    }
+
+    template <class Job>
+    static auto transact(SqlCrdt& crdt, Job& job) -> std::invoke_result_t<Job, CrdtExecutor&> {
+        using Result = std::invoke_result_t<Job, CrdtExecutor&>;
+        if constexpr (std::is_void_v<Result>) {
+            crdt.transaction([&](CrdtExecutor& tx) { job(tx); });
+        } else {
+            std::optional<Result> result;
+            crdt.transaction([&](CrdtExecutor& tx) { result.emplace(job(tx)); });
+            return std::move(*result);
+        }
     }
 
     SqlCrdt& crdt() { return _database.crdt(); }

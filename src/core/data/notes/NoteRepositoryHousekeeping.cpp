@@ -1,3 +1,4 @@
+#include "core/data/database/NoteTables.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
 #include "core/data/notes/TreeSqlArgs.h"
@@ -70,7 +71,7 @@ QCoro::Task<> NoteRepository::ensureSeeded() {
 }
 
 QCoro::Task<> NoteRepository::resetToDefaultState() {
-    return write([this](CrdtExecutor& tx) {
+    return writeUnannounced(notetables::all(), [this](CrdtExecutor& tx) {
         // Straight on the connection: no tombstones, so nothing of the erased library is ever sent.
         for (const char* table :
              {"notes_fts", "note_versions", "note_blocks", "notes", "folders", "notebooks"}) {

@@ -1,3 +1,4 @@
+#include "core/data/database/NoteTables.h"
 #include "core/data/notes/IdRuns.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
@@ -94,7 +95,7 @@ QCoro::Task<> NoteRepository::removeNotebooks(QStringList notebookIds) {
 }
 
 QCoro::Task<> NoteRepository::rebuildFtsForNotes(QStringList noteIds) {
-    return write([=, this](CrdtExecutor& tx) {
+    return writeUnannounced({notetables::notesFts}, [=, this](CrdtExecutor& tx) {
         for (const QString& id : noteIds) {
             const auto note = crdt().query(
                 QStringLiteral("SELECT title FROM notes WHERE id = ?1 AND is_deleted = 0"), {id});

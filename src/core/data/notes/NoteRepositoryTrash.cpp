@@ -1,3 +1,4 @@
+#include "core/data/database/NoteTables.h"
 #include "core/data/notes/FolderTree.h"
 #include "core/data/notes/IdRuns.h"
 #include "core/data/notes/NoteRepository.h"
@@ -127,7 +128,7 @@ QCoro::Task<> NoteRepository::emptyTrash() {
 }
 
 QCoro::Task<int> NoteRepository::vacuumTombstones(std::optional<QDateTime> pushedThrough) {
-    return write([=, this](CrdtExecutor&) {
+    return writeUnannounced(notetables::all(), [=, this](CrdtExecutor&) {
         QDateTime cutoff =
             QDateTime::fromMSecsSinceEpoch(nowMs(), QTimeZone::utc()).addSecs(-kTombstoneAgeSeconds);
         if (pushedThrough && pushedThrough->isValid() && pushedThrough->toUTC() < cutoff) {

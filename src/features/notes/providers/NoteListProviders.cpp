@@ -1,5 +1,6 @@
 #include "features/notes/providers/NoteListProviders.h"
 
+#include "core/data/notes/NoteReadTables.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/NotesProviderTexts.h"
 #include "features/notes/providers/SortProviders.h"
@@ -28,6 +29,11 @@ std::shared_ptr<AsyncEntry<T>> member(QCoro::Task<T> load) {
 }
 
 template <class T>
+std::shared_ptr<AsyncEntry<T>> ready(T value) {
+    return AsyncEntry<T>::ready(std::move(value));
+}
+
+template <class T>
 QCoro::Task<T> loadFromStore(QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRead,
                              std::function<QCoro::Task<T>(OpenNoteStore&)> read) {
     const auto store = co_await std::move(storeRead);
@@ -38,11 +44,6 @@ QCoro::Task<T> loadFromStore(QCoro::Task<std::shared_ptr<OpenNoteStore>> storeRe
 template <class T>
 std::shared_ptr<AsyncEntry<T>> fromStore(Ref& ref, std::function<QCoro::Task<T>(OpenNoteStore&)> read) {
     return member(loadFromStore<T>(watchStore(ref), std::move(read)));
-}
-
-template <class T>
-QCoro::Task<T> ready(T value) {
-    co_return value;
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ const AsyncProvider<QList<Notebook>> notebooksProvider{
 
 const ProviderFamily<AsyncEntry<QString>, QString> notebookNameProvider{
     "notebookName", [](Ref& ref, const QString& id) {
-        if (id == QLatin1String("all")) return member(ready(QString::fromUtf8(notestexts::allNotes)));
+        if (id == QLatin1String("all")) return ready(QString::fromUtf8(notestexts::allNotes));
         return fromStore<QString>(ref, [id](OpenNoteStore& store) -> QCoro::Task<QString> {
             const auto name = co_await store.repository->getNotebookName(id);
             co_return name.value_or(QString::fromUtf8(notestexts::notebookFallback));
@@ -118,31 +119,42 @@ const ProviderFamily<AsyncEntry<QList<NoteVersion>>, QString> noteVersionsProvid
 
 const ProviderFamily<AsyncEntry<QList<Note>>, QString> searchProvider{
     "search", [](Ref& ref, const QString& query) {
-        if (query.trimmed().isEmpty()) return member(ready(QList<Note>{}));
+        if (query.trimmed().isEmpty()) return ready(QList<Note>{});
         return fromStore<QList<Note>>(
             ref, [query](OpenNoteStore& store) { return store.repository->search(query); });
     }};
 
-void refreshNotesContainer(ProviderContainer& container) {
-    container.invalidate(notebooksProvider);
-    container.invalidateFamily(notebookNameProvider);
-    container.invalidate(allNotesCountProvider);
-    container.invalidateFamily(notebookNotesProvider);
-    container.invalidateFamily(foldersProvider);
-    container.invalidateFamily(noteProvider);
-    container.invalidate(trashProvider);
-    container.invalidate(trashedNotebooksProvider);
-    container.invalidate(trashedFoldersProvider);
-    container.invalidateFamily(noteVersionsProvider);
-    container.invalidateFamily(searchProvider);
+namespace {
+
+struct Reader {
+    ProviderId provider;
+    QSet<QString> tables;
+};
+
+const std::vector<Reader>& readers() {
+    static const std::vector<Reader> all = {
+        {notebooksProvider, notereads::notebookList()},
+        {notebookNameProvider, notereads::notebookName()},
+        {allNotesCountProvider, notereads::noteList()},
+        {notebookNotesProvider, notereads::noteList()},
+        {foldersProvider, notereads::folderList()},
+        {noteProvider, notereads::note()},
+        {trashProvider, notereads::trash()},
+        {trashedNotebooksProvider, notereads::notebookList()},
+        {trashedFoldersProvider, notereads::trashedFolders()},
+        {noteVersionsProvider, notereads::noteVersions()},
+        {searchProvider, notereads::search()},
+    };
+    return all;
 }
 
-void refreshNotesData(ProviderContainer& container) {
-    refreshNotesContainer(container);
-}
+}  // namespace
 
-void refreshNotesRef(Ref& ref) {
-    refreshNotesContainer(ref.container());
+void invalidateNoteReaders(ProviderContainer& container, const QSet<QString>& tables) {
+    std::vector<ProviderId> stale;
+    for (const Reader& reader : readers())
+        if (reader.tables.intersects(tables)) stale.push_back(reader.provider);
+    if (!stale.empty()) container.invalidateAll(stale);
 }
 
 }  // namespace vellis

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
 #include "core/data/model/Folder.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteVersion.h"
 #include "core/data/model/Notebook.h"
 #include "core/data/notes/TrashedFolder.h"
-#include "features/notes/providers/AsyncEntry.h"
+#include "core/framework/AsyncEntry.h"
+#include "core/framework/ProviderContainer.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -16,8 +17,9 @@
 namespace vellis {
 
 // The lists and details the interface shows, each read from the note store once and kept until
-// one of the refresh helpers (or a change of the sort it follows) invalidates it. Family members
-// are keyed by notebook id ("all" for every note), note id or query.
+// the store announces a change to a table it reads (or the sort it follows changes): then it is
+// dropped, and whatever shows it reads it again. Family members are keyed by notebook id ("all"
+// for every note), note id or query.
 extern const AsyncProvider<QList<Notebook>> notebooksProvider;
 extern const ProviderFamily<AsyncEntry<QString>, QString> notebookNameProvider;
 extern const AsyncProvider<int> allNotesCountProvider;
@@ -30,11 +32,8 @@ extern const AsyncProvider<QList<TrashedFolder>> trashedFoldersProvider;
 extern const ProviderFamily<AsyncEntry<QList<NoteVersion>>, QString> noteVersionsProvider;
 extern const ProviderFamily<AsyncEntry<QList<Note>>, QString> searchProvider;
 
-// After a write, drop every list and detail above so that whatever shows them loads them again.
-// The three differ only in who calls them: a view, a controller or entry, or an action that runs
-// outside both. The note store itself and its path, key and node id are left alone.
-void refreshNotesData(ProviderContainer& container);
-void refreshNotesRef(Ref& ref);
-void refreshNotesContainer(ProviderContainer& container);
+// Drops, in one pass, every built entry above that reads one of the tables. The note store calls
+// it for each of its announcements; nothing else needs to.
+void invalidateNoteReaders(ProviderContainer& container, const QSet<QString>& tables);
 
 }  // namespace vellis

@@ -1,12 +1,13 @@
 #include "features/notes/providers/NoteStoreProviders.h"
 
+#include "core/data/database/DatabaseRecovery.h"
+#include "core/data/database/KeyManager.h"
+#include "core/data/database/NodeIdItem.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/DbRecoveryPromptProvider.h"
 #include "core/framework/PreferencesStoreProvider.h"
 #include "core/framework/RunDetached.h"
-#include "core/data/database/DatabaseRecovery.h"
-#include "core/data/database/KeyManager.h"
-#include "core/data/database/NodeIdItem.h"
+#include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreHooks.h"
 #include "platform/secrets/KeychainSecretStore.h"
 
@@ -40,10 +41,17 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     auto store = std::make_shared<OpenNoteStore>();
     store->db = co_await DatabaseRecovery::openDbWithRecovery(key, nodeId, path);
     VellisDatabase* db = store->db.get();
-    // Closing waits for the jobs handed in before it; the store object keeps the database alive
-    // until the last reader lets go of it.
-    ref.onDispose([store] { runDetached(store->db->close()); });
+    // Closing waits for the jobs handed in before it, and leaves nothing running behind it; the
+    // store object keeps the database alive until the last reader lets go of it.
+    ref.onDispose([store] { store->db->closeNow(); });
     if (setAsideCopies(path) != setAsideBefore) recoveryPrompt->raise();
+
+    // Views follow the store: every announced change drops the entries that read those tables,
+    // and whatever shows them reads them again. List models follow the same feed.
+    store->changes = std::make_unique<TableChanges>(*db);
+    ProviderContainer* container = &ref.container();
+    QObject::connect(store->changes.get(), &TableChanges::changed, container,
+                     [container](const QSet<QString>& tables) { invalidateNoteReaders(*container, tables); });
 
     store->repository = std::make_unique<NoteRepository>(*db);
     co_await store->repository->ensureSeeded();

@@ -24,7 +24,9 @@ extern const AsyncProvider<QString> nodeIdProvider;
 // The note store's start-up: path, key and node id fetched together; the database opened,
 // upgraded or, when unreadable, set aside and made afresh (the recovery gate is raised then);
 // seeded with "Notes"; pending raw audio recovered; dead pending notes dropped; and, without a
-// stored sync account, the daily tombstone purge started. Disposing it closes the database.
+// stored sync account, the daily tombstone purge started. From then on the store's table changes
+// invalidate the entries that read those tables (invalidateNoteReaders). Disposing it closes the
+// database.
 extern const AsyncProvider<std::shared_ptr<OpenNoteStore>> noteStoreProvider;
 // The repository of the started note store.
 extern const AsyncProvider<std::shared_ptr<NoteRepository>> noteRepositoryProvider;

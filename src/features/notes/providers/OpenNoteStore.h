@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/database/TableChanges.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
 
@@ -7,11 +8,13 @@
 
 namespace vellis {
 
-// The note store as start-up leaves it: the open database and the repository over it. Members are
-// destroyed in reverse order, the database last.
+// The note store as start-up leaves it: the open database, the repository over it, and the one
+// feed of its table changes that every view follows. Members are destroyed in reverse order, the
+// database last.
 struct OpenNoteStore {
     std::unique_ptr<VellisDatabase> db;
     std::unique_ptr<NoteRepository> repository;
+    std::unique_ptr<TableChanges> changes;
 };
 
 }  // namespace vellis

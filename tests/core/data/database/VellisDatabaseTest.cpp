@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 
 using namespace vellis;
 using namespace vellis::testing;
@@ -149,11 +150,24 @@ TEST(VellisDatabase, AnnouncesChangedTablesOnTheOpeningThread) {
 }
 
 TEST(VellisDatabase, JobsAfterCloseFailInsteadOfTouchingAClosedConnection) {
-    TempFolder folder;
-    auto db = openDatabase(folder.file("vellis.db"));
-    runTask(db->close());
-    runTask(db->close());  // closing twice is harmless
-    EXPECT_THROW(runTask(db->run([](SqlCrdt& crdt) { return crdt.query("SELECT 1"); })), VellisError);
+    for (const bool blocking : {false, true}) {
+        TempFolder folder;
+        auto db = openDatabase(folder.file("vellis.db"));
+        // A job handed in before the close still runs on the open connection.
+        auto before = db->run([](SqlCrdt& crdt) {
+            QThread::msleep(30);
+            return crdt.query("SELECT 1 AS one").front().integer("one");
+        });
+        if (blocking) {
+            db->closeNow();
+            db->closeNow();
+        } else {
+            runTask(db->close());
+            runTask(db->close());  // closing twice is harmless
+        }
+        EXPECT_EQ(runTask(std::move(before)), 1) << "blocking: " << blocking;
+        EXPECT_THROW(runTask(db->run([](SqlCrdt& crdt) { return crdt.query("SELECT 1"); })), VellisError);
+    }
 }
 
 namespace {

@@ -1,0 +1,17 @@
+#include "features/notes/models/FolderListModel.h"
+
+#include "core/data/notes/NoteReadTables.h"
+
+namespace vellis {
+
+FolderListModel::FolderListModel(std::shared_ptr<OpenNoteStore> store, QString notebookId, QObject* parent)
+    : RepositoryListModel(std::move(store), notereads::folderList(), parent),
+      _notebookId(std::move(notebookId)) {
+    setLoad([id = _notebookId](NoteRepository& repository) { return repository.getFolders(id); });
+}
+
+QVariant FolderListModel::present(const Folder& folder, int role) const {
+    return role == PrimaryTextRole ? QVariant(folder.name) : QVariant();
+}
+
+}  // namespace vellis

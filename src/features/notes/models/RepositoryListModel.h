@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/data/notes/NoteRepository.h"
+#include "core/framework/AsyncEntry.h"
+#include "features/notes/models/ListDiff.h"
+#include "features/notes/models/StoreListModel.h"
+#include "features/notes/providers/OpenNoteStore.h"
+#include "ui/widgets/ListRoles.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vellis {
+
+// A StoreListModel of repository items, one row per item. A subclass says what to read
+// (setLoad), how an item is keyed and how it shows in the list roles.
+template <class Item>
+class RepositoryListModel : public StoreListModel {
+public:
+    using Load = std::function<QCoro::Task<QList<Item>>(NoteRepository&)>;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(_items.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+        if (role == KeyRole) return _keys[index.row()];
+        return present(_items[index.row()], role);
+    }
+
+    const QList<Item>& items() const { return _items; }
+    const Item& at(int row) const { return _items.at(row); }
+    QString keyAt(int row) const override { return _keys.value(row); }
+    int rowOfKey(const QString& key) const override { return _rows.value(key, -1); }
+
+protected:
+    RepositoryListModel(std::shared_ptr<OpenNoteStore> store, QSet<QString> tables, QObject* parent)
+        : StoreListModel(std::move(store), std::move(tables), parent) {}
+
+    // Sets what the list reads and loads it.
+    void setLoad(Load load) {
+        _load = std::move(load);
+        restart();
+    }
+
+    virtual QString keyOf(const Item& item) const = 0;
+    virtual QVariant present(const Item& item, int role) const = 0;
+
+private:
+    // Up to this many separate runs of rows arriving or leaving are announced row by row; more,
+    // or a new order, as one change of layout.
+    static constexpr int kMaxRowRuns = 16;
+
+    // The parameters keep the store and the recipe alive for as long as the load runs.
+    static QCoro::Task<QList<Item>> read(std::shared_ptr<OpenNoteStore> store, Load load) {
+        co_return co_await load(*store->repository);
+    }
+
+    void startLoad() override {
+        if (_running) _running->dispose();
+        // The load before it may be the one whose settling brought us here: it goes one load later.
+        _previous = std::move(_running);
+        _running = std::make_unique<AsyncEntry<QList<Item>>>(read(store(), _load));
+        connect(_running.get(), &StateNotifier::changed, this, [this] { settle(); });
+        if (!_running->state().isLoading()) settle();
+    }
+
+    void settle() {
+        const AsyncValue<QList<Item>>& state = _running->state();
+        if (state.hasValue()) {
+            apply(*state.valueOrNull());
+            loadEnded(std::nullopt);
+        } else {
+            loadEnded(state.error());
+        }
+    }
+
+    // Brings the rows in line with `next`, telling views only what differs.
+    void apply(const QList<Item>& next) {
+        QStringList nextKeys;
+        nextKeys.reserve(next.size());
+        for (const Item& item : next) nextKeys.append(keyOf(item));
+        if (nextKeys == _keys) {
+            // The usual reload after an edit: the same rows in the same order.
+            updateContents(next);
+            return;
+        }
+        const ListDiff diff = ListDiff::between(_keys, nextKeys);
+        if (diff.duplicateKeys) {
+            beginResetModel();
+            replaceWith(next, nextKeys);
+            endResetModel();
+            return;
+        }
+
+        // Rows that stay but show something new, numbered as in `next`.
+        int firstChanged = -1, lastChanged = -1;
+        for (int row = 0; row < next.size(); ++row) {
+            const int shown = _rows.value(nextKeys[row], -1);
+            if (shown < 0 || _items[shown] == next[row]) continue;
+            if (firstChanged < 0) firstChanged = row;
+            lastChanged = row;
+        }
+
+        if (!diff.reordered && diff.removed.size() + diff.inserted.size() <= kMaxRowRuns) {
+            for (const auto& [first, last] : diff.removed) {
+                beginRemoveRows({}, first, last);
+                _items.remove(first, last - first + 1);
+                _keys.remove(first, last - first + 1);
+                endRemoveRows();
+            }
+            for (const auto& [first, last] : diff.inserted) {
+                const qsizetype count = last - first + 1;
+                beginInsertRows({}, first, last);
+                _items = _items.first(first) + next.mid(first, count) + _items.sliced(first);
+                _keys = _keys.first(first) + nextKeys.mid(first, count) + _keys.sliced(first);
+                endInsertRows();
+            }
+            replaceWith(next, nextKeys);
+        } else {
+            relayout(next, nextKeys);
+        }
+        if (firstChanged >= 0) Q_EMIT dataChanged(index(firstChanged), index(lastChanged));
+    }
+
+    // Rows stay where they are; those whose content differs are announced as one range.
+    void updateContents(const QList<Item>& next) {
+        int firstChanged = -1, lastChanged = -1;
+        for (int row = 0; row < next.size(); ++row) {
+            if (_items[row] == next[row]) continue;
+            if (firstChanged < 0) firstChanged = row;
+            lastChanged = row;
+        }
+        _items = next;
+        if (firstChanged >= 0) Q_EMIT dataChanged(index(firstChanged), index(lastChanged));
+    }
+
+    // One change of layout: every row may move, arrive or leave; persistent indexes (the view's
+    // selection among them) follow their keys.
+    void relayout(const QList<Item>& next, const QStringList& nextKeys) {
+        Q_EMIT layoutAboutToBeChanged();
+        const QModelIndexList before = persistentIndexList();
+        QStringList keysBefore;
+        keysBefore.reserve(before.size());
+        for (const QModelIndex& index : before) keysBefore.append(_keys.value(index.row()));
+        replaceWith(next, nextKeys);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QString& key : keysBefore) {
+            const int row = _rows.value(key, -1);
+            after.append(row >= 0 ? createIndex(row, 0) : QModelIndex());
+        }
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged();
+    }
+
+    void replaceWith(const QList<Item>& next, const QStringList& nextKeys) {
+        _items = next;
+        _keys = nextKeys;
+        _rows.clear();
+        _rows.reserve(_keys.size());
+        for (int row = 0; row < _keys.size(); ++row) _rows.insert(_keys[row], row);
+    }
+
+    Load _load;
+    std::unique_ptr<AsyncEntry<QList<Item>>> _running;
+    std::unique_ptr<AsyncEntry<QList<Item>>> _previous;
+    QList<Item> _items;
+    QStringList _keys;
+    QHash<QString, int> _rows;
+};
+
+}  // namespace vellis

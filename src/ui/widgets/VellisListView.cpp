@@ -1,0 +1,68 @@
+#include "ui/widgets/VellisListView.h"
+
+#include "ui/theme/Theme.h"
+#include "ui/widgets/VellisListDelegate.h"
+
+#include <QScrollBar>
+
+namespace vellis {
+
+VellisListView::VellisListView(QWidget* parent) : QListView(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setItemDelegate(new VellisListDelegate(VellisListDelegate::Lines::one, this));
+    connect(&Theme::instance(), &Theme::changed, this, &VellisListView::applyTheme);
+    applyTheme();
+}
+
+void VellisListView::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* previous = this->model()) disconnect(previous, nullptr, this, nullptr);
+    QListView::setModel(model);
+    if (!model) return;
+    // The "done" signals are connected after the view's own handlers, so the rows are laid out
+    // anew when these run. Removals are caught in rowsAboutToBeRemoved, before the view lets go
+    // of the rows.
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, &VellisListView::keepTopRow);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &VellisListView::keepTopRow);
+    for (auto done : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, done, this, &VellisListView::restoreTopRow);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &VellisListView::restoreTopRow);
+}
+
+void VellisListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    keepTopRow();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void VellisListView::applyTheme() {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colors(this).paper);
+    setPalette(colours);
+    // The row height follows the text scale.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void VellisListView::keepTopRow() {
+    _atTop = verticalScrollBar()->value() == 0;
+    _topRow = indexAt(QPoint(viewport()->width() / 2, 0));
+    _topRowOffset = _topRow.isValid() ? visualRect(_topRow).top() : 0;
+}
+
+void VellisListView::restoreTopRow() {
+    executeDelayedItemsLayout();
+    if (_atTop) {
+        verticalScrollBar()->setValue(0);
+    } else if (_topRow.isValid()) {
+        const int moved = visualRect(_topRow).top() - _topRowOffset;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+    }
+}
+
+}  // namespace vellis
