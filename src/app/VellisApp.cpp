@@ -1,9 +1,9 @@
 #include "app/VellisApp.h"
 
 #include "app/AppTexts.h"
-#include "app/NotificationOpenHook.h"
 #include "app/RootOverlays.h"
 #include "app/ToastPresenter.h"
+#include "core/framework/NotificationOpenHook.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
 #include "features/capture/CaptureInPaneController.h"
