@@ -8,6 +8,7 @@
 #include "core/framework/RunDetached.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
+#include "features/capture/bridges/RecordingService.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisShell.h"
 #include "router/AppRouterProvider.h"

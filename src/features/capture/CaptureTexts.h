@@ -19,4 +19,8 @@ inline const QString cloudOfferMessage = QStringLiteral(
     "anytime in Settings.");
 inline const QString cloudOfferConfirm = QStringLiteral("Turn on");
 
+// Sent with the background-processing request to the host, which may show them.
+inline const QString processingTitle = QStringLiteral("Creating your note…");
+inline const QString processingBody = QStringLiteral("Transcribing and organizing on-device.");
+
 }  // namespace vellis::capturetexts
