@@ -16,8 +16,8 @@ PACKAGES=(
   # storage, crypto, archives, media
   libbotan-2-dev libzip-dev zlib1g-dev nlohmann-json3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; the microphone test records from a sound server of its own
+  libgtest-dev libgmock-dev libbenchmark-dev pulseaudio
   # running without a display or desktop session: virtual display, session bus, Secret Service
   xvfb xauth dbus dbus-user-session gnome-keyring
   # fonts

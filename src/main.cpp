@@ -10,6 +10,8 @@
 #include "core/framework/AppPaths.h"
 #include "core/framework/EventLog.h"
 #include "core/framework/ProviderContainer.h"
+#include "platform/channels/ChannelMessenger.h"
+#include "platform/channels/DesktopChannelHost.h"
 #include "router/AppRouterProvider.h"
 #include "ui/theme/VellisFonts.h"
 #include "ui/widgets/VellisHost.h"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
         return *exitCode;
     vellis::VellisFonts::registerBundledFonts();
 
+    // The host side of the recording, processing, device-statistics and encoder channels.
+    vellis::ChannelMessenger::installHost(std::make_shared<vellis::DesktopChannelHost>());
     vellis::ProviderContainer container;
     // The first frame is drawn in the stored theme mode and text scale.
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for entries of other subsystems that the root view and the menu bar use: the
-// updaters (update check), the recording channel (capture) and the add sheet (notes interface).
+// updaters (update check) and the add sheet (notes interface).
 // Each is replaced by the real entry of the same name. The folder import is the note store's own.
 
 #include "core/framework/Provider.h"
@@ -26,13 +26,6 @@ public:
     virtual void checkOnLaunch() {}
 };
 
-class RecordingService {
-public:
-    virtual ~RecordingService() = default;
-    // Installs the incoming handler of the recording channel; once per process.
-    virtual void installIncomingHandler() {}
-};
-
 // The sheet that adds a note, notebook or import; opened with no notebook and no folder.
 class AddSheet {
 public:
@@ -44,8 +37,6 @@ inline const Provider<AutoUpdateController> autoUpdateControllerProvider{
     "autoUpdateController", [](Ref&) { return std::make_shared<AutoUpdateController>(); }};
 inline const Provider<UpdateNudgeController> updateNudgeControllerProvider{
     "updateNudgeController", [](Ref&) { return std::make_shared<UpdateNudgeController>(); }};
-inline const Provider<RecordingService> recordingServiceProvider{
-    "recordingService", [](Ref&) { return std::make_shared<RecordingService>(); }};
 inline const Provider<AddSheet> addSheetProvider{"addSheet",
                                                  [](Ref&) { return std::make_shared<AddSheet>(); }};
 

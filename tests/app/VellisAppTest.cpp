@@ -1,17 +1,21 @@
 #include "app/VellisApp.h"
 
+#include "ScopedChannelHost.h"
 #include "TestSupport.h"
 #include "app/AppNavigation.h"
 #include "app/DesktopShortcuts.h"
-#include "app/NotificationOpenHook.h"
 #include "app/RootOverlays.h"
 #include "app/ToastPresenter.h"
+#include "core/framework/NotificationOpenHook.h"
 #include "core/framework/ProviderContainer.h"
+#include "doubles/FakeChannelHost.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/shell/VellisShell.h"
+#include "platform/channels/ChannelMessenger.h"
+#include "platform/channels/ChannelNames.h"
 #include "router/AppRouterProvider.h"
 #include "router/NavigatorView.h"
 #include "router/PlaceholderPage.h"
@@ -267,6 +271,24 @@ TEST_F(VellisAppTest, NotificationOpenShowsTheRunningCapture) {
 
     window.reset();
     EXPECT_FALSE(NotificationOpenHook::isSet());
+}
+
+// The host's "open" on the recording channel reaches the same hook through the real recording
+// service, which the root view installs.
+TEST_F(VellisAppTest, TheRecordingChannelsOpenActionShowsTheRunningCapture) {
+    auto host = std::make_shared<testing::FakeChannelHost>();
+    testing::ScopedChannelHost installed{host};
+    createWindow(839);
+    const QString recording = QString::fromLatin1(channels::recording);
+    ASSERT_TRUE(ChannelMessenger::hasIncomingHandler(recording));
+
+    container.read(captureScreenActiveProvider)->set(true);
+    testing::runTask(testing::FakeChannelHost::sendIn(recording, "action", QVariantMap{{"action", "open"}}));
+    EXPECT_EQ(page(), Destination(LibraryScreenArgs{}));
+
+    container.read(captureScreenActiveProvider)->set(false);
+    testing::runTask(testing::FakeChannelHost::sendIn(recording, "action", QVariantMap{{"action", "open"}}));
+    EXPECT_EQ(page(), Destination(CaptureScreenArgs{NewNoteTarget{}, true, false}));
 }
 
 TEST_F(VellisAppTest, MenuBarShortcutsNavigateAndOpenTheAddSheet) {

@@ -19,4 +19,22 @@ inline const QString cloudOfferMessage = QStringLiteral(
     "anytime in Settings.");
 inline const QString cloudOfferConfirm = QStringLiteral("Turn on");
 
+// Sent with the background-processing request to the host, which may show them.
+inline const QString processingTitle = QStringLiteral("Creating your note…");
+inline const QString processingBody = QStringLiteral("Transcribing and organizing on-device.");
+
+// The notifications that end a capture processed while the user was away.
+inline const QString readyNotificationTitle = QStringLiteral("Note ready");
+inline const QString readyNotificationFallbackBody = QStringLiteral("Your note is ready.");
+inline const QString failedNotificationTitle = QStringLiteral("Processing didn’t finish");
+inline const QString failedNotificationBody = QStringLiteral("Your note couldn’t be processed.");
+
+// Microphone start failures the capture recognises.
+inline const QString noMicrophoneTitle = QStringLiteral("No microphone found");
+inline const QString noMicrophoneMessage =
+    QStringLiteral("Vellis couldn’t find a microphone to record from. Connect one and try again.");
+inline const QString microphoneUnavailableTitle = QStringLiteral("Microphone unavailable");
+inline const QString microphoneUnavailableMessage = QStringLiteral(
+    "Vellis couldn’t open your microphone. Another app may be using it — close it, then try again.");
+
 }  // namespace vellis::capturetexts

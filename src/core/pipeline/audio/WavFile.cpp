@@ -1,6 +1,6 @@
 #include "core/pipeline/audio/WavFile.h"
 
-#include "core/pipeline/RunOnWorker.h"
+#include "core/framework/RunOnWorker.h"
 #include "core/pipeline/audio/AudioFormat.h"
 
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "core/pipeline/speech/ModelFileFetcher.h"
 #include "core/pipeline/speech/ModelServiceConfig.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
+#include "features/capture/bridges/DeviceStats.h"
 #include "platform/ggml/GgmlSetup.h"
 #include "platform/llm/LlamaCppRuntime.h"
 
@@ -62,9 +63,11 @@ const Provider<ModelServiceSlot> modelServiceSlotProvider{
         return slot;
     }};
 
-// The device statistics channel is not part of this build yet, so the memory size is unknown.
 const AsyncProvider<std::optional<qint64>> deviceRamProvider{
-    "deviceRam", [](Ref&) -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; }};
+    "deviceRam", [](Ref&) -> QCoro::Task<std::optional<qint64>> {
+        const std::optional<DeviceStatsSnapshot> stats = co_await DeviceStats::read();
+        co_return stats ? stats->physicalMemoryBytes : std::nullopt;
+    }};
 
 const Provider<LlmModel> effectiveLlmProvider{
     "effectiveLlm", [](Ref& ref) {

@@ -1,4 +1,4 @@
-#include "app/NotificationOpenHook.h"
+#include "core/framework/NotificationOpenHook.h"
 
 namespace vellis {
 namespace {

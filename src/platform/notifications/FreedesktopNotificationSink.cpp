@@ -1,0 +1,50 @@
+#include "platform/notifications/FreedesktopNotificationSink.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <QCoro/QCoroDBusPendingCall>
+
+namespace vellis {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kAppName = QStringLiteral("Vellis");
+// The server's default expiry.
+constexpr int kDefaultTimeout = -1;
+
+}  // namespace
+
+FreedesktopNotificationSink::FreedesktopNotificationSink(QDBusConnection bus) : _bus(std::move(bus)) {}
+
+QCoro::Task<> FreedesktopNotificationSink::initialise() {
+    if (!_bus.isConnected()) throw NotificationServiceError(QStringLiteral("no session bus"));
+    // Asking the server who it is proves that one runs (or can be started) on this bus.
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetServerInformation"));
+    const QDBusPendingCall asking = _bus.asyncCall(ask);
+    const QDBusMessage answer = co_await asking;
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        throw NotificationServiceError(
+            QStringLiteral("no notification service: %1").arg(answer.errorMessage()));
+}
+
+QCoro::Task<quint32> FreedesktopNotificationSink::show(quint32 replacesId, QString title, QString body) {
+    QDBusMessage notify =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    notify << kAppName << replacesId << QString() << title << body << QStringList() << QVariantMap()
+           << kDefaultTimeout;
+    const QDBusPendingCall showing = _bus.asyncCall(notify);
+    const QDBusMessage answer = co_await showing;
+    if (answer.type() == QDBusMessage::ErrorMessage)
+        throw NotificationServiceError(QStringLiteral("notification refused: %1").arg(answer.errorMessage()));
+    if (answer.arguments().isEmpty())
+        throw NotificationServiceError(QStringLiteral("notification answer is empty"));
+    co_return answer.arguments().first().toUInt();
+}
+
+}  // namespace vellis
