@@ -39,7 +39,8 @@ ModelManifestLoader& ModelManifestLoader::shared() {
 }
 
 QCoro::Task<ModelManifest> ModelManifestLoader::load() {
-    if (_loaded) co_return *_loaded;
+    // A copy: co_return moves from any non-const lvalue it is given, and the cache must stay whole.
+    if (_loaded) co_return ModelManifest(*_loaded);
     LaterPtr<QNetworkAccessManager> network(new QNetworkAccessManager);
     const QByteArray manifestBytes = co_await fetch(*network, _host.manifestUrl());
     const QByteArray signatureFile = co_await fetch(*network, _host.signatureUrl());

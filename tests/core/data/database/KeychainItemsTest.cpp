@@ -28,7 +28,7 @@ public:
 
     QCoro::Task<SecretRead> read(const QString& key) override {
         if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
-        if (readAnswer) co_return *readAnswer;
+        if (readAnswer) co_return SecretRead(*readAnswer);
         if (!items.contains(key)) co_return SecretRead{SecretStatus::NotFound, {}, {}};
         co_return SecretRead{SecretStatus::Ok, items.value(key), {}};
     }

@@ -37,7 +37,7 @@ public:
         if (failingReads.contains(noteId)) throw std::runtime_error("database locked");
         const auto it = notes.find(noteId);
         if (it == notes.end()) co_return std::nullopt;
-        co_return it->second;
+        co_return PendingAudioNote(it->second);
     }
 
     QCoro::Task<> attachRecording(QString noteId, QString title, QString audioPath,

@@ -216,8 +216,12 @@ TEST_F(VerifiedDownloadTest, ManifestIsKeptOnlyOnceVerified) {
     failureOf<ModelIntegrityException>(download());
 
     host.serveSignedManifest({{kModelName, sha256Hex(body)}}, key);
-    runTask(download());
-    runTask(download());
+    // The kept manifest serves every later download, not only the next one.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        runTask(download());
+        EXPECT_EQ(readFileBytes(destination), body);
+    }
 
     EXPECT_EQ(host.requests().count("manifest.json"), 2);
     EXPECT_EQ(host.requests().count("manifest.json.sig"), 1);
