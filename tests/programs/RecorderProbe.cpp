@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -72,5 +73,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&] { running.emplace(run()); });
     app.exec();
     std::fflush(stdout);
-    return result;
+    // Qt Multimedia's sound-server thread sometimes aborts during static tear-down after a run
+    // that already recorded and reported; the probe's answer is final here.
+    std::_Exit(result);
 }
