@@ -10,16 +10,21 @@ namespace vellis {
 
 namespace {
 
+// Documents when the system has that folder, else home.
+QString startFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> pickSavePathWithDialog(QWidget* context, QString suggestedFileName) {
-    // The dialog belongs to this call alone: with the window as its parent, closing the window
-    // would delete it while this call still waits on it.
+    // The dialog belongs to this call alone, so it has no parent: with the context's window as
+    // its parent, closing that window would delete it while this call still waits on it.
     QFileDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
-    if (context) dialog.setWindowTitle(context->window()->windowTitle());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    dialog.selectFile(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(suggestedFileName));
+    dialog.setDirectory(startFolder());
+    dialog.selectFile(suggestedFileName);
     dialog.open();
     const int result = co_await qCoro(&dialog, &QDialog::finished);
     const QStringList chosen = dialog.selectedFiles();
