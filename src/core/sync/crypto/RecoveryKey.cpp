@@ -22,8 +22,8 @@ struct WipedOnExit {
 
 QString encodeRecoveryKey(const SecretBytes& key) {
     QByteArray raw(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
-    QByteArray base64 = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     WipedOnExit wipeRaw{raw};
+    QByteArray base64 = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     WipedOnExit wipeBase64{base64};
     QString text;
     text.reserve(base64.size() + base64.size() / kGroupLength);
