@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -75,7 +77,10 @@ struct Measured {
 };
 
 Measured measure(const std::function<void()>& run) {
-    // Resetting the peak to the current resident size lets the peak growth of this run alone show.
+    // Freed heap memory goes back to the system first, so a buffer that an earlier run left free
+    // does not hide this run's own; resetting the peak to the current resident size then lets the
+    // peak growth of this run alone show.
+    malloc_trim(0);
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
     clearRefs.close();
