@@ -1,8 +1,9 @@
 // Encrypting and decrypting a 128 MiB recording in the encrypted audio file format, against a
 // plain chunked copy of the same file in the same run. Read the counters: "encrypt_vs_copy" and
 // "decrypt_vs_copy" are time ratios (1.0 = as fast as copying), "*_peak_growth_MiB" the growth of
-// the process's peak resident memory during one run, which stays near one chunk (4 MiB) and its
-// sealed form whatever the file's length.
+// the process's peak resident memory during one run, which stays near one chunk (4 MiB, sealed in
+// place) whatever the file's length. The cipher's output is flushed to disk before it takes its
+// name, which the copy is not; that sync is part of the ratio.
 
 #include "core/sync/crypto/AudioCipher.h"
 #include "core/sync/crypto/SyncCrypto.h"
