@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/sync/crypto/SecretBytes.h"
+
+#include <QString>
+
+namespace vellis {
+
+// The recovery key as people copy it: URL-safe base64 without padding, in groups of four joined
+// by "." (32 bytes give ten groups of four and one of three).
+QString encodeRecoveryKey(const SecretBytes& key);
+
+// Reads a typed or pasted recovery key: white space and "." anywhere are ignored, padding is
+// restored, and both base64 alphabets are accepted. Text that is not base64 throws
+// RecoveryKeyFormatError. The length is not checked: a wrong key is found by the service.
+SecretBytes decodeRecoveryKey(const QString& text);
+
+}  // namespace vellis
