@@ -11,6 +11,7 @@
 #include "core/framework/RunDetached.h"
 #include "core/framework/StateNotifier.h"
 #include "core/framework/VellisError.h"
+#include "core/sync/SyncApi.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/BootSplash.h"
 
@@ -108,16 +109,20 @@ StartupServices StartupServices::standard() {
     // Playback is not built yet: the audio service has nothing to set up.
     services.startAudioService = []() -> QCoro::Task<> { co_return; };
     services.startLanguageModelRuntime = startOnDeviceModelLibraries;
-    // Until the account-service client exists, the build number is the one this binary was built
-    // with.
-    services.loadClientBuild = []() -> QCoro::Task<QString> {
-        co_return QStringLiteral(VELLIS_CLIENT_BUILD);
-    };
+    // The bundle's build number is the one this binary was configured with.
+    services.loadClientBuild = clientBuildLoader([] { return QStringLiteral(VELLIS_CLIENT_BUILD); });
     // No legacy model folders exist before the model downloads land.
     services.cleanUpLegacyStreamingModels = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> {
         co_return;
     };
     return services;
+}
+
+std::function<QCoro::Task<QString>()> clientBuildLoader(std::function<QString()> readBundleBuildNumber) {
+    return [read = std::move(readBundleBuildNumber)]() -> QCoro::Task<QString> {
+        co_await SyncApi::loadClientBuild(read);
+        co_return QString::number(SyncApi::clientBuild());
+    };
 }
 
 QString startDetail(const QString& clientBuild) {

@@ -37,6 +37,10 @@ struct StartupServices {
     static StartupServices standard();
 };
 
+// Loads the client build number from what the bundle reports into the account-service client,
+// which sends it with every request, and answers that same normalised number for "app.start".
+std::function<QCoro::Task<QString>()> clientBuildLoader(std::function<QString()> readBundleBuildNumber);
+
 // "<platform> <operating-system version> build=<client build>", the detail of "app.start".
 QString startDetail(const QString& clientBuild);
 

@@ -5,6 +5,7 @@
 #include "core/framework/InterfacePreferenceProviders.h"
 #include "core/framework/StateNotifier.h"
 #include "core/framework/VellisError.h"
+#include "core/sync/SyncApi.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/BootSplash.h"
 #include "features/notes/providers/NoteStoreProviders.h"
@@ -118,6 +119,22 @@ TEST_F(StartupTest, AFailingOrHangingServiceIsLoggedAndStartUpGoesOn) {
         EXPECT_TRUE(text.contains(c.logged)) << c.name << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains("app.start")) << c.name;
         EXPECT_EQ(container.read(themeModeProvider)->state(), ThemeMode::dark);
+    }
+}
+
+// "app.start" shows the build number the account-service client sends, normalised the same way.
+TEST_F(StartupTest, AppStartShowsTheNormalisedClientBuild) {
+    const struct {
+        QString bundle;
+        QString logged;
+    } cases[] = {{"0057", " build=57\n"}, {"1.2", " build=0\n"}};
+    for (const auto& c : cases) {
+        ProviderContainer container;
+        StartupServices s = services();
+        s.loadClientBuild = clientBuildLoader([bundle = c.bundle] { return bundle; });
+        start(container, std::move(s));
+        EXPECT_TRUE(logText().endsWith(c.logged)) << c.bundle.toStdString();
+        EXPECT_EQ(QString::number(SyncApi::clientBuild()), c.logged.mid(7).trimmed());
     }
 }
 

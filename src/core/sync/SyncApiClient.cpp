@@ -1,0 +1,70 @@
+#include "core/sync/SyncApiClient.h"
+
+#include "core/sync/SyncApi.h"
+#include "core/sync/SyncApiException.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace vellis {
+
+SyncApiClient::SyncApiClient(QUrl baseAddress, SyncApiOptions options)
+    : _baseAddress(baseAddress.toEncoded()), _options(options), _network(new QNetworkAccessManager) {
+    // A redirect is answered as it came: a bearer token never follows one to another address.
+    _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+SyncApiClient::~SyncApiClient() = default;
+
+void SyncApiClient::close() {
+    _closed = true;
+    QList<QPointer<QNetworkReply>> running;
+    for (QNetworkReply* reply : _network->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        running.append(reply);
+    for (const QPointer<QNetworkReply>& reply : running) {
+        if (reply) reply->abort();
+    }
+}
+
+void SyncApiClient::failIfClosed() const {
+    if (_closed) throw SyncApiException(0, QStringLiteral("network error: Client is already closed."));
+}
+
+QUrl SyncApiClient::urlFor(const QString& path, const QueryItems& query) const {
+    QByteArray text = _baseAddress + path.toUtf8();
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto& [key, value] : query) {
+            if (!encoded.isEmpty()) encoded += '&';
+            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        text += '?' + encoded;
+    }
+    return QUrl::fromEncoded(text, QUrl::StrictMode);
+}
+
+QNetworkRequest SyncApiClient::requestFor(const QUrl& url, const std::optional<QString>& token) const {
+    QNetworkRequest request(url);
+    request.setRawHeader("X-Vellis-Client", QByteArray::number(SyncApi::clientBuild()));
+    if (token) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (_options.transferTimeout.count() > 0)
+        request.setTransferTimeout(static_cast<int>(_options.transferTimeout.count()));
+    return request;
+}
+
+std::unique_ptr<QNetworkReply> SyncApiClient::send(const QNetworkRequest& request, const QByteArray& method,
+                                                   const std::optional<QByteArray>& body) {
+    failIfClosed();
+    if (method == "GET") return std::unique_ptr<QNetworkReply>(_network->get(request));
+    if (body) return std::unique_ptr<QNetworkReply>(_network->sendCustomRequest(request, method, *body));
+    return std::unique_ptr<QNetworkReply>(_network->sendCustomRequest(request, method));
+}
+
+std::unique_ptr<QNetworkReply> SyncApiClient::post(const QNetworkRequest& request, QHttpMultiPart* form) {
+    failIfClosed();
+    return std::unique_ptr<QNetworkReply>(_network->post(request, form));
+}
+
+}  // namespace vellis
