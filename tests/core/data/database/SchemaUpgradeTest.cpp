@@ -2,6 +2,7 @@
 #include "ManualClock.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/DatabaseRecovery.h"
+#include "core/data/database/SqlCipherKey.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "core/data/sqlite/SqliteStatement.h"
@@ -226,7 +227,7 @@ std::pair<qint64, qint64> versionAndNotebooks(const QString& path) {
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return {};
-    SqliteStatement::execute(raw, "PRAGMA key = '" + kTestKey + "'");
+    SqlCipherKey::apply(raw, kTestKey, SqlCipherKey::Form::Raw);
     const qint64 version = SqliteStatement::query(raw, "PRAGMA user_version").front().integer("user_version");
     const qint64 notebooks =
         SqliteStatement::query(raw, "SELECT count(*) AS n FROM notebooks").front().integer("n");
