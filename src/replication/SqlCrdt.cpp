@@ -1,10 +1,10 @@
 #include "replication/SqlCrdt.h"
 
+#include "core/data/sqlite/SqlErrors.h"
+#include "core/data/sqlite/SqliteStatement.h"
 #include "replication/HlcErrors.h"
 #include "replication/MergeError.h"
-#include "core/data/sqlite/SqlErrors.h"
 #include "replication/SqlRewriter.h"
-#include "core/data/sqlite/SqliteStatement.h"
 
 #include <QSet>
 
@@ -78,15 +78,47 @@ void SqlCrdt::init(const QString& nodeId) {
     setCanonicalTime(largestStoredClock().value_or(Hlc::zero(nodeId)));
 }
 
+// The largest modified value of one table, below ?1 when bounded, in SQLite's own order.
+//
+// With an index that leads with (node_id, modified) this costs two index seeks per node id instead
+// of a read of every row: a recursive walk visits each distinct node id, and the largest value of
+// each is the last entry of its run in the index. Rows whose node id is NULL are looked at on their
+// own, since the walk steps over NULL.
+QString SqlCrdt::largestModifiedOf(const QString& table, int index, bool bounded) {
+    const QString name = quoted(table);
+    const QString below = bounded ? QStringLiteral(" AND modified < ?1") : QString();
+    if (!schemaOf(table).hasSyncIndex) {
+        return QStringLiteral("SELECT max(modified) AS modified FROM %1 WHERE true%2").arg(name, below);
+    }
+    const QString nodes = QStringLiteral("nodes_%1").arg(index);
+    return QStringLiteral(
+               "SELECT (SELECT max(modified) FROM %1 WHERE node_id = %2.id%3) AS modified FROM %2 "
+               "WHERE %2.id IS NOT NULL "
+               "UNION ALL SELECT max(modified) AS modified FROM %1 WHERE node_id IS NULL%3")
+        .arg(name, nodes, below);
+}
+
 std::optional<Hlc> SqlCrdt::largestStoredClock() {
     const QStringList tables = getTables();
     if (tables.isEmpty()) return std::nullopt;
-    QStringList perTable, perTableBelow;
-    for (const QString& table : tables) {
-        perTable << QStringLiteral("SELECT max(modified) AS modified FROM %1").arg(quoted(table));
-        perTableBelow << perTable.back() + QStringLiteral(" WHERE modified < ?1");
+    QStringList walks, perTable, perTableBelow;
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString& table = tables.at(i);
+        if (schemaOf(table).hasSyncIndex) {
+            walks << QStringLiteral(
+                         "nodes_%1(id) AS (SELECT (SELECT min(node_id) FROM %2) UNION ALL "
+                         "SELECT (SELECT min(node_id) FROM %2 WHERE node_id > nodes_%1.id) FROM nodes_%1 "
+                         "WHERE nodes_%1.id IS NOT NULL)")
+                         .arg(i)
+                         .arg(quoted(table));
+        }
+        perTable << largestModifiedOf(table, i, false);
+        perTableBelow << largestModifiedOf(table, i, true);
     }
-    const QString largest = QStringLiteral("SELECT max(modified) AS modified FROM (%1)");
+    const QString with = walks.isEmpty() ? QString()
+                                         : QStringLiteral("WITH RECURSIVE ") +
+                                               walks.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    const QString largest = with + QStringLiteral("SELECT max(modified) AS modified FROM (%1)");
     const QString first = largest.arg(perTable.join(QStringLiteral(" UNION ALL ")));
     const QString next = largest.arg(perTableBelow.join(QStringLiteral(" UNION ALL ")));
 
@@ -285,6 +317,16 @@ void SqlCrdt::refreshSchema() {
             schema.columns << column.text(QStringLiteral("name"));
             if (column.integer(QStringLiteral("pk")) > 0) schema.keys << column.text(QStringLiteral("name"));
         }
+        schema.hasSyncIndex =
+            SqliteStatement::query(
+                _db,
+                QStringLiteral(
+                    "SELECT count(*) AS found FROM pragma_index_list(?1) AS l WHERE l.partial = 0 "
+                    "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) = 'node_id' "
+                    "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 1) = 'modified'"),
+                {table})
+                .front()
+                .integer(QStringLiteral("found")) > 0;
         if (schema.columns.contains(kModified)) {
             _tables << table;
             _schemas.emplace(table, std::move(schema));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/data/sqlite/SqlRow.h"
+#include "core/data/sqlite/SqlValue.h"
 #include "core/framework/Clock.h"
 #include "replication/Crdt.h"
 #include "replication/CrdtChangeset.h"
 #include "replication/CrdtExecutor.h"
-#include "core/data/sqlite/SqlRow.h"
-#include "core/data/sqlite/SqlValue.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,10 +60,13 @@ private:
     struct TableSchema {
         QStringList columns;
         QStringList keys;
+        // An index that leads with (node_id, modified), as the sync indexes do.
+        bool hasSyncIndex = false;
     };
 
     const TableSchema& schemaOf(const QString& table);
     std::optional<Hlc> largestStoredClock();
+    QString largestModifiedOf(const QString& table, int index, bool bounded);
     void refreshSchema();
     void checkNoTransactionOpen() const;
     void checkAgainstSchema(const CrdtChangeset& changeset);
