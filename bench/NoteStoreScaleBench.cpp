@@ -262,43 +262,49 @@ Stores& stores() {
     return instance;
 }
 
+// What an operation leaves open, closed after its timing.
+using Leftover = std::shared_ptr<void>;
+using Operation = std::function<Leftover()>;
+
 // The store's own open: connection, schema check and the replication layer's start.
-void openEncrypted(int notes) {
+Leftover openEncrypted(int notes) {
     const QString path = stores().path(notes);
-    auto database = await(VellisDatabase::open(kKey, kLocalNode, path));
-    benchmark::DoNotOptimize(database.get());
+    return Leftover(await(VellisDatabase::open(kKey, kLocalNode, path)));
 }
 
 // The same start-up work on a plain SQLite file: open, journal settings, schema version, newest clock.
-void openPlain() {
+Leftover openPlain() {
     const QString path = stores().plainPath();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Leftover closer(db, [](void* handle) { sqlite3_close_v2(static_cast<sqlite3*>(handle)); });
     sqlite3_busy_timeout(db, 5000);
     SqliteStatement::query(db, QStringLiteral("PRAGMA journal_mode = WAL"));
     SqliteStatement::execute(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
     SqliteStatement::query(db, QStringLiteral("PRAGMA user_version"));
-    {
-        SqlCrdt crdt(db, SystemClock::instance());
-        crdt.init(kLocalNode);
-    }
-    sqlite3_close_v2(db);
+    auto crdt = std::make_shared<SqlCrdt>(db, SystemClock::instance());
+    crdt->init(kLocalNode);
+    return Leftover(new std::pair<Leftover, std::shared_ptr<SqlCrdt>>(closer, crdt), [](void* both) {
+        delete static_cast<std::pair<Leftover, std::shared_ptr<SqlCrdt>>*>(both);
+    });
 }
 
 using Seconds = std::chrono::duration<double>;
 
-double timeOf(const std::function<void()>& run) {
+double timeOf(const Operation& run) {
     const auto start = std::chrono::steady_clock::now();
-    run();
-    return Seconds(std::chrono::steady_clock::now() - start).count();
+    Leftover leftover = run();
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start).count();
+    leftover.reset();
+    return seconds;
 }
 
 // Times `measured` in every iteration and `reference` right after it; the benchmark's time is the
 // measured side's, the counter the ratio of the two totals.
-void timedAgainst(benchmark::State& state, const std::function<void()>& measured,
-                  const std::function<void()>& reference, const char* counter) {
-    measured();  // builds what the run needs and warms the path outside the timing
-    if (reference) reference();
+void timedAgainst(benchmark::State& state, const Operation& measured, const Operation& reference,
+                  const char* counter) {
+    timeOf(measured);  // builds what the run needs and warms the path outside the timing
+    if (reference) timeOf(reference);
     double measuredSeconds = 0, referenceSeconds = 0;
     for (auto _ : state) {
         const double seconds = timeOf(measured);
@@ -310,17 +316,25 @@ void timedAgainst(benchmark::State& state, const std::function<void()>& measured
 }
 
 // An operation on the store of state.range(0) notes, timed against the same on the 2,000-note store.
-void againstSmall(benchmark::State& state, const std::function<void(int)>& operation) {
+void againstSmall(benchmark::State& state, const std::function<Leftover(int)>& operation) {
     const int notes = int(state.range(0));
-    const std::function<void()> small = [&] { operation(kSmall); };
+    const Operation small = [&] { return operation(kSmall); };
     timedAgainst(
-        state, [&] { operation(notes); }, notes == kSmall ? std::function<void()>() : small, "vs_2k");
+        state, [&] { return operation(notes); }, notes == kSmall ? Operation() : small, "vs_2k");
+}
+
+// A read on a store that stays open between iterations.
+std::function<Leftover(int)> warm(std::function<void(NoteRepository&)> read) {
+    return [read = std::move(read)](int notes) {
+        read(stores().repository(notes));
+        return Leftover();
+    };
 }
 
 void Open(benchmark::State& state) {
     if (state.range(0) == kSmall) {
         timedAgainst(
-            state, [] { openEncrypted(kSmall); }, openPlain, "vs_plain");
+            state, [] { return openEncrypted(kSmall); }, openPlain, "vs_plain");
     } else {
         againstSmall(state, openEncrypted);
     }
@@ -328,34 +342,35 @@ void Open(benchmark::State& state) {
 
 void OpenAndFirstPage(benchmark::State& state) {
     againstSmall(state, [](int notes) {
-        auto database = await(VellisDatabase::open(kKey, kLocalNode, stores().path(notes)));
-        NoteRepository repository(*database);
+        Leftover database = openEncrypted(notes);
+        NoteRepository repository(*static_cast<VellisDatabase*>(database.get()));
         benchmark::DoNotOptimize(await(firstListPage(repository)).size());
+        return database;
     });
 }
 
 void FirstPage(benchmark::State& state) {
-    againstSmall(state, [](int notes) {
-        benchmark::DoNotOptimize(await(firstListPage(stores().repository(notes))).size());
-    });
+    againstSmall(state, warm([](NoteRepository& repository) {
+                     benchmark::DoNotOptimize(await(firstListPage(repository)).size());
+                 }));
 }
 
 void NotebookPage(benchmark::State& state) {
-    againstSmall(state, [](int notes) {
-        benchmark::DoNotOptimize(await(notebookPage(stores().repository(notes))).size());
-    });
+    againstSmall(state, warm([](NoteRepository& repository) {
+                     benchmark::DoNotOptimize(await(notebookPage(repository)).size());
+                 }));
 }
 
 void CountNotes(benchmark::State& state) {
-    againstSmall(state, [](int notes) {
-        benchmark::DoNotOptimize(await(stores().repository(notes).getAllNotesCount()));
-    });
+    againstSmall(state, warm([](NoteRepository& repository) {
+                     benchmark::DoNotOptimize(await(repository.getAllNotesCount()));
+                 }));
 }
 
 void SearchCommonWord(benchmark::State& state) {
-    againstSmall(state, [](int notes) {
-        benchmark::DoNotOptimize(await(stores().repository(notes).search(stores().commonWord)).size());
-    });
+    againstSmall(state, warm([](NoteRepository& repository) {
+                     benchmark::DoNotOptimize(await(repository.search(stores().commonWord)).size());
+                 }));
 }
 
 void sizes(benchmark::internal::Benchmark* bench) {
