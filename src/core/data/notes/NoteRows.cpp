@@ -4,10 +4,9 @@
 #include "core/data/model/CaptureStats.h"
 #include "core/data/model/NoteBlockType.h"
 #include "core/data/model/NoteStyle.h"
+#include "core/data/notes/DisplayZone.h"
 #include "core/data/notes/NoteDisplayTime.h"
 #include "core/data/notes/TreeSqlArgs.h"
-
-#include <QTimeZone>
 
 #include <optional>
 
@@ -15,39 +14,77 @@ namespace vellis::noterows {
 
 namespace {
 
-using treesql::optionalText;
-
 const QString kId = QStringLiteral("id");
 
-std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column) {
+using treesql::optionalText;
+
+// Where each column of a note row sits in a result; looked up once for all rows of the result.
+struct NoteColumns {
+    explicit NoteColumns(const SqlRow& row)
+        : id(row.indexOf(kId)),
+          notebookId(row.indexOf(QStringLiteral("notebook_id"))),
+          folderId(row.indexOf(QStringLiteral("folder_id"))),
+          title(row.indexOf(QStringLiteral("title"))),
+          preview(row.indexOf(QStringLiteral("preview"))),
+          style(row.indexOf(QStringLiteral("style"))),
+          audioPath(row.indexOf(QStringLiteral("audio_path"))),
+          audioBackupId(row.indexOf(QStringLiteral("audio_backup_id"))),
+          audioDurationMs(row.indexOf(QStringLiteral("audio_duration_ms"))),
+          audioBackupBytes(row.indexOf(QStringLiteral("audio_backup_bytes"))),
+          pending(row.indexOf(QStringLiteral("pending"))),
+          pinned(row.indexOf(QStringLiteral("pinned"))),
+          position(row.indexOf(QStringLiteral("position"))),
+          deletedAt(row.indexOf(QStringLiteral("deleted_at"))),
+          createdAt(row.indexOf(QStringLiteral("created_at"))) {}
+
+    int id, notebookId, folderId, title, preview, style, audioPath, audioBackupId, audioDurationMs,
+        audioBackupBytes, pending, pinned, position, deletedAt, createdAt;
+};
+
+std::optional<QString> optionalText(const SqlRow& row, int column) {
+    if (row.isNull(column)) return std::nullopt;
+    return row.text(column);
+}
+
+std::optional<qint64> optionalInteger(const SqlRow& row, int column) {
     if (row.isNull(column)) return std::nullopt;
     return row.integer(column);
 }
 
-Note buildNote(const SqlRow& row, const QDateTime& nowLocal) {
-    Note note;
-    note.id = row.text(kId);
-    note.notebookId = row.text(QStringLiteral("notebook_id"));
-    note.folderId = optionalText(row, QStringLiteral("folder_id"));
-    note.title = row.text(QStringLiteral("title"));
-    note.preview = row.text(QStringLiteral("preview"));
-    note.style = noteStyleFromName(row.text(QStringLiteral("style")));
-    note.audioPath = optionalText(row, QStringLiteral("audio_path"));
-    note.audioBackupId = optionalText(row, QStringLiteral("audio_backup_id"));
-    note.audioDurationMs = optionalInteger(row, QStringLiteral("audio_duration_ms"));
-    note.audioBackupBytes = optionalInteger(row, QStringLiteral("audio_backup_bytes"));
-    note.pending = row.integer(QStringLiteral("pending")) != 0;
-    note.pinned = row.integer(QStringLiteral("pinned")) != 0;
-    note.position = row.real(QStringLiteral("position"));
-    note.deletedAt = optionalInteger(row, QStringLiteral("deleted_at"));
+// The list times of a whole result: the zone is read once and `now` converted once.
+class ListTimes {
+public:
+    explicit ListTimes(const QDateTime& nowLocal)
+        : _zone(DisplayZone::of(nowLocal)), _now(_zone.local(nowLocal.toMSecsSinceEpoch())) {}
 
-    const qint64 createdMs = row.integer(QStringLiteral("created_at"));
-    // Local time takes Qt's fast path; building a QTimeZone for it per row costs several times more.
-    const QDateTime created = nowLocal.timeSpec() == Qt::LocalTime
-                                  ? QDateTime::fromMSecsSinceEpoch(createdMs)
-                                  : QDateTime::fromMSecsSinceEpoch(createdMs, nowLocal.timeZone());
-    note.dateLabel = noteDateLabel(created);
-    note.listTime = noteListTime(created, nowLocal);
+    void fill(Note& note, qint64 createdMs) {
+        const QDateTime created = _zone.local(createdMs);
+        note.dateLabel = noteDateLabel(created);
+        note.listTime = noteListTime(created, _now);
+    }
+
+private:
+    DisplayZone _zone;
+    QDateTime _now;
+};
+
+Note buildNote(const SqlRow& row, const NoteColumns& columns, ListTimes& times) {
+    Note note;
+    note.id = row.text(columns.id);
+    note.notebookId = row.text(columns.notebookId);
+    note.folderId = optionalText(row, columns.folderId);
+    note.title = row.text(columns.title);
+    note.preview = row.text(columns.preview);
+    note.style = noteStyleFromName(row.text(columns.style));
+    note.audioPath = optionalText(row, columns.audioPath);
+    note.audioBackupId = optionalText(row, columns.audioBackupId);
+    note.audioDurationMs = optionalInteger(row, columns.audioDurationMs);
+    note.audioBackupBytes = optionalInteger(row, columns.audioBackupBytes);
+    note.pending = row.integer(columns.pending) != 0;
+    note.pinned = row.integer(columns.pinned) != 0;
+    note.position = row.real(columns.position);
+    note.deletedAt = optionalInteger(row, columns.deletedAt);
+    times.fill(note, row.integer(columns.createdAt));
     return note;
 }
 
@@ -125,13 +162,17 @@ QStringList splitSummary(const QString& stored) {
 
 QList<Note> buildListNotes(const std::vector<SqlRow>& rows, const QDateTime& nowLocal) {
     QList<Note> notes;
+    if (rows.empty()) return notes;
     notes.reserve(qsizetype(rows.size()));
-    for (const SqlRow& row : rows) notes.append(buildNote(row, nowLocal));
+    const NoteColumns columns(rows.front());
+    ListTimes times(nowLocal);
+    for (const SqlRow& row : rows) notes.append(buildNote(row, columns, times));
     return notes;
 }
 
 Note buildFullNote(const SqlRow& row, QList<NoteBlock> blocks, const QDateTime& nowLocal) {
-    Note note = buildNote(row, nowLocal);
+    ListTimes times(nowLocal);
+    Note note = buildNote(row, NoteColumns(row), times);
     note.blocks = std::move(blocks);
     note.summary = splitSummary(row.text(QStringLiteral("summary")));
     note.rawTranscript = optionalText(row, QStringLiteral("raw_transcript"));
