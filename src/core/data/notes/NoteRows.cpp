@@ -111,6 +111,12 @@ const QString kVisible =
                         " AND notes.notebook_id NOT IN "
                         "(SELECT notebooks.id FROM notebooks WHERE notebooks.deleted_at IS NOT NULL)");
 
+const QString kVisibleNoteCount = QStringLiteral("SELECT COUNT(*) AS count FROM notes WHERE ") + kVisible;
+
+const QString kNotebookNoteCount =
+    QStringLiteral("(SELECT COUNT(*) FROM notes WHERE notes.notebook_id = notebooks.id AND ") + kInLiveFolder +
+    QLatin1Char(')');
+
 QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys) {
     QString key;
     switch (sort) {
@@ -130,11 +136,20 @@ QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys) {
     return key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
 }
 
+namespace {
+
+// Spelled as the list indexes spell them, so that a page is read from its index.
+const SortKeys kNoteSortKeys{QStringLiteral("created_at"), QStringLiteral("COALESCE(updated_at, created_at)"),
+                             QStringLiteral("title COLLATE NOCASE"), QStringLiteral("position")};
+
+}  // namespace
+
 QString noteOrderBy(NoteSort sort, bool ascending) {
-    static const SortKeys keys{QStringLiteral("created_at"),
-                               QStringLiteral("COALESCE(updated_at, created_at)"),
-                               QStringLiteral("title COLLATE NOCASE"), QStringLiteral("position")};
-    return QStringLiteral("pinned DESC, ") + orderByTerm(sort, ascending, keys);
+    return QStringLiteral("pinned DESC, ") + orderByTerm(sort, ascending, kNoteSortKeys);
+}
+
+QString noteSortTerm(NoteSort sort, bool ascending) {
+    return orderByTerm(sort, ascending, kNoteSortKeys);
 }
 
 QList<NoteBlock> blocksFromRows(const std::vector<SqlRow>& rows) {
