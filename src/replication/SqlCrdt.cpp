@@ -7,6 +7,7 @@
 #include "replication/SqlRewriter.h"
 #include "replication/SqlStatement.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vellis {
@@ -427,32 +428,34 @@ void SqlCrdt::refreshSchema() {
     if (version == _schemaVersion) return;
     _tables.clear();
     _schemas.clear();
-    const auto names = SqliteStatement::query(
-        _db,
-        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    for (const SqlRow& row : names) {
-        const QString table = row.text(QStringLiteral("name"));
-        TableSchema schema;
-        for (const SqlRow& column : SqliteStatement::query(
-                 _db, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"), {table})) {
-            schema.columnIndex.insert(column.text(QStringLiteral("name")), int(schema.columns.size()));
-            schema.columns << column.text(QStringLiteral("name"));
-            if (column.integer(QStringLiteral("pk")) > 0) schema.keys << column.text(QStringLiteral("name"));
-        }
-        schema.hasSyncIndex =
-            SqliteStatement::query(
-                _db,
-                QStringLiteral(
-                    "SELECT count(*) AS found FROM pragma_index_list(?1) AS l WHERE l.partial = 0 "
-                    "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) = 'node_id' "
-                    "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 1) = 'modified'"),
-                {table})
-                .front()
-                .integer(QStringLiteral("found")) > 0;
-        if (schema.columns.contains(kModified)) {
-            _tables << table;
-            _schemas.emplace(table, std::move(schema));
-        }
+    // Two statements for the whole schema: opening a store reads it, and each statement costs more
+    // to prepare than to run.
+    const auto columns = SqliteStatement::query(
+        _db, QStringLiteral("SELECT m.name AS table_name, c.name AS column_name, c.pk AS pk "
+                            "FROM sqlite_schema AS m, pragma_table_info(m.name) AS c "
+                            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.rowid, c.cid"));
+    const auto withSyncIndex = SqliteStatement::query(
+        _db, QStringLiteral("SELECT DISTINCT m.name AS table_name "
+                            "FROM sqlite_schema AS m, pragma_index_list(m.name) AS l "
+                            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' AND l.partial = 0 "
+                            "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) = 'node_id' "
+                            "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 1) = 'modified'"));
+    std::vector<std::pair<QString, TableSchema>> found;
+    for (const SqlRow& row : columns) {
+        const QString table = row.text(0);
+        if (found.empty() || found.back().first != table) found.emplace_back(table, TableSchema{});
+        TableSchema& schema = found.back().second;
+        const QString column = row.text(1);
+        schema.columnIndex.insert(column, int(schema.columns.size()));
+        schema.columns << column;
+        if (row.integer(2) > 0) schema.keys << column;
+    }
+    for (auto& [table, schema] : found) {
+        if (!schema.columns.contains(kModified)) continue;
+        schema.hasSyncIndex = std::any_of(withSyncIndex.begin(), withSyncIndex.end(),
+                                          [&](const SqlRow& row) { return row.text(0) == table; });
+        _tables << table;
+        _schemas.emplace(table, std::move(schema));
     }
     _schemaVersion = version;
 }
