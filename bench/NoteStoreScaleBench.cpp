@@ -42,19 +42,37 @@ constexpr qint64 kFirstCreatedMs = 1'600'000'000'000;
 
 const QString kKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 const QString kLocalNode = QStringLiteral("4b0d6a8e-3f51-4c1e-9d2a-7e6f5a4b3c21");
-const QString kPageNotebook = QStringLiteral("nb-3");
+
+// Ids shaped as the application's own (36-character UUIDs), so rows and indexes have their size.
+QString uuid(char kind, int first, int second = 0) {
+    return QStringLiteral("%1-%2-4000-%3000-000000000000")
+        .arg(first, 8, 16, QLatin1Char('0'))
+        .arg(second, 4, 16, QLatin1Char('0'))
+        .arg(QLatin1Char(kind));
+}
+
+QString notebookId(int notebook) {
+    return uuid('9', notebook);
+}
+
+QString folderId(int notebook, int folder) {
+    return uuid('a', notebook, folder + 1);
+}
+
+QString noteId(int i) {
+    return uuid('8', i);
+}
+
+const QString kPageNotebook = notebookId(3);
 
 QString notebookOf(int i) {
-    return QStringLiteral("nb-%1").arg(i % kNotebooks);
+    return notebookId(i % kNotebooks);
 }
 
 // A third of the notes sit in folders; one notebook and one folder are in the trash.
 nlohmann::json folderOf(int i) {
     if (i % 3 != 0) return nullptr;
-    return QStringLiteral("f-%1-%2")
-        .arg(i % kNotebooks)
-        .arg((i / kNotebooks) % kFoldersPerNotebook)
-        .toStdString();
+    return folderId(i % kNotebooks, (i / kNotebooks) % kFoldersPerNotebook).toStdString();
 }
 
 std::string utf8(const QString& text) {
@@ -84,19 +102,19 @@ void insertChunk(CrdtExecutor& tx, TextGenerator& text, int first, int last) {
     nlohmann::json notes = nlohmann::json::array(), blocks = nlohmann::json::array(),
                    versions = nlohmann::json::array();
     for (int i = first; i < last; ++i) {
-        const GeneratedNote note = generateNote(text, QStringLiteral("note-%1").arg(i), i);
+        const GeneratedNote note = generateNote(text, noteId(i), i);
         const nlohmann::json trashedAt =
             i % 50 == 0 ? nlohmann::json(note.createdMs + 1) : nlohmann::json(nullptr);
         notes.push_back({utf8(note.id), utf8(notebookOf(i)), folderOf(i), utf8(note.title),
                          utf8(note.blocks.front().left(120)), 1000.0 * (i + 1), note.createdMs,
                          note.updatedMs, i % 97 == 0 ? 1 : 0, trashedAt});
         for (int b = 0; b < note.blocks.size(); ++b) {
-            blocks.push_back({utf8(QStringLiteral("%1-b%2").arg(note.id).arg(b)), utf8(note.id),
-                              1000.0 * (b + 1), utf8(note.blocks.at(b))});
+            blocks.push_back(
+                {utf8(uuid('b', i, b)), utf8(note.id), 1000.0 * (b + 1), utf8(note.blocks.at(b))});
         }
         if (i % 10 == 0) {
-            versions.push_back({utf8(note.id + QStringLiteral("-v")), utf8(note.id), note.createdMs,
-                                utf8(note.title), utf8(note.blocks.join(QLatin1Char('\n')))});
+            versions.push_back({utf8(uuid('c', i)), utf8(note.id), note.createdMs, utf8(note.title),
+                                utf8(note.blocks.join(QLatin1Char('\n')))});
         }
     }
     tx.execute(
@@ -122,12 +140,12 @@ void insertChunk(CrdtExecutor& tx, TextGenerator& text, int first, int last) {
 }
 
 // Notes written on another device, as a sync would bring them.
-CrdtChangeset remoteNotes(TextGenerator& text, const QString& node, int count, int offset) {
+CrdtChangeset remoteNotes(TextGenerator& text, int device, const QString& node, int count, int offset) {
     const Hlc clock(SystemClock::instance().nowMs() * 1000, 0, node);
     CrdtTableRecords table{QStringLiteral("notes"), {}};
     for (int n = 0; n < count; ++n) {
         const int i = offset + n;
-        const GeneratedNote note = generateNote(text, QStringLiteral("%1-note-%2").arg(node).arg(n), i);
+        const GeneratedNote note = generateNote(text, uuid('d', n, device), i);
         table.records.push_back(CrdtRecord{{QStringLiteral("id"), note.id},
                                            {QStringLiteral("notebook_id"), notebookOf(i)},
                                            {QStringLiteral("title"), note.title},
@@ -150,28 +168,28 @@ void fillStore(SqlCrdt& crdt, int noteCount) {
     const int local = noteCount - noteCount / 10;
     crdt.transaction([&](CrdtExecutor& tx) {
         for (int nb = 0; nb < kNotebooks; ++nb) {
-            tx.execute(QStringLiteral("INSERT INTO notebooks (id, name, position, created_at, deleted_at) "
-                                      "VALUES (?1, ?1, ?2, 0, ?3)"),
-                       {QStringLiteral("nb-%1").arg(nb), 1000.0 * (nb + 1),
-                        nb == kNotebooks - 1 ? SqlValue(qint64(1)) : SqlValue()});
+            tx.execute(
+                QStringLiteral("INSERT INTO notebooks (id, name, position, created_at, deleted_at) "
+                               "VALUES (?1, ?1, ?2, 0, ?3)"),
+                {notebookId(nb), 1000.0 * (nb + 1), nb == kNotebooks - 1 ? SqlValue(qint64(1)) : SqlValue()});
             for (int f = 0; f < kFoldersPerNotebook; ++f) {
                 tx.execute(QStringLiteral("INSERT INTO folders (id, notebook_id, name, position, deleted_at) "
                                           "VALUES (?1, ?2, ?1, ?3, ?4)"),
-                           {QStringLiteral("f-%1-%2").arg(nb).arg(f), QStringLiteral("nb-%1").arg(nb),
-                            1000.0 * (f + 1), nb == 5 && f == 2 ? SqlValue(qint64(1)) : SqlValue()});
+                           {folderId(nb, f), notebookId(nb), 1000.0 * (f + 1),
+                            nb == 5 && f == 2 ? SqlValue(qint64(1)) : SqlValue()});
             }
         }
         for (int first = 0; first < local; first += kChunk) {
             insertChunk(tx, text, first, std::min(first + kChunk, local));
         }
         nlohmann::json gone = nlohmann::json::array();
-        for (int i = 1; i < local; i += 500) gone.push_back(utf8(QStringLiteral("note-%1").arg(i)));
+        for (int i = 1; i < local; i += 500) gone.push_back(utf8(noteId(i)));
         tx.execute(QStringLiteral("DELETE FROM notes WHERE id IN (SELECT value FROM json_each(?1))"),
                    {jsonText(gone)});
     });
     for (int device = 0; device < 2; ++device) {
         CrdtChangeset changeset =
-            remoteNotes(text, QStringLiteral("9c2e7f10-5a3b-4d6c-8e1f-0a2b3c4d5e6%1").arg(device),
+            remoteNotes(text, device, QStringLiteral("9c2e7f10-5a3b-4d6c-8e1f-0a2b3c4d5e6%1").arg(device),
                         (noteCount - local) / 2, local + device * (noteCount - local) / 2);
         crdt.merge(changeset);
     }
@@ -187,11 +205,11 @@ void fillStore(SqlCrdt& crdt, int noteCount) {
 
 // The application's first screen: what the repository offers for the top of a list.
 QCoro::Task<QList<Note>> firstListPage(NoteRepository& repository) {
-    return repository.getAllNotes(false, NoteSort::dateCreated);
+    return repository.getAllNotesPage(false, NoteSort::dateCreated, 0, kPageSize);
 }
 
 QCoro::Task<QList<Note>> notebookPage(NoteRepository& repository) {
-    return repository.getNotesInNotebook(kPageNotebook, false, NoteSort::dateCreated);
+    return repository.getNotesInNotebookPage(kPageNotebook, false, NoteSort::dateCreated, 0, kPageSize);
 }
 
 struct OpenStore {
