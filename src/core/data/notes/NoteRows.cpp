@@ -101,21 +101,48 @@ const QString kListColumns = QStringLiteral(
 
 const QString kLiveNotTrashed = QStringLiteral("notes.is_deleted = 0 AND notes.deleted_at IS NULL");
 
+namespace {
+
+// The parts of visibility that depend on a note's notebook and folder alone, over any row with
+// notebook_id and folder_id columns.
+QString inLiveFolderOf(const QString& row) {
+    return QStringLiteral(
+               "(%1.folder_id IS NULL OR %1.folder_id NOT IN "
+               "(SELECT folders.id FROM folders WHERE folders.deleted_at IS NOT NULL))")
+        .arg(row);
+}
+
+QString inListedNotebookOf(const QString& row) {
+    return QStringLiteral(
+               "%1.notebook_id NOT IN (SELECT notebooks.id FROM notebooks WHERE notebooks.deleted_at IS NOT "
+               "NULL)")
+        .arg(row);
+}
+
+// Live notes counted per notebook and folder straight from the index of listed notes; visibility
+// is then decided once per group instead of once per note. The LIMIT keeps SQLite from pushing
+// those conditions down into the grouping, where they would be tested per note again.
+const QString kListedGroups = QStringLiteral(
+    "(SELECT notes.notebook_id AS notebook_id, notes.folder_id AS folder_id, COUNT(*) AS notes FROM notes "
+    "WHERE %1 GROUP BY notes.notebook_id, notes.folder_id LIMIT -1) AS listed");
+
+}  // namespace
+
 const QString kInLiveFolder =
-    kLiveNotTrashed + QStringLiteral(
-                          " AND (notes.folder_id IS NULL OR notes.folder_id NOT IN "
-                          "(SELECT folders.id FROM folders WHERE folders.deleted_at IS NOT NULL))");
+    kLiveNotTrashed + QStringLiteral(" AND ") + inLiveFolderOf(QStringLiteral("notes"));
 
 const QString kVisible =
-    kInLiveFolder + QStringLiteral(
-                        " AND notes.notebook_id NOT IN "
-                        "(SELECT notebooks.id FROM notebooks WHERE notebooks.deleted_at IS NOT NULL)");
+    kInLiveFolder + QStringLiteral(" AND ") + inListedNotebookOf(QStringLiteral("notes"));
 
-const QString kVisibleNoteCount = QStringLiteral("SELECT COUNT(*) AS count FROM notes WHERE ") + kVisible;
+const QString kVisibleNoteCount = QStringLiteral("SELECT COALESCE(SUM(listed.notes), 0) AS count FROM ") +
+                                  kListedGroups.arg(kLiveNotTrashed) + QStringLiteral(" WHERE ") +
+                                  inLiveFolderOf(QStringLiteral("listed")) + QStringLiteral(" AND ") +
+                                  inListedNotebookOf(QStringLiteral("listed"));
 
 const QString kNotebookNoteCount =
-    QStringLiteral("(SELECT COUNT(*) FROM notes WHERE notes.notebook_id = notebooks.id AND ") + kInLiveFolder +
-    QLatin1Char(')');
+    QStringLiteral("(SELECT COALESCE(SUM(listed.notes), 0) FROM ") +
+    kListedGroups.arg(kLiveNotTrashed + QStringLiteral(" AND notes.notebook_id = notebooks.id")) +
+    QStringLiteral(" WHERE ") + inLiveFolderOf(QStringLiteral("listed")) + QLatin1Char(')');
 
 QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys) {
     QString key;
