@@ -20,8 +20,11 @@ public:
         void (*checkNewer)(sqlite3* db, int newerVersion);
     };
 
-    // The page cache in KiB, as PRAGMA cache_size takes it (negative: a size, not a page count).
-    // SQLite only fills it as pages are read, so a small library never uses it all.
+    // The page cache: 64 MiB, in KiB as PRAGMA cache_size takes it (negative: a size, not a page
+    // count). Pages are kept decrypted, so a page read again is not checked and decrypted again.
+    // In a library of 200,000 notes the index every count walks is about 12 MiB; the top pages of
+    // the list indexes, the rows on screen and a search's full-text pages come on top. SQLite only
+    // fills the cache as pages are read, so a small library never uses it all.
     static constexpr int kCacheSizePragma = -65536;
 
     // Returns the open connection; on any failure the connection is closed and the error thrown.
