@@ -13,6 +13,7 @@
 #include "core/framework/Clock.h"
 #include "replication/SqlCrdt.h"
 #include "support/AwaitTask.h"
+#include "support/NoteText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,38 +34,9 @@ using namespace vellis;
 
 constexpr int kNotes = 20'000;
 constexpr int kNotebooks = 10;
-constexpr int kVocabulary = 3000;
 
 using vellis::bench::await;
-
-// Deterministic, roughly Zipf-like text: a few words are common, most are rare.
-class TextGenerator {
-public:
-    TextGenerator() {
-        std::uniform_int_distribution<int> length(3, 10), letter(0, 25);
-        for (int i = 0; i < kVocabulary; ++i) {
-            QString word;
-            for (int n = length(_random); n > 0; --n) word += QChar(u'a' + letter(_random));
-            _words << word;
-        }
-    }
-    QString word(int rank) const { return _words.at(rank); }
-    QString sentence(int minWords, int maxWords) {
-        std::uniform_int_distribution<int> count(minWords, maxWords);
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        QStringList words;
-        for (int n = count(_random); n > 0; --n) {
-            const double u = unit(_random);
-            words << _words.at(int(u * u * u * (kVocabulary - 1)));
-        }
-        return words.join(QLatin1Char(' '));
-    }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(_random); }
-
-private:
-    std::mt19937 _random{20250304};
-    QStringList _words;
-};
+using vellis::bench::TextGenerator;
 
 // Writes the same notes into a database through its replication layer, in one transaction.
 void fill(SqlCrdt& crdt) {
@@ -132,7 +104,7 @@ struct Databases {
 
         TextGenerator words;
         commonWord = words.word(0);
-        rareWord = words.word(kVocabulary / 2);
+        rareWord = words.word(TextGenerator::kVocabulary / 2);
     }
     ~Databases() {
         repository.reset();

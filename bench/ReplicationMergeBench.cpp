@@ -1,14 +1,16 @@
 // Merge and changeset throughput of the replication layer, against a plain SQLite batch insert of
-// the same rows in the same run. Read the rows/s counters as ratios; absolute times vary by machine.
+// the same rows and a prepared upsert with the same newer-clock guard into the same filled table.
+// Read the rows/s counters and "vs_upsert" as ratios; absolute times vary by machine.
 #include <benchmark/benchmark.h>
 
+#include "core/data/sqlite/SqliteStatement.h"
 #include "core/framework/Clock.h"
 #include "replication/CrdtTableExecutor.h"
 #include "replication/SqlCrdt.h"
-#include "core/data/sqlite/SqliteStatement.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -60,16 +62,75 @@ struct PopulatedDatabase {
     SqlCrdt crdt;
 };
 
+CrdtChangeset remoteChangeset() {
+    const Hlc remote(SystemClock::instance().nowMs() * 1000, 0, QStringLiteral("remote"));
+    CrdtTableRecords table{QStringLiteral("notes"), {}};
+    for (int i = 0; i < kRows; ++i) table.records.push_back(noteRecord(i, remote));
+    return {std::move(table)};
+}
+
+// The fair baseline of a merge: the same rows through one prepared upsert that keeps the newer
+// clock, into the same filled table, in one transaction.
+void preparedUpsert(sqlite3* db) {
+    const QString clock = Hlc(SystemClock::instance().nowMs() * 1000, 0, QStringLiteral("remote")).toString();
+    SqliteStatement::execute(db, QStringLiteral("BEGIN IMMEDIATE"));
+    {
+        SqliteStatement upsert(
+            db, QStringLiteral(
+                    "INSERT INTO notes (id, notebook_id, title, preview, position, created_at, pinned, "
+                    "is_deleted, hlc, node_id, modified) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+                    "?10, ?11) ON CONFLICT (id) DO UPDATE SET notebook_id = excluded.notebook_id, "
+                    "title = excluded.title, preview = excluded.preview, position = excluded.position, "
+                    "created_at = excluded.created_at, pinned = excluded.pinned, "
+                    "is_deleted = excluded.is_deleted, hlc = excluded.hlc, node_id = excluded.node_id, "
+                    "modified = excluded.modified WHERE excluded.hlc > notes.hlc"));
+        for (int i = 0; i < kRows; ++i) {
+            upsert.bind({QStringLiteral("note-%1").arg(i), QStringLiteral("nb"),
+                         QStringLiteral("Title %1").arg(i),
+                         QStringLiteral("A short preview of note %1").arg(i), double(i) * 1000,
+                         qint64(1'741'083'330'123) + i, qint64(0), qint64(0), clock, QStringLiteral("remote"),
+                         clock});
+            upsert.run();
+        }
+    }
+    SqliteStatement::execute(db, QStringLiteral("COMMIT"));
+}
+
+using Seconds = std::chrono::duration<double>;
+
+// Each iteration merges into one filled database and runs the baseline on another; "vs_upsert" is
+// the merge's throughput over the baseline's, measured in the same run.
 void MergeChangeset(benchmark::State& state) {
+    double mergeSeconds = 0, upsertSeconds = 0;
+    for (auto _ : state) {
+        auto target = std::make_unique<PopulatedDatabase>();
+        CrdtChangeset changeset = remoteChangeset();
+        auto start = std::chrono::steady_clock::now();
+        target->crdt.merge(changeset);
+        const double merge = Seconds(std::chrono::steady_clock::now() - start).count();
+        target.reset();
+
+        auto baseline = std::make_unique<PopulatedDatabase>();
+        start = std::chrono::steady_clock::now();
+        preparedUpsert(baseline->db.handle);
+        upsertSeconds += Seconds(std::chrono::steady_clock::now() - start).count();
+        baseline.reset();
+
+        mergeSeconds += merge;
+        state.SetIterationTime(merge);
+    }
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["vs_upsert"] = mergeSeconds > 0 ? upsertSeconds / mergeSeconds : 0.0;
+}
+BENCHMARK(MergeChangeset)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PreparedUpsert(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<PopulatedDatabase>();
-        const Hlc remote(SystemClock::instance().nowMs() * 1000, 0, QStringLiteral("remote"));
-        CrdtTableRecords table{QStringLiteral("notes"), {}};
-        for (int i = 0; i < kRows; ++i) table.records.push_back(noteRecord(i, remote));
-        CrdtChangeset changeset{std::move(table)};
         state.ResumeTiming();
-        target->crdt.merge(changeset);
+        preparedUpsert(target->db.handle);
         state.PauseTiming();
         target.reset();
         state.ResumeTiming();
@@ -77,7 +138,7 @@ void MergeChangeset(benchmark::State& state) {
     state.counters["rows_per_s"] =
         benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(MergeChangeset)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreparedUpsert)->Unit(benchmark::kMillisecond);
 
 void FullChangeset(benchmark::State& state) {
     PopulatedDatabase source;

@@ -1,10 +1,7 @@
 #include "replication/CrdtExecutor.h"
 
-#include "replication/SqlCrdt.h"
-#include "core/data/sqlite/SqlErrors.h"
-#include "replication/SqlRewriter.h"
-#include "replication/SqlStatement.h"
 #include "core/data/sqlite/SqliteStatement.h"
+#include "replication/SqlCrdt.h"
 
 namespace vellis {
 
@@ -16,32 +13,28 @@ std::vector<SqlRow> CrdtExecutor::query(const QString& sql, const std::vector<Sq
 }
 
 void CrdtExecutor::execute(const QString& sql, const std::vector<SqlValue>& args) {
-    const RewrittenSql rewritten = SqlRewriter::forWrite(sql, int(args.size()));
-    std::vector<SqlValue> bound = args;
+    const StatementCache::Entry write = _crdt.preparedWrite(sql, int(args.size()));
+    const RewrittenSql& rewritten = write.rewritten;
+    std::vector<SqlValue> bound;
+    bound.reserve(args.size() + 4);
+    bound.insert(bound.end(), args.begin(), args.end());
     if (rewritten.stamp == SqlStamp::Tombstone) bound.emplace_back(qint64(1));
     if (rewritten.stamp != SqlStamp::None) {
         bound.emplace_back(_clockText);
         bound.emplace_back(_clock.nodeId());
         bound.emplace_back(_clockText);
     }
-    SqliteStatement::execute(_crdt.db(), rewritten.sql, bound);
+    write.statement->bind(bound);
+    write.statement->run();
     if (!rewritten.affectedTable.isEmpty() && !_affectedTables.contains(rewritten.affectedTable)) {
         _affectedTables << rewritten.affectedTable;
     }
 }
 
 void CrdtExecutor::executeRaw(const QString& sql, const std::vector<SqlValue>& args) {
-    const SqlStatement statement = SqlStatement::recognise(sql);
-    if (statement.kind == SqlStatementKind::TransactionControl) {
-        throw UnsupportedSqlException(
-            QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.").arg(statement.text));
-    }
-    if (statement.isWrite() && _crdt.getTables().contains(statement.table, Qt::CaseInsensitive)) {
-        throw UnsupportedSqlException(
-            QStringLiteral("Raw statements may not write the replicated table %1: %2")
-                .arg(statement.table, statement.text));
-    }
-    SqliteStatement::execute(_crdt.db(), statement.text, args);
+    const std::shared_ptr<SqliteStatement> statement = _crdt.preparedRaw(sql);
+    statement->bind(args);
+    statement->run();
 }
 
 }  // namespace vellis

@@ -1,13 +1,13 @@
 #include "replication/SqlCrdt.h"
 
+#include "core/data/sqlite/SqlErrors.h"
+#include "core/data/sqlite/SqliteStatement.h"
 #include "replication/HlcErrors.h"
 #include "replication/MergeError.h"
-#include "core/data/sqlite/SqlErrors.h"
 #include "replication/SqlRewriter.h"
-#include "core/data/sqlite/SqliteStatement.h"
+#include "replication/SqlStatement.h"
 
-#include <QSet>
-
+#include <algorithm>
 #include <memory>
 
 namespace vellis {
@@ -43,19 +43,29 @@ SqlValue toSqlValue(const CrdtValue& value) {
 // Rolls an open transaction back unless it was committed.
 class TransactionGuard {
 public:
-    explicit TransactionGuard(sqlite3* db) : _db(db) {
-        SqliteStatement::execute(db, QStringLiteral("BEGIN IMMEDIATE"));
+    TransactionGuard(sqlite3* db, StatementCache& statements) : _db(db), _statements(statements) {
+        run(QStringLiteral("BEGIN IMMEDIATE"));
     }
     ~TransactionGuard() {
         if (!_committed) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit() {
-        SqliteStatement::execute(_db, QStringLiteral("COMMIT"));
+        run(QStringLiteral("COMMIT"));
         _committed = true;
     }
 
 private:
+    void run(const QString& sql) {
+        _statements
+            .find(QStringLiteral("S:") + sql,
+                  [&] {
+                      return StatementCache::Entry{std::make_shared<SqliteStatement>(_db, sql), {}};
+                  })
+            .statement->run();
+    }
+
     sqlite3* _db;
+    StatementCache& _statements;
     bool _committed = false;
 };
 
@@ -71,22 +81,54 @@ private:
 
 }  // namespace
 
-SqlCrdt::SqlCrdt(sqlite3* db, const Clock& wallClock) : Crdt(wallClock), _db(db) {}
+SqlCrdt::SqlCrdt(sqlite3* db, const Clock& wallClock) : Crdt(wallClock), _db(db), _statements(db) {}
 
 void SqlCrdt::init(const QString& nodeId) {
     // The stored clock keeps its node id: a database that outlived its node id keeps writing under it.
     setCanonicalTime(largestStoredClock().value_or(Hlc::zero(nodeId)));
 }
 
+// The largest modified value of one table, below ?1 when bounded, in SQLite's own order.
+//
+// With an index that leads with (node_id, modified) this costs two index seeks per node id instead
+// of a read of every row: a recursive walk visits each distinct node id, and the largest value of
+// each is the last entry of its run in the index. Rows whose node id is NULL are looked at on their
+// own, since the walk steps over NULL.
+QString SqlCrdt::largestModifiedOf(const QString& table, int index, bool bounded) {
+    const QString name = quoted(table);
+    const QString below = bounded ? QStringLiteral(" AND modified < ?1") : QString();
+    if (!schemaOf(table).hasSyncIndex) {
+        return QStringLiteral("SELECT max(modified) AS modified FROM %1 WHERE true%2").arg(name, below);
+    }
+    const QString nodes = QStringLiteral("nodes_%1").arg(index);
+    return QStringLiteral(
+               "SELECT (SELECT max(modified) FROM %1 WHERE node_id = %2.id%3) AS modified FROM %2 "
+               "WHERE %2.id IS NOT NULL "
+               "UNION ALL SELECT max(modified) AS modified FROM %1 WHERE node_id IS NULL%3")
+        .arg(name, nodes, below);
+}
+
 std::optional<Hlc> SqlCrdt::largestStoredClock() {
     const QStringList tables = getTables();
     if (tables.isEmpty()) return std::nullopt;
-    QStringList perTable, perTableBelow;
-    for (const QString& table : tables) {
-        perTable << QStringLiteral("SELECT max(modified) AS modified FROM %1").arg(quoted(table));
-        perTableBelow << perTable.back() + QStringLiteral(" WHERE modified < ?1");
+    QStringList walks, perTable, perTableBelow;
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString& table = tables.at(i);
+        if (schemaOf(table).hasSyncIndex) {
+            walks << QStringLiteral(
+                         "nodes_%1(id) AS (SELECT (SELECT min(node_id) FROM %2) UNION ALL "
+                         "SELECT (SELECT min(node_id) FROM %2 WHERE node_id > nodes_%1.id) FROM nodes_%1 "
+                         "WHERE nodes_%1.id IS NOT NULL)")
+                         .arg(i)
+                         .arg(quoted(table));
+        }
+        perTable << largestModifiedOf(table, i, false);
+        perTableBelow << largestModifiedOf(table, i, true);
     }
-    const QString largest = QStringLiteral("SELECT max(modified) AS modified FROM (%1)");
+    const QString with = walks.isEmpty() ? QString()
+                                         : QStringLiteral("WITH RECURSIVE ") +
+                                               walks.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    const QString largest = with + QStringLiteral("SELECT max(modified) AS modified FROM (%1)");
     const QString first = largest.arg(perTable.join(QStringLiteral(" UNION ALL ")));
     const QString next = largest.arg(perTableBelow.join(QStringLiteral(" UNION ALL ")));
 
@@ -106,13 +148,50 @@ std::optional<Hlc> SqlCrdt::largestStoredClock() {
 }
 
 std::vector<SqlRow> SqlCrdt::query(const QString& sql, const std::vector<SqlValue>& args) {
-    SqliteStatement statement(_db, SqlRewriter::numberPlaceholders(sql));
-    if (!statement.isReadOnly()) {
-        throw UnsupportedSqlException(QStringLiteral("query() only reads; writes go through execute(): ") +
-                                      sql);
-    }
-    statement.bind(args);
-    return statement.readAll();
+    const auto statement =
+        _statements
+            .find(QStringLiteral("Q:") + sql,
+                  [&] {
+                      auto prepared =
+                          std::make_shared<SqliteStatement>(_db, SqlRewriter::numberPlaceholders(sql));
+                      if (!prepared->isReadOnly()) {
+                          throw UnsupportedSqlException(
+                              QStringLiteral("query() only reads; writes go through execute(): ") + sql);
+                      }
+                      return StatementCache::Entry{std::move(prepared), {}};
+                  })
+            .statement;
+    statement->bind(args);
+    return statement->readAll();
+}
+
+StatementCache::Entry SqlCrdt::preparedWrite(const QString& sql, int argCount) {
+    return _statements.find(QStringLiteral("W%1:").arg(argCount) + sql, [&] {
+        RewrittenSql rewritten = SqlRewriter::forWrite(sql, argCount);
+        auto statement = std::make_shared<SqliteStatement>(_db, rewritten.sql);
+        return StatementCache::Entry{std::move(statement), std::move(rewritten)};
+    });
+}
+
+std::shared_ptr<SqliteStatement> SqlCrdt::preparedRaw(const QString& sql) {
+    // Whether a table is replicated depends on the schema; the cache forgets this verdict with it.
+    return _statements
+        .find(QStringLiteral("R:") + sql,
+              [&] {
+                  const SqlStatement statement = SqlStatement::recognise(sql);
+                  if (statement.kind == SqlStatementKind::TransactionControl) {
+                      throw UnsupportedSqlException(
+                          QStringLiteral("Unsupported statement: %1.\nUse transaction() instead.")
+                              .arg(statement.text));
+                  }
+                  if (statement.isWrite() && getTables().contains(statement.table, Qt::CaseInsensitive)) {
+                      throw UnsupportedSqlException(
+                          QStringLiteral("Raw statements may not write the replicated table %1: %2")
+                              .arg(statement.table, statement.text));
+                  }
+                  return StatementCache::Entry{std::make_shared<SqliteStatement>(_db, statement.text), {}};
+              })
+        .statement;
 }
 
 void SqlCrdt::checkNoTransactionOpen() const {
@@ -134,7 +213,7 @@ void SqlCrdt::transaction(const std::function<void(CrdtExecutor&)>& action) {
     CrdtExecutor executor(*this, canonicalTime().increment(wallClock()));
     {
         FlagScope open(_transactionOpen);
-        TransactionGuard transaction(_db);
+        TransactionGuard transaction(_db, _statements);
         action(executor);
         transaction.commit();
     }
@@ -174,6 +253,30 @@ CrdtChangeset SqlCrdt::getChangeset(const std::optional<QString>& onlyNodeId,
     return changeset;
 }
 
+namespace {
+
+// Whether the record names exactly these columns in this order. The records of one table usually
+// share their column names, often the very same strings.
+bool sameColumns(const CrdtRecord& record, const QStringList& columns) {
+    if (record.size() != columns.size()) return false;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& name = record.entries()[size_t(i)].first;
+        const QString& column = columns.at(i);
+        if (name.constData() == column.constData() && name.size() == column.size()) continue;
+        if (name != column) return false;
+    }
+    return true;
+}
+
+QStringList columnsOf(const CrdtRecord& record) {
+    QStringList columns;
+    columns.reserve(record.size());
+    for (const auto& entry : record.entries()) columns << entry.first;
+    return columns;
+}
+
+}  // namespace
+
 void SqlCrdt::checkAgainstSchema(const CrdtChangeset& changeset) {
     const QStringList tables = getTables();
     for (const CrdtTableRecords& table : changeset) {
@@ -188,22 +291,33 @@ void SqlCrdt::checkAgainstSchema(const CrdtChangeset& changeset) {
             throw MergeError(QStringLiteral("Table has no primary key: ") + table.table,
                              QStringLiteral("UnknownTable"), table.table, first);
         }
+        // The names of the last record whose names passed, and where its clock column is: a record
+        // naming the same columns only needs its values looked at.
+        QStringList checkedColumns;
+        int clockPosition = -1;
+        std::vector<char> named(size_t(schema.columns.size()));
         for (const CrdtRecord& record : table.records) {
-            QSet<QString> named;
+            const bool namesChecked = !checkedColumns.isEmpty() && sameColumns(record, checkedColumns);
+            if (!namesChecked) std::fill(named.begin(), named.end(), 0);
+            int position = 0;
             for (const auto& [column, value] : record.entries()) {
-                // Spelled exactly as the schema spells it: SQLite reads column names without regard
-                // to letter case, so "Modified" would reach the modified column past the merge's own
-                // value, and of a column named twice SQLite stores the first value.
-                if (!schema.columns.contains(column)) {
-                    throw MergeError(QStringLiteral("Unknown column: ") + column,
-                                     QStringLiteral("UnknownColumn"), table.table, record);
+                bool isClockColumn = position == clockPosition;
+                if (!namesChecked) {
+                    // Spelled exactly as the schema spells it: SQLite reads column names without
+                    // regard to letter case, so "Modified" would reach the modified column past the
+                    // merge's own value, and of a column named twice SQLite stores the first value.
+                    const auto index = schema.columnIndex.constFind(column);
+                    if (index == schema.columnIndex.constEnd()) {
+                        throw MergeError(QStringLiteral("Unknown column: ") + column,
+                                         QStringLiteral("UnknownColumn"), table.table, record);
+                    }
+                    if (named[size_t(index.value())]) {
+                        throw MergeError(QStringLiteral("Duplicate column: ") + column,
+                                         QStringLiteral("DuplicateColumn"), table.table, record);
+                    }
+                    named[size_t(index.value())] = 1;
+                    isClockColumn = column == kHlc;
                 }
-                if (named.contains(column)) {
-                    throw MergeError(QStringLiteral("Duplicate column: ") + column,
-                                     QStringLiteral("DuplicateColumn"), table.table, record);
-                }
-                named.insert(column);
-                const bool isClockColumn = column == kHlc;
                 const bool allowed = isClockColumn ? std::holds_alternative<Hlc>(value)
                                                    : !std::holds_alternative<Hlc>(value) &&
                                                          !std::holds_alternative<QByteArray>(value);
@@ -211,9 +325,58 @@ void SqlCrdt::checkAgainstSchema(const CrdtChangeset& changeset) {
                     throw MergeError(QStringLiteral("Unsupported value in column: ") + column,
                                      QStringLiteral("UnsupportedValue"), table.table, record);
                 }
+                ++position;
+            }
+            if (!namesChecked) {
+                checkedColumns = columnsOf(record);
+                clockPosition = int(checkedColumns.indexOf(kHlc));
             }
         }
     }
+}
+
+namespace {
+
+// Clock texts of the records, formatted once for a run of records that share a clock.
+class ClockTexts {
+public:
+    const QString& of(const Hlc& clock) {
+        if (!_last || !(*_last == clock)) {
+            _last = clock;
+            _text = clock.toString();
+        }
+        return _text;
+    }
+
+private:
+    std::optional<Hlc> _last;
+    QString _text;
+};
+
+}  // namespace
+
+std::shared_ptr<SqliteStatement> SqlCrdt::preparedUpsert(const QString& table, const QStringList& columns) {
+    QStringList keys, names, placeholders, assignments;
+    for (const QString& key : schemaOf(table).keys) keys << quoted(key);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = quoted(columns.at(i));
+        names << name;
+        placeholders << QStringLiteral("?%1").arg(i + 1);
+        assignments << name + QStringLiteral(" = excluded.") + name;
+    }
+    const QString target = quoted(table);
+    const QString sql =
+        QStringLiteral(
+            "INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5 "
+            "WHERE excluded.hlc > %1.hlc")
+            .arg(target, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")),
+                 keys.join(QStringLiteral(", ")), assignments.join(QStringLiteral(", ")));
+    return _statements
+        .find(QStringLiteral("M:") + sql,
+              [&] {
+                  return StatementCache::Entry{std::make_shared<SqliteStatement>(_db, sql), {}};
+              })
+        .statement;
 }
 
 void SqlCrdt::merge(CrdtChangeset& changeset) {
@@ -223,42 +386,35 @@ void SqlCrdt::merge(CrdtChangeset& changeset) {
     checkAgainstSchema(changeset);
     const QString mergedText = merged.toString();
 
-    std::map<QString, std::unique_ptr<SqliteStatement>> prepared;
     {
-        TransactionGuard transaction(_db);
+        TransactionGuard transaction(_db, _statements);
+        ClockTexts clockTexts;
+        std::vector<SqlValue> args;
         for (CrdtTableRecords& table : changeset) {
-            const QString target = quoted(table.table);
-            QStringList keys;
-            for (const QString& key : schemaOf(table.table).keys) keys << quoted(key);
+            // One upsert per table, prepared for the records' columns and bound for each record;
+            // a record with other columns gets one of its own.
+            std::shared_ptr<SqliteStatement> upsert;
+            QStringList upsertColumns;
             for (CrdtRecord& record : table.records) {
-                const Hlc clock = std::get<Hlc>(*record.find(kHlc));
-                record.set(kNodeId, clock.nodeId());
+                const QString nodeId = std::get<Hlc>(*record.find(kHlc)).nodeId();
+                record.set(kNodeId, nodeId);
                 record.set(kModified, mergedText);
-
-                QStringList columns, placeholders, assignments;
-                std::vector<SqlValue> args;
-                for (const auto& [column, value] : record.entries()) {
-                    const QString name = quoted(column);
-                    const QString slot = QStringLiteral("?%1").arg(args.size() + 1);
-                    columns << name;
-                    placeholders << slot;
-                    assignments << name + QStringLiteral(" = ") + slot;
-                    args.push_back(toSqlValue(value));
+                if (!upsert || !sameColumns(record, upsertColumns)) {
+                    upsertColumns = columnsOf(record);
+                    upsert = preparedUpsert(table.table, upsertColumns);
                 }
-                const QString sql =
-                    QStringLiteral(
-                        "INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5 "
-                        "WHERE excluded.hlc > %1.hlc")
-                        .arg(target, columns.join(QStringLiteral(", ")),
-                             placeholders.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")),
-                             assignments.join(QStringLiteral(", ")));
-                auto& statement = prepared[sql];
-                if (!statement) statement = std::make_unique<SqliteStatement>(_db, sql);
-                statement->bind(args);
-                statement->run();
+                args.clear();
+                for (const auto& [column, value] : record.entries()) {
+                    if (const Hlc* clock = std::get_if<Hlc>(&value)) {
+                        args.emplace_back(clockTexts.of(*clock));
+                    } else {
+                        args.push_back(toSqlValue(value));
+                    }
+                }
+                upsert->bind(args);
+                upsert->run();
             }
         }
-        prepared.clear();
         transaction.commit();
     }
 
@@ -268,27 +424,38 @@ void SqlCrdt::merge(CrdtChangeset& changeset) {
 }
 
 void SqlCrdt::refreshSchema() {
-    const int version = int(SqliteStatement::query(_db, QStringLiteral("PRAGMA schema_version"))
-                                .front()
-                                .integer(QStringLiteral("schema_version")));
+    const int version = _statements.schemaVersion();
     if (version == _schemaVersion) return;
     _tables.clear();
     _schemas.clear();
-    const auto names = SqliteStatement::query(
-        _db,
-        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    for (const SqlRow& row : names) {
-        const QString table = row.text(QStringLiteral("name"));
-        TableSchema schema;
-        for (const SqlRow& column : SqliteStatement::query(
-                 _db, QStringLiteral("SELECT name, pk FROM pragma_table_info(?1)"), {table})) {
-            schema.columns << column.text(QStringLiteral("name"));
-            if (column.integer(QStringLiteral("pk")) > 0) schema.keys << column.text(QStringLiteral("name"));
-        }
-        if (schema.columns.contains(kModified)) {
-            _tables << table;
-            _schemas.emplace(table, std::move(schema));
-        }
+    // Two statements for the whole schema: opening a store reads it, and each statement costs more
+    // to prepare than to run.
+    const auto columns = SqliteStatement::query(
+        _db, QStringLiteral("SELECT m.name AS table_name, c.name AS column_name, c.pk AS pk "
+                            "FROM sqlite_schema AS m, pragma_table_info(m.name) AS c "
+                            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' ORDER BY m.rowid, c.cid"));
+    const auto withSyncIndex = SqliteStatement::query(
+        _db, QStringLiteral("SELECT DISTINCT m.name AS table_name "
+                            "FROM sqlite_schema AS m, pragma_index_list(m.name) AS l "
+                            "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%' AND l.partial = 0 "
+                            "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) = 'node_id' "
+                            "AND (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 1) = 'modified'"));
+    std::vector<std::pair<QString, TableSchema>> found;
+    for (const SqlRow& row : columns) {
+        const QString table = row.text(0);
+        if (found.empty() || found.back().first != table) found.emplace_back(table, TableSchema{});
+        TableSchema& schema = found.back().second;
+        const QString column = row.text(1);
+        schema.columnIndex.insert(column, int(schema.columns.size()));
+        schema.columns << column;
+        if (row.integer(2) > 0) schema.keys << column;
+    }
+    for (auto& [table, schema] : found) {
+        if (!schema.columns.contains(kModified)) continue;
+        schema.hasSyncIndex = std::any_of(withSyncIndex.begin(), withSyncIndex.end(),
+                                          [&](const SqlRow& row) { return row.text(0) == table; });
+        _tables << table;
+        _schemas.emplace(table, std::move(schema));
     }
     _schemaVersion = version;
 }

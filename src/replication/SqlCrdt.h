@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/data/sqlite/SqlRow.h"
+#include "core/data/sqlite/SqlValue.h"
 #include "core/framework/Clock.h"
 #include "replication/Crdt.h"
 #include "replication/CrdtChangeset.h"
 #include "replication/CrdtExecutor.h"
-#include "core/data/sqlite/SqlRow.h"
-#include "core/data/sqlite/SqlValue.h"
+#include "replication/StatementCache.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,14 +62,28 @@ public:
 private:
     struct TableSchema {
         QStringList columns;
+        QHash<QString, int> columnIndex;  // position in columns, by exact spelling
         QStringList keys;
+        // An index that leads with (node_id, modified), as the sync indexes do.
+        bool hasSyncIndex = false;
     };
 
     const TableSchema& schemaOf(const QString& table);
     std::optional<Hlc> largestStoredClock();
+    QString largestModifiedOf(const QString& table, int index, bool bounded);
     void refreshSchema();
     void checkNoTransactionOpen() const;
     void checkAgainstSchema(const CrdtChangeset& changeset);
+
+    // Prepared statements from the cache, made on first use. The executor runs its writes through
+    // them.
+    friend class CrdtExecutor;
+    // Rewritten and stamped as SqlRewriter::forWrite; throws what it throws.
+    StatementCache::Entry preparedWrite(const QString& sql, int argCount);
+    // Refuses transaction control and writes to replicated tables with UnsupportedSqlException.
+    std::shared_ptr<SqliteStatement> preparedRaw(const QString& sql);
+    // INSERT of these columns that updates the stored row only when the incoming clock is newer.
+    std::shared_ptr<SqliteStatement> preparedUpsert(const QString& table, const QStringList& columns);
 
     sqlite3* _db;
     bool _transactionOpen = false;
@@ -74,6 +91,7 @@ private:
     int _schemaVersion = -1;
     QStringList _tables;
     std::map<QString, TableSchema> _schemas;
+    StatementCache _statements;
 };
 
 }  // namespace vellis

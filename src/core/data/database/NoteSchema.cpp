@@ -1,8 +1,8 @@
 #include "core/data/database/NoteSchema.h"
 
 #include "core/data/database/DatabaseErrors.h"
-#include "replication/CrdtTableExecutor.h"
 #include "core/data/sqlite/SqliteStatement.h"
+#include "replication/CrdtTableExecutor.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +61,29 @@ const QStringList kCreateIndexes = {
     QStringLiteral("CREATE INDEX IF NOT EXISTS idx_note_versions_sync ON note_versions (node_id, modified)"),
 };
 
+// The rows a note list shows are live and not in the trash themselves; these indexes hold only
+// those. Counts read the first without touching a note row. Each list order has one for all notes
+// and one per notebook: a page near the top is read from it in either direction (pinned notes
+// lead, and each value of pinned is ordered by the key alone).
+QString listedIndex(const char* name, const char* columns) {
+    return QStringLiteral(
+               "CREATE INDEX IF NOT EXISTS %1 ON notes (%2) WHERE is_deleted = 0 AND deleted_at IS NULL")
+        .arg(QLatin1String(name), QLatin1String(columns));
+}
+
+const QStringList kCreateListIndexes = {
+    // Holding the columns of its own condition, it answers a count alone.
+    listedIndex("idx_notes_listed", "notebook_id, folder_id, is_deleted, deleted_at"),
+    listedIndex("idx_notes_by_created", "pinned, created_at"),
+    listedIndex("idx_notes_by_modified", "pinned, COALESCE(updated_at, created_at)"),
+    listedIndex("idx_notes_by_title", "pinned, title COLLATE NOCASE"),
+    listedIndex("idx_notes_by_position", "pinned, position"),
+    listedIndex("idx_notes_notebook_by_created", "notebook_id, pinned, created_at"),
+    listedIndex("idx_notes_notebook_by_modified", "notebook_id, pinned, COALESCE(updated_at, created_at)"),
+    listedIndex("idx_notes_notebook_by_title", "notebook_id, pinned, title COLLATE NOCASE"),
+    listedIndex("idx_notes_notebook_by_position", "notebook_id, pinned, position"),
+};
+
 const QStringList kRebuildNotesFts = {
     QStringLiteral("DELETE FROM notes_fts"),
     QStringLiteral("INSERT INTO notes_fts (rowid, note_id, title, body) "
@@ -115,6 +138,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {13, adding(QStringLiteral("folders"), {QStringLiteral("deleted_at INTEGER")})},
         {14, [](sqlite3* db) { executeAll(db, kCreateIndexes); }},
         {15, [](sqlite3* db) { executeAll(db, kRebuildNotesFts); }},
+        {16, [](sqlite3* db) { executeAll(db, kCreateListIndexes); }},
     };
     return steps;
 }
@@ -170,6 +194,7 @@ void NoteSchema::create(sqlite3* db) {
     }
     execute(db, kCreateNotesFts);
     executeAll(db, kCreateIndexes);
+    executeAll(db, kCreateListIndexes);
 }
 
 void NoteSchema::upgrade(sqlite3* db, int oldVersion) {

@@ -1,9 +1,8 @@
 #include "core/data/database/SqliteConnection.h"
 
+#include "core/data/database/SqlCipherKey.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "core/data/sqlite/SqliteStatement.h"
-
-#include <QByteArray>
 
 #include <utility>
 
@@ -18,6 +17,7 @@ public:
     ~ConnectionGuard() {
         if (_db) sqlite3_close_v2(_db);
     }
+    sqlite3* get() const { return _db; }
     sqlite3* release() { return std::exchange(_db, nullptr); }
 
 private:
@@ -31,11 +31,38 @@ int storedVersion(sqlite3* db) {
     return static_cast<int>(rows.at(0).integer(QStringLiteral("user_version")));
 }
 
-void configure(sqlite3* db, const QString& passphrase) {
-    SqliteStatement::execute(db, SqliteConnection::keyPragma(passphrase));
+// An open, keyed connection in WAL mode. Throws SqliteException with code SQLITE_NOTADB (26) when
+// the key, in this form, does not read the file.
+sqlite3* connect(const QString& path, const QString& key, SqlCipherKey::Form form) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    ConnectionGuard guard(raw);
+    if (rc != SQLITE_OK) {
+        const QString message =
+            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw SqliteException(message, rc);
+    }
+    // When the note store is rebuilt, the previous connection may still be finishing a write or
+    // closing; wait for its lock instead of failing the open.
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    SqlCipherKey::apply(raw, key, form);
     // The first statement that reads the file: with a wrong key this is where it fails.
-    SqliteStatement::query(db, QStringLiteral("PRAGMA journal_mode = WAL"));
-    SqliteStatement::execute(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    SqliteStatement::query(raw, QStringLiteral("PRAGMA journal_mode = WAL"));
+    SqliteStatement::execute(raw, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    SqliteStatement::execute(
+        raw, QStringLiteral("PRAGMA cache_size = %1").arg(SqliteConnection::kCacheSizePragma));
+    return guard.release();
+}
+
+// As connect, but a key that does not read the file answers nullptr.
+sqlite3* connectIfKeyReads(const QString& path, const QString& key, SqlCipherKey::Form form) {
+    try {
+        return connect(path, key, form);
+    } catch (const SqliteException& error) {
+        if (error.code() == SQLITE_NOTADB) return nullptr;
+        throw;
+    }
 }
 
 void migrate(sqlite3* db, int targetVersion, SqliteConnection::Hooks hooks) {
@@ -61,30 +88,33 @@ void migrate(sqlite3* db, int targetVersion, SqliteConnection::Hooks hooks) {
     }
 }
 
-}  // namespace
-
-QString SqliteConnection::keyPragma(const QString& passphrase) {
-    return QStringLiteral("PRAGMA key = '") +
-           QString(passphrase).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+// Brings the schema to the target version; closes the connection when that fails.
+sqlite3* migrated(sqlite3* db, int targetVersion, SqliteConnection::Hooks hooks) {
+    ConnectionGuard guard(db);
+    migrate(db, targetVersion, hooks);
+    return guard.release();
 }
 
-sqlite3* SqliteConnection::open(const QString& path, const QString& passphrase, int targetVersion,
-                                Hooks hooks) {
-    sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    ConnectionGuard guard(raw);
-    if (rc != SQLITE_OK) {
-        const QString message =
-            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw SqliteException(message, rc);
+}  // namespace
+
+sqlite3* SqliteConnection::open(const QString& path, const QString& key, int targetVersion, Hooks hooks) {
+    using Form = SqlCipherKey::Form;
+    if (!SqlCipherKey::hasRawForm(key))
+        return migrated(connect(path, key, Form::Passphrase), targetVersion, hooks);
+    if (sqlite3* db = connectIfKeyReads(path, key, Form::Raw)) return migrated(db, targetVersion, hooks);
+
+    // Written by an earlier build, which applied the key as a passphrase: opened that way (a key that
+    // reads it in neither form fails here, as it always did), then re-keyed once. Whether the re-key
+    // took is learnt by opening again; when it did not, the file is as it was and opens the old way.
+    {
+        ConnectionGuard old(migrated(connect(path, key, Form::Passphrase), targetVersion, hooks));
+        try {
+            SqlCipherKey::rekeyToRaw(old.get(), key);
+        } catch (const SqliteException&) {
+        }
     }
-    // When the note store is rebuilt, the previous connection may still be finishing a write or
-    // closing; wait for its lock instead of failing the open.
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    configure(raw, passphrase);
-    migrate(raw, targetVersion, hooks);
-    return guard.release();
+    if (sqlite3* db = connectIfKeyReads(path, key, Form::Raw)) return migrated(db, targetVersion, hooks);
+    return migrated(connect(path, key, Form::Passphrase), targetVersion, hooks);
 }
 
 }  // namespace vellis

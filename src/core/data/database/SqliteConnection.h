@@ -6,8 +6,9 @@
 
 namespace vellis {
 
-// Opens an SQLCipher connection keyed with a passphrase, in WAL mode with synchronous NORMAL,
-// and brings its schema to a target version.
+// Opens the SQLCipher connection of the note store: keyed with the stored key, in WAL mode with
+// synchronous NORMAL and a page cache sized for a large library, its schema brought to a target
+// version.
 class SqliteConnection {
 public:
     struct Hooks {
@@ -19,15 +20,26 @@ public:
         void (*checkNewer)(sqlite3* db, int newerVersion);
     };
 
+    // The page cache: 64 MiB, in KiB as PRAGMA cache_size takes it (negative: a size, not a page
+    // count). Pages are kept decrypted, so a page read again is not checked and decrypted again.
+    // In a library of 200,000 notes the index every count walks is about 12 MiB; the top pages of
+    // the list indexes, the rows on screen and a search's full-text pages come on top. SQLite only
+    // fills the cache as pages are read, so a small library never uses it all.
+    static constexpr int kCacheSizePragma = -65536;
+
     // Returns the open connection; on any failure the connection is closed and the error thrown.
+    //
+    // A key of 64 hexadecimal digits is applied as the raw 256-bit key. A file an earlier build
+    // keyed with it as a passphrase is opened that way and re-keyed to the raw form once, in
+    // SQLCipher's own one-transaction re-key; if that fails, the file stays as it was and this and
+    // the next open read it the old way. A key in any other form is applied as a passphrase. A key
+    // that reads the file in neither form throws SqliteException "file is not a database" (code 26).
+    //
     // When the stored version is below targetVersion, one exclusive transaction runs create or
     // upgrade and stamps targetVersion, so a failing step leaves the file at its old version.
     // A file of a newer version is opened as it is, without a step or a new stamp, once checkNewer
     // accepts it.
-    static sqlite3* open(const QString& path, const QString& passphrase, int targetVersion, Hooks hooks);
-
-    // The PRAGMA that sets the passphrase, the text quoted as an SQL string literal.
-    static QString keyPragma(const QString& passphrase);
+    static sqlite3* open(const QString& path, const QString& key, int targetVersion, Hooks hooks);
 };
 
 }  // namespace vellis

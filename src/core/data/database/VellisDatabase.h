@@ -26,12 +26,12 @@ class VellisDatabase : public QObject {
 public:
     static constexpr int kSchemaVersion = NoteSchema::kVersion;
 
-    // Opens (or creates) the file at path with the key as passphrase, brings an older file to the
-    // current schema version in one exclusive transaction (a newer file is used as it is) and
-    // starts the replication layer as nodeId. The folder of path is created first. Throws
-    // SqliteException (a wrong key shows as "file is not a database … (code 26)") or
-    // DatabaseOpenError (also for a newer file that lacks a table or column); the connection is
-    // closed then.
+    // Opens (or creates) the file at path with the key (as SqliteConnection::open applies it, a
+    // file keyed the old way re-keyed once), brings an older file to the current schema version in
+    // one exclusive transaction (a newer file is used as it is) and starts the replication layer as
+    // nodeId. The folder of path is created first. Throws SqliteException (a wrong key shows as
+    // "file is not a database … (code 26)") or DatabaseOpenError (also for a newer file that lacks
+    // a table or column); the connection is closed then.
     static QCoro::Task<std::unique_ptr<VellisDatabase>> open(
         QString key, QString nodeId, QString path, const Clock& wallClock = SystemClock::instance());
 

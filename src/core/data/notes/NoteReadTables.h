@@ -9,7 +9,8 @@
 // table announcements concern what they show.
 namespace vellis::notereads {
 
-// getAllNotes, getNotesInNotebook, getAllNotesCount: a visible note's folder and notebook count.
+// getAllNotes, getNotesInNotebook, their pages, getAllNotesCount: a visible note's folder and
+// notebook count.
 inline QSet<QString> noteList() {
     return {notetables::notes, notetables::folders, notetables::notebooks};
 }

@@ -39,8 +39,8 @@ namespace vellis {
 // A missing row is not an error: reads answer none, writes change nothing.
 //
 // The operations are spread over several files by area (NoteRepositoryNotes.cpp,
-// NoteRepositorySearch.cpp, NoteRepositoryVersions.cpp); the building blocks they share, which
-// run on the database thread only, are in NoteRepositoryShared.cpp.
+// NoteRepositoryPages.cpp, NoteRepositorySearch.cpp, NoteRepositoryVersions.cpp); the building
+// blocks they share, which run on the database thread only, are in NoteRepositoryShared.cpp.
 class NoteRepository : public ImportedNoteWriter {
 public:
     // The database must outlive the repository. The clock gives creation and update times and
@@ -57,6 +57,14 @@ public:
     // The notebook's live notes that are not in the trash and not in a trashed folder, in list form.
     QCoro::Task<QList<Note>> getNotesInNotebook(QString notebookId, bool ascending = false,
                                                 NoteSort sort = NoteSort::dateCreated);
+    // A window of getAllNotes and getNotesInNotebook: at most limit notes from position offset of
+    // the same order. Notes with equal sort keys keep one order from page to page, so pages neither
+    // repeat nor skip a note. A page near the top is read from an index in either direction, so it
+    // costs the same in a small library and a large one.
+    QCoro::Task<QList<Note>> getAllNotesPage(bool ascending, NoteSort sort, int offset, int limit);
+    QCoro::Task<QList<Note>> getNotesInNotebookPage(QString notebookId, bool ascending, NoteSort sort,
+                                                    int offset, int limit);
+    // Read from an index alone, without a note row.
     QCoro::Task<int> getAllNotesCount();
     QCoro::Task<double> nextNotePosition();
 
@@ -242,6 +250,9 @@ private:
     QList<NoteBlock> loadBlocks(const QString& noteId);
     // Notes in list form: "SELECT <list columns> FROM notes WHERE <where> ORDER BY <orderBy>".
     QList<Note> loadNoteList(const QString& where, const std::vector<SqlValue>& args, const QString& orderBy);
+    // A window of "SELECT <list columns> FROM notes WHERE <where>" in the order of a note list.
+    QList<Note> loadNotePage(const QString& where, const std::vector<SqlValue>& args, NoteSort sort,
+                             bool ascending, int offset, int limit);
     // The largest position among the table's live rows plus 1000, or 1000.
     double loadNextPosition(const QString& table);
 

@@ -26,11 +26,7 @@ QCoro::Task<QList<Note>> NoteRepository::getNotesInNotebook(QString notebookId, 
 
 QCoro::Task<int> NoteRepository::getAllNotesCount() {
     return read([this] {
-        return int(
-            crdt()
-                .query(QStringLiteral("SELECT COUNT(*) AS count FROM notes WHERE ") + noterows::kVisible)
-                .front()
-                .integer(QStringLiteral("count")));
+        return int(crdt().query(noterows::kVisibleNoteCount).front().integer(QStringLiteral("count")));
     });
 }
 

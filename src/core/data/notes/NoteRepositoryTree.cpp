@@ -33,11 +33,8 @@ Folder folderFromRow(const SqlRow& row) {
 QList<Notebook> NoteRepository::loadNotebooks(const QString& where, const QString& orderBy,
                                               bool keepPosition) {
     const auto rows = crdt().query(
-        QStringLiteral(
-            "SELECT id, name, position, "
-            "(SELECT COUNT(*) FROM notes WHERE notes.notebook_id = notebooks.id AND %1) AS note_count "
-            "FROM notebooks WHERE %2 ORDER BY %3")
-            .arg(noterows::kInLiveFolder, where, orderBy));
+        QStringLiteral("SELECT id, name, position, %1 AS note_count FROM notebooks WHERE %2 ORDER BY %3")
+            .arg(noterows::kNotebookNoteCount, where, orderBy));
     QList<Notebook> notebooks;
     for (const SqlRow& row : rows) {
         notebooks.append(Notebook{row.text(QStringLiteral("id")), row.text(QStringLiteral("name")),

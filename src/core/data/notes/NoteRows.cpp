@@ -4,10 +4,9 @@
 #include "core/data/model/CaptureStats.h"
 #include "core/data/model/NoteBlockType.h"
 #include "core/data/model/NoteStyle.h"
+#include "core/data/notes/DisplayZone.h"
 #include "core/data/notes/NoteDisplayTime.h"
 #include "core/data/notes/TreeSqlArgs.h"
-
-#include <QTimeZone>
 
 #include <optional>
 
@@ -15,39 +14,77 @@ namespace vellis::noterows {
 
 namespace {
 
-using treesql::optionalText;
-
 const QString kId = QStringLiteral("id");
 
-std::optional<qint64> optionalInteger(const SqlRow& row, const QString& column) {
+using treesql::optionalText;
+
+// Where each column of a note row sits in a result; looked up once for all rows of the result.
+struct NoteColumns {
+    explicit NoteColumns(const SqlRow& row)
+        : id(row.indexOf(kId)),
+          notebookId(row.indexOf(QStringLiteral("notebook_id"))),
+          folderId(row.indexOf(QStringLiteral("folder_id"))),
+          title(row.indexOf(QStringLiteral("title"))),
+          preview(row.indexOf(QStringLiteral("preview"))),
+          style(row.indexOf(QStringLiteral("style"))),
+          audioPath(row.indexOf(QStringLiteral("audio_path"))),
+          audioBackupId(row.indexOf(QStringLiteral("audio_backup_id"))),
+          audioDurationMs(row.indexOf(QStringLiteral("audio_duration_ms"))),
+          audioBackupBytes(row.indexOf(QStringLiteral("audio_backup_bytes"))),
+          pending(row.indexOf(QStringLiteral("pending"))),
+          pinned(row.indexOf(QStringLiteral("pinned"))),
+          position(row.indexOf(QStringLiteral("position"))),
+          deletedAt(row.indexOf(QStringLiteral("deleted_at"))),
+          createdAt(row.indexOf(QStringLiteral("created_at"))) {}
+
+    int id, notebookId, folderId, title, preview, style, audioPath, audioBackupId, audioDurationMs,
+        audioBackupBytes, pending, pinned, position, deletedAt, createdAt;
+};
+
+std::optional<QString> optionalText(const SqlRow& row, int column) {
+    if (row.isNull(column)) return std::nullopt;
+    return row.text(column);
+}
+
+std::optional<qint64> optionalInteger(const SqlRow& row, int column) {
     if (row.isNull(column)) return std::nullopt;
     return row.integer(column);
 }
 
-Note buildNote(const SqlRow& row, const QDateTime& nowLocal) {
-    Note note;
-    note.id = row.text(kId);
-    note.notebookId = row.text(QStringLiteral("notebook_id"));
-    note.folderId = optionalText(row, QStringLiteral("folder_id"));
-    note.title = row.text(QStringLiteral("title"));
-    note.preview = row.text(QStringLiteral("preview"));
-    note.style = noteStyleFromName(row.text(QStringLiteral("style")));
-    note.audioPath = optionalText(row, QStringLiteral("audio_path"));
-    note.audioBackupId = optionalText(row, QStringLiteral("audio_backup_id"));
-    note.audioDurationMs = optionalInteger(row, QStringLiteral("audio_duration_ms"));
-    note.audioBackupBytes = optionalInteger(row, QStringLiteral("audio_backup_bytes"));
-    note.pending = row.integer(QStringLiteral("pending")) != 0;
-    note.pinned = row.integer(QStringLiteral("pinned")) != 0;
-    note.position = row.real(QStringLiteral("position"));
-    note.deletedAt = optionalInteger(row, QStringLiteral("deleted_at"));
+// The list times of a whole result: the zone is read once and `now` converted once.
+class ListTimes {
+public:
+    explicit ListTimes(const QDateTime& nowLocal)
+        : _zone(DisplayZone::of(nowLocal)), _now(_zone.local(nowLocal.toMSecsSinceEpoch())) {}
 
-    const qint64 createdMs = row.integer(QStringLiteral("created_at"));
-    // Local time takes Qt's fast path; building a QTimeZone for it per row costs several times more.
-    const QDateTime created = nowLocal.timeSpec() == Qt::LocalTime
-                                  ? QDateTime::fromMSecsSinceEpoch(createdMs)
-                                  : QDateTime::fromMSecsSinceEpoch(createdMs, nowLocal.timeZone());
-    note.dateLabel = noteDateLabel(created);
-    note.listTime = noteListTime(created, nowLocal);
+    void fill(Note& note, qint64 createdMs) {
+        const QDateTime created = _zone.local(createdMs);
+        note.dateLabel = noteDateLabel(created);
+        note.listTime = noteListTime(created, _now);
+    }
+
+private:
+    DisplayZone _zone;
+    QDateTime _now;
+};
+
+Note buildNote(const SqlRow& row, const NoteColumns& columns, ListTimes& times) {
+    Note note;
+    note.id = row.text(columns.id);
+    note.notebookId = row.text(columns.notebookId);
+    note.folderId = optionalText(row, columns.folderId);
+    note.title = row.text(columns.title);
+    note.preview = row.text(columns.preview);
+    note.style = noteStyleFromName(row.text(columns.style));
+    note.audioPath = optionalText(row, columns.audioPath);
+    note.audioBackupId = optionalText(row, columns.audioBackupId);
+    note.audioDurationMs = optionalInteger(row, columns.audioDurationMs);
+    note.audioBackupBytes = optionalInteger(row, columns.audioBackupBytes);
+    note.pending = row.integer(columns.pending) != 0;
+    note.pinned = row.integer(columns.pinned) != 0;
+    note.position = row.real(columns.position);
+    note.deletedAt = optionalInteger(row, columns.deletedAt);
+    times.fill(note, row.integer(columns.createdAt));
     return note;
 }
 
@@ -64,15 +101,48 @@ const QString kListColumns = QStringLiteral(
 
 const QString kLiveNotTrashed = QStringLiteral("notes.is_deleted = 0 AND notes.deleted_at IS NULL");
 
+namespace {
+
+// The parts of visibility that depend on a note's notebook and folder alone, over any row with
+// notebook_id and folder_id columns.
+QString inLiveFolderOf(const QString& row) {
+    return QStringLiteral(
+               "(%1.folder_id IS NULL OR %1.folder_id NOT IN "
+               "(SELECT folders.id FROM folders WHERE folders.deleted_at IS NOT NULL))")
+        .arg(row);
+}
+
+QString inListedNotebookOf(const QString& row) {
+    return QStringLiteral(
+               "%1.notebook_id NOT IN (SELECT notebooks.id FROM notebooks WHERE notebooks.deleted_at IS NOT "
+               "NULL)")
+        .arg(row);
+}
+
+// Live notes counted per notebook and folder straight from the index of listed notes; visibility
+// is then decided once per group instead of once per note. The LIMIT keeps SQLite from pushing
+// those conditions down into the grouping, where they would be tested per note again.
+const QString kListedGroups = QStringLiteral(
+    "(SELECT notes.notebook_id AS notebook_id, notes.folder_id AS folder_id, COUNT(*) AS notes FROM notes "
+    "WHERE %1 GROUP BY notes.notebook_id, notes.folder_id LIMIT -1) AS listed");
+
+}  // namespace
+
 const QString kInLiveFolder =
-    kLiveNotTrashed + QStringLiteral(
-                          " AND (notes.folder_id IS NULL OR notes.folder_id NOT IN "
-                          "(SELECT folders.id FROM folders WHERE folders.deleted_at IS NOT NULL))");
+    kLiveNotTrashed + QStringLiteral(" AND ") + inLiveFolderOf(QStringLiteral("notes"));
 
 const QString kVisible =
-    kInLiveFolder + QStringLiteral(
-                        " AND notes.notebook_id NOT IN "
-                        "(SELECT notebooks.id FROM notebooks WHERE notebooks.deleted_at IS NOT NULL)");
+    kInLiveFolder + QStringLiteral(" AND ") + inListedNotebookOf(QStringLiteral("notes"));
+
+const QString kVisibleNoteCount = QStringLiteral("SELECT COALESCE(SUM(listed.notes), 0) AS count FROM ") +
+                                  kListedGroups.arg(kLiveNotTrashed) + QStringLiteral(" WHERE ") +
+                                  inLiveFolderOf(QStringLiteral("listed")) + QStringLiteral(" AND ") +
+                                  inListedNotebookOf(QStringLiteral("listed"));
+
+const QString kNotebookNoteCount =
+    QStringLiteral("(SELECT COALESCE(SUM(listed.notes), 0) FROM ") +
+    kListedGroups.arg(kLiveNotTrashed + QStringLiteral(" AND notes.notebook_id = notebooks.id")) +
+    QStringLiteral(" WHERE ") + inLiveFolderOf(QStringLiteral("listed")) + QLatin1Char(')');
 
 QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys) {
     QString key;
@@ -93,11 +163,20 @@ QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys) {
     return key + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
 }
 
+namespace {
+
+// Spelled as the list indexes spell them, so that a page is read from its index.
+const SortKeys kNoteSortKeys{QStringLiteral("created_at"), QStringLiteral("COALESCE(updated_at, created_at)"),
+                             QStringLiteral("title COLLATE NOCASE"), QStringLiteral("position")};
+
+}  // namespace
+
 QString noteOrderBy(NoteSort sort, bool ascending) {
-    static const SortKeys keys{QStringLiteral("created_at"),
-                               QStringLiteral("COALESCE(updated_at, created_at)"),
-                               QStringLiteral("title COLLATE NOCASE"), QStringLiteral("position")};
-    return QStringLiteral("pinned DESC, ") + orderByTerm(sort, ascending, keys);
+    return QStringLiteral("pinned DESC, ") + orderByTerm(sort, ascending, kNoteSortKeys);
+}
+
+QString noteSortTerm(NoteSort sort, bool ascending) {
+    return orderByTerm(sort, ascending, kNoteSortKeys);
 }
 
 QList<NoteBlock> blocksFromRows(const std::vector<SqlRow>& rows) {
@@ -125,13 +204,17 @@ QStringList splitSummary(const QString& stored) {
 
 QList<Note> buildListNotes(const std::vector<SqlRow>& rows, const QDateTime& nowLocal) {
     QList<Note> notes;
+    if (rows.empty()) return notes;
     notes.reserve(qsizetype(rows.size()));
-    for (const SqlRow& row : rows) notes.append(buildNote(row, nowLocal));
+    const NoteColumns columns(rows.front());
+    ListTimes times(nowLocal);
+    for (const SqlRow& row : rows) notes.append(buildNote(row, columns, times));
     return notes;
 }
 
 Note buildFullNote(const SqlRow& row, QList<NoteBlock> blocks, const QDateTime& nowLocal) {
-    Note note = buildNote(row, nowLocal);
+    ListTimes times(nowLocal);
+    Note note = buildNote(row, NoteColumns(row), times);
     note.blocks = std::move(blocks);
     note.summary = splitSummary(row.text(QStringLiteral("summary")));
     note.rawTranscript = optionalText(row, QStringLiteral("raw_transcript"));

@@ -32,6 +32,12 @@ extern const QString kInLiveFolder;
 // A visible note: kInLiveFolder, and its notebook is not in the trash.
 extern const QString kVisible;
 
+// The count of visible notes, as column "count". Read from an index alone.
+extern const QString kVisibleNoteCount;
+// For "SELECT … FROM notebooks": the count of the notebook's notes in kInLiveFolder, as a scalar
+// subquery. Read from an index alone.
+extern const QString kNotebookNoteCount;
+
 // The key expressions a list sorts by, one per sort.
 struct SortKeys {
     QString dateCreated;
@@ -44,6 +50,8 @@ QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys);
 
 // "pinned DESC, <key> ASC|DESC": pinned notes first in either direction.
 QString noteOrderBy(NoteSort sort, bool ascending);
+// "<key> ASC|DESC" alone.
+QString noteSortTerm(NoteSort sort, bool ascending);
 
 // Stored block rows (id, type, text, indent) in position order as blocks.
 QList<NoteBlock> blocksFromRows(const std::vector<SqlRow>& rows);

@@ -13,13 +13,12 @@ int SqlRow::indexOf(const QString& column) const {
     return -1;
 }
 
-const SqlValue& SqlRow::value(const QString& column) const {
-    const int index = indexOf(column);
-    return index < 0 ? kNull : _values[size_t(index)];
+const SqlValue& SqlRow::value(int index) const {
+    return index < 0 || index >= int(_values.size()) ? kNull : _values[size_t(index)];
 }
 
-QString SqlRow::text(const QString& column) const {
-    const SqlValue& v = value(column);
+QString SqlRow::text(int index) const {
+    const SqlValue& v = value(index);
     if (const auto* s = std::get_if<QString>(&v)) return *s;
     if (const auto* i = std::get_if<qint64>(&v)) return QString::number(*i);
     if (const auto* d = std::get_if<double>(&v)) return QString::number(*d, 'g', 17);
@@ -27,16 +26,16 @@ QString SqlRow::text(const QString& column) const {
     return {};
 }
 
-qint64 SqlRow::integer(const QString& column) const {
-    const SqlValue& v = value(column);
+qint64 SqlRow::integer(int index) const {
+    const SqlValue& v = value(index);
     if (const auto* i = std::get_if<qint64>(&v)) return *i;
     if (const auto* d = std::get_if<double>(&v)) return qint64(*d);
     if (const auto* s = std::get_if<QString>(&v)) return s->toLongLong();
     return 0;
 }
 
-double SqlRow::real(const QString& column) const {
-    const SqlValue& v = value(column);
+double SqlRow::real(int index) const {
+    const SqlValue& v = value(index);
     if (const auto* d = std::get_if<double>(&v)) return *d;
     if (const auto* i = std::get_if<qint64>(&v)) return double(*i);
     if (const auto* s = std::get_if<QString>(&v)) return s->toDouble();

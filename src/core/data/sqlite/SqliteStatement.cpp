@@ -69,6 +69,7 @@ bool SqliteStatement::step() {
     if (rc == SQLITE_DONE) return false;
     // sqlite3_reset makes the connection's error message the statement's.
     sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
     fail();
 }
 
@@ -101,14 +102,31 @@ std::vector<SqlRow> SqliteStatement::readAll() {
         for (int i = 0; i < count; ++i) values.push_back(column(i));
         rows.emplace_back(columns, std::move(values));
     }
-    sqlite3_reset(_stmt);
+    finish();
     return rows;
+}
+
+SqlValue SqliteStatement::readValue() {
+    SqlValue value;
+    if (step()) {
+        if (sqlite3_column_count(_stmt) > 0) value = column(0);
+        while (step()) {
+        }
+    }
+    finish();
+    return value;
 }
 
 void SqliteStatement::run() {
     while (step()) {
     }
+    finish();
+}
+
+void SqliteStatement::finish() {
     sqlite3_reset(_stmt);
+    // A statement kept for reuse would otherwise hold on to copies of large bound texts.
+    sqlite3_clear_bindings(_stmt);
 }
 
 std::vector<SqlRow> SqliteStatement::query(sqlite3* db, const QString& sql,

@@ -24,9 +24,12 @@ public:
 
     bool isReadOnly() const { return sqlite3_stmt_readonly(_stmt) != 0; }
     // Binds args to ?1, ?2, …; more arguments than the statement's placeholders is an error.
+    // Bound values are let go once the statement has run.
     void bind(const std::vector<SqlValue>& args);
     // Runs to completion and returns every row.
     std::vector<SqlRow> readAll();
+    // Runs to completion and returns the first column of the first row, NULL when there is none.
+    SqlValue readValue();
     // Runs to completion, discarding rows; the statement can then be bound and run again.
     void run();
 
@@ -37,6 +40,7 @@ public:
 private:
     [[noreturn]] void fail() const;
     bool step();
+    void finish();
     SqlValue column(int index) const;
 
     sqlite3* _db;

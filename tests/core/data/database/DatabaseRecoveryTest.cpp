@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "core/data/database/NoteSchema.h"
 #include "ManualClock.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/DatabaseRecovery.h"
@@ -74,7 +75,7 @@ TEST(DatabaseRecovery, FirstRunMakesKeyNodeIdAndFileAndTheNextRunReadsThem) {
         auto db = startUp();
         EXPECT_TRUE(store.contains(KeyManager::kKeyItem));
         EXPECT_TRUE(store.contains(NodeIdItem::kNodeIdItem));
-        EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
+        EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), NoteSchema::kVersion);
         runTask(db->run([](SqlCrdt& crdt) {
             crdt.execute(
                 "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Notes', 1000, 1)");
@@ -98,7 +99,7 @@ TEST(DatabaseRecovery, WrongKeySetsTheFileAndItsCompanionsAsideWithOneStampAndSt
 
     ManualClock clock(kStamp);
     auto db = openWithRecovery(path, kOtherKey, clock);
-    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
+    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), NoteSchema::kVersion);
     EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notebooks"), 0);
 
     const QString stamp = QString::number(kStamp);

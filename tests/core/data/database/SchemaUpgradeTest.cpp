@@ -2,6 +2,8 @@
 #include "ManualClock.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/DatabaseRecovery.h"
+#include "core/data/database/NoteSchema.h"
+#include "core/data/database/SqlCipherKey.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "core/data/sqlite/SqliteStatement.h"
@@ -119,7 +121,7 @@ QStringList sorted(QStringList list) {
 
 }  // namespace
 
-TEST(SchemaUpgrade, OldFilesReachVersionFifteenWithTheirData) {
+TEST(SchemaUpgrade, OldFilesReachTheCurrentVersionWithTheirData) {
     struct Case {
         const char* name;
         const QStringList* schema;
@@ -132,7 +134,7 @@ TEST(SchemaUpgrade, OldFilesReachVersionFifteenWithTheirData) {
         buildOldFile(path, *c.schema, c.version);
         auto db = openDatabase(path);
 
-        EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
+        EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), NoteSchema::kVersion);
         for (const auto& [table, columns] : kSchemaColumns) {
             EXPECT_EQ(sorted(columnsOf(*db, table)),
                       sorted(columns + QStringList{"is_deleted", "hlc", "node_id", "modified"}))
@@ -140,7 +142,7 @@ TEST(SchemaUpgrade, OldFilesReachVersionFifteenWithTheirData) {
         }
         EXPECT_EQ(queryInteger(
                       *db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"),
-                  9);
+                  18);
 
         // The rows are still there, and the columns added on the way read as their defaults.
         const auto notes =
@@ -208,15 +210,17 @@ TEST(SchemaUpgrade, AFailingStepLeavesTheFileAtItsOldVersion) {
 
 namespace {
 
+constexpr int kNewerVersion = NoteSchema::kVersion + 1;
+
 // A file written at this build's version, then moved on by a newer build: one notebook, the
-// statements given, and the version stamp 16.
+// statements given, and the version stamp after this build's.
 void buildNewerFile(const QString& path, const QStringList& newerChanges) {
     auto db = openDatabase(path);
     db->runBlocking([&](SqlCrdt& crdt) {
         crdt.execute(
             "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1000, 1)");
         for (const QString& sql : newerChanges) SqliteStatement::execute(crdt.db(), sql);
-        SqliteStatement::execute(crdt.db(), "PRAGMA user_version = 16");
+        SqliteStatement::execute(crdt.db(), QStringLiteral("PRAGMA user_version = %1").arg(kNewerVersion));
     });
     runTask(db->close());
 }
@@ -226,7 +230,7 @@ std::pair<qint64, qint64> versionAndNotebooks(const QString& path) {
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return {};
-    SqliteStatement::execute(raw, "PRAGMA key = '" + kTestKey + "'");
+    SqlCipherKey::apply(raw, kTestKey, SqlCipherKey::Form::Raw);
     const qint64 version = SqliteStatement::query(raw, "PRAGMA user_version").front().integer("user_version");
     const qint64 notebooks =
         SqliteStatement::query(raw, "SELECT count(*) AS n FROM notebooks").front().integer("n");
@@ -245,7 +249,7 @@ TEST(SchemaUpgrade, ANewerFileIsOpenedAsItIsWithoutRestamping) {
                           "CREATE TABLE tags (id TEXT NOT NULL, name TEXT, PRIMARY KEY (id))"});
     {
         auto db = openDatabase(path);
-        EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 16);
+        EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), kNewerVersion);
         runTask(db->run([](SqlCrdt& crdt) {
             crdt.execute(
                 "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb2', 'Home', 2000, 2)");
@@ -254,7 +258,7 @@ TEST(SchemaUpgrade, ANewerFileIsOpenedAsItIsWithoutRestamping) {
         EXPECT_TRUE(columnsOf(*db, "notes").contains("colour"));
         runTask(db->close());
     }
-    EXPECT_EQ(versionAndNotebooks(path), std::make_pair(qint64(16), qint64(2)));
+    EXPECT_EQ(versionAndNotebooks(path), std::make_pair(qint64(kNewerVersion), qint64(2)));
 }
 
 // A newer file without a table or column this build reads or writes cannot be used, but it is
@@ -287,6 +291,6 @@ TEST(SchemaUpgrade, ANewerFileLackingWhatThisBuildUsesFailsAndIsLeftAsItWas) {
             EXPECT_FALSE(DatabaseRecovery::isUnreadableError(error.message()));
         }
         EXPECT_EQ(QDir(folder.path()).entryList({"*unreadable*"}, QDir::Files), QStringList());
-        EXPECT_EQ(versionAndNotebooks(path), std::make_pair(qint64(16), qint64(1)));
+        EXPECT_EQ(versionAndNotebooks(path), std::make_pair(qint64(kNewerVersion), qint64(1)));
     }
 }

@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "core/data/database/NoteSchema.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "core/data/sqlite/SqliteStatement.h"
@@ -17,9 +18,24 @@ namespace {
 
 const QStringList kReplicationColumns = {"is_deleted", "hlc", "node_id", "modified"};
 
-const QStringList kIndexes = {"idx_note_blocks_note_id", "idx_notes_notebook_id", "idx_note_versions_note_id",
-                              "idx_folders_notebook_id", "idx_notebooks_sync",    "idx_folders_sync",
-                              "idx_notes_sync",          "idx_note_blocks_sync",  "idx_note_versions_sync"};
+const QStringList kIndexes = {"idx_note_blocks_note_id",
+                              "idx_notes_notebook_id",
+                              "idx_note_versions_note_id",
+                              "idx_folders_notebook_id",
+                              "idx_notebooks_sync",
+                              "idx_folders_sync",
+                              "idx_notes_sync",
+                              "idx_note_blocks_sync",
+                              "idx_note_versions_sync",
+                              "idx_notes_listed",
+                              "idx_notes_by_created",
+                              "idx_notes_by_modified",
+                              "idx_notes_by_title",
+                              "idx_notes_by_position",
+                              "idx_notes_notebook_by_created",
+                              "idx_notes_notebook_by_modified",
+                              "idx_notes_notebook_by_title",
+                              "idx_notes_notebook_by_position"};
 
 QStringList indexNames(VellisDatabase& db) {
     QStringList names;
@@ -52,10 +68,10 @@ TEST(VellisDatabase, LinksSqlCipherFourWithFts5AndOrderedAggregates) {
         "2,1");
 }
 
-TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtVersionFifteen) {
+TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtTheCurrentVersion) {
     TempFolder folder;
     auto db = openDatabase(folder.file("vellis.db"));
-    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), 15);
+    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), NoteSchema::kVersion);
     for (const auto& [table, columns] : kSchemaColumns) {
         SCOPED_TRACE(table.toStdString());
         EXPECT_EQ(columnsOf(*db, table), columns + kReplicationColumns);
