@@ -25,8 +25,8 @@ void removeQuietly(const QString& path) {
 const QString kWavSuffix = QStringLiteral(".wav");
 
 QString freshWavPath(const QString& audioDir, const Clock& clock) {
-    return audioDir + QLatin1Char('/') + QString::number(freshAudioStamp(audioDir, clock, keptAudioSuffixes())) +
-           kWavSuffix;
+    return audioDir + QLatin1Char('/') +
+           QString::number(freshAudioStamp(audioDir, clock, keptAudioSuffixes())) + kWavSuffix;
 }
 
 // The last segment of a path written on this device or another one.
@@ -111,8 +111,8 @@ std::optional<QString> resolveKeptAudioPath(const QString& storedPath, const QSt
 bool isKeptAudioPath(const QString& path, const QString& appDataDir) {
     if (path.isEmpty()) return false;
     const QFileInfo file(path);
-    return file.isAbsolute() &&
-           QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QDir(keptAudioDir(appDataDir)).absolutePath());
+    return file.isAbsolute() && QDir::cleanPath(file.absolutePath()) ==
+                                    QDir::cleanPath(QDir(keptAudioDir(appDataDir)).absolutePath());
 }
 
 QCoro::Task<> recoverPendingSourceAudio(PendingAudioNoteStore& notes, QString appDataDir,

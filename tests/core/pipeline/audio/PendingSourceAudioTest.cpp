@@ -226,7 +226,8 @@ TEST_F(RecoveryFixture, AKeptRecordingIsFoundWhereItIsOrUnderItsNameInTheAudioFo
         {"a path ending in a separator", "/old/audio/", std::nullopt},
         {"nothing stored", "", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(resolveKeptAudioPath(c.stored, folder.path()), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(resolveKeptAudioPath(c.stored, folder.path()), c.expected) << c.name;
 }
 
 TEST_F(RecoveryFixture, OnlyFilesDirectlyInTheAudioFolderCountAsKeptRecordings) {
@@ -235,14 +236,11 @@ TEST_F(RecoveryFixture, OnlyFilesDirectlyInTheAudioFolderCountAsKeptRecordings) 
         QString path;
         bool expected;
     } cases[] = {
-        {dir + "/1.m4a", true},
-        {dir + "/../vellis.db", false},
-        {dir + "/pending/n.pcm", false},
-        {folder.file("1.m4a"), false},
-        {"audio/1.m4a", false},
-        {"", false},
+        {dir + "/1.m4a", true},        {dir + "/../vellis.db", false}, {dir + "/pending/n.pcm", false},
+        {folder.file("1.m4a"), false}, {"audio/1.m4a", false},         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(isKeptAudioPath(c.path, folder.path()), c.expected) << c.path.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(isKeptAudioPath(c.path, folder.path()), c.expected) << c.path.toStdString();
 }
 
 }  // namespace
