@@ -64,6 +64,7 @@ QCoro::Task<> ScriptedAudioRecorder::stop() {
     _script->calls << QStringLiteral("stop");
     end();
     co_await suspendFor(_script->answerDelayMs);
+    if (_script->stopFailure) throw VellisError(*_script->stopFailure);
 }
 
 QCoro::Task<bool> ScriptedAudioRecorder::isRecording() {
@@ -82,6 +83,7 @@ void ScriptedAudioRecorder::deliverNext() {
     const std::shared_ptr<PcmStream> stream = _stream;
     if (!stream) return;
     if (_delivered < _script->chunks.size()) {
+        ++_script->chunksDelivered;
         Q_EMIT stream->chunk(_script->chunks.at(_delivered++));
         return;
     }

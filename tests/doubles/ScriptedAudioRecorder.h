@@ -25,9 +25,11 @@ struct RecorderScript {
     QList<QByteArray> chunks;
     int chunkIntervalMs = 5;
     std::optional<QString> streamError;
+    std::optional<QString> stopFailure;  // stop throws this message, after ending the recording
     // Every answer comes this much later, on a real timer.
     int answerDelayMs = 2;
 
+    int chunksDelivered = 0;  // by every recorder, over every start
     QStringList calls;  // "permission", "list", "start <id or default>", "pause", "resume", "stop", "dispose"
     int recordersMade = 0;
 };

@@ -1,28 +1,113 @@
 #pragma once
 
 #include "core/framework/CaptureGeneration.h"
+#include "core/framework/Clock.h"
+#include "core/framework/EventLog.h"
 #include "core/framework/Provider.h"
 #include "core/framework/StateHolder.h"
+#include "core/framework/TimerFactory.h"
+#include "core/pipeline/audio/AsyncEvent.h"
+#include "core/pipeline/audio/PcmFramer.h"
+#include "features/capture/CaptureLevels.h"
 #include "features/capture/CaptureState.h"
+#include "features/capture/bridges/DeviceStats.h"
+#include "features/capture/microphone/MicrophoneChoice.h"
+#include "platform/recorder/AudioRecorder.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+
+class QTemporaryDir;
 
 namespace vellis {
 
-// The one capture of the program: records, imports, transcribes, shapes and saves one note at a
-// time and shows its progress as one CaptureState, replaced whole.
-class CaptureController : public StateHolder<CaptureState> {
+class LiveChunkPath;
+class ModelService;
+class NoteRepository;
+class PendingRawAudio;
+class ProviderContainer;
+class RecordingService;
+class Ref;
+class TranscriptStitcher;
+class TranscriptionQueue;
+struct CaptureSettings;
+
+// What the controller reads the time from, waits with and records its diagnostics in.
+struct CaptureEnvironment {
+    const Clock* clock = &SystemClock::instance();
+    TimerFactory* timers = &QtTimerFactory::instance();
+    EventLog* log = &EventLog::shared();
+};
+
+// The one capture of the program: records, transcribes and saves one note at a time and shows
+// its progress as one CaptureState, replaced whole.
+//
+// Every operation runs on the main thread as one chain of awaited steps. A chain takes the
+// generation when it starts and, after each wait that precedes a write, stops silently when a
+// newer capture or a discard has moved it on. The operations are spread over files by area:
+// CaptureControllerBegin.cpp (starting), CaptureControllerMicrophone.cpp (choosing and opening
+// the microphone), CaptureControllerLive.cpp (the audio path and the live transcript),
+// CaptureControllerRunning.cpp (the tick, pause, the indicator, cancel and discard),
+// CaptureControllerStop.cpp (stopping and the kept recording), CaptureControllerDeferral.cpp
+// (saving for later), CaptureControllerFinish.cpp (the hand-over to shaping and the two
+// finishes) and CaptureControllerCloud.cpp (the choice of the cloud road).
+class CaptureController : public StateHolder<CaptureState>,
+                          public std::enable_shared_from_this<CaptureController> {
 public:
-    CaptureController() = default;
+    // Reads the entries it works with (settings, repository, model service, bridges) from the
+    // container when it needs them, so it always works with the current ones.
+    explicit CaptureController(ProviderContainer& container, CaptureEnvironment environment = {});
+    ~CaptureController() override;
+
+    // --- Starting and running a recording ---
+
+    // Starts a recording into a new pending note; completes when it records or has failed.
+    QCoro::Task<> begin(std::optional<QString> notebookId = std::nullopt,
+                        std::optional<QString> folderId = std::nullopt);
+    QCoro::Task<> pause();
+    QCoro::Task<> resume();
+    const CaptureState& setStyle(NoteStyle style);
+    // From the mini bar, the indicator or the maximum length while away: the capture goes on in
+    // the background and posts a notification when it ends.
+    QCoro::Task<> stopFromBackground();
+    // Stops timers, microphone and indicator and drops the pending raw audio and queued segments;
+    // the state, the generation and the note stay as they are.
+    QCoro::Task<> cancel();
+    // Abandons the capture and deletes the note it made.
+    QCoro::Task<> discard();
+
+    // --- Stopping and finishing ---
+
+    // Ends a recording. A second call while one stop runs does nothing.
+    QCoro::Task<> stop();
+    // Saves the recording to be processed later; only for a note this capture made.
+    QCoro::Task<> deferProcessing();
+    void markBackgrounded() { _backgrounded = true; }
+    void clearBackgrounded() { _backgrounded = false; }
 
     bool isRecording() const { return state().stage == CaptureStage::recording; }
     bool isProcessing() const { return stageIsProcessing(state().stage); }
-
-    // Read by the capture views. The running capture goes the cloud path.
+    // The running capture goes the cloud path.
     bool viaCloud() const { return _viaCloud; }
     // The capture made its own pending note; only such a note is deleted when it is discarded
     // or fails, and only it can be saved for later.
     bool createdNote() const { return _createdNote; }
     // A finished note is transcribed again: it keeps its title and is not marked pending.
     bool retranscribing() const { return _retranscribing; }
+    // The input level meter the capture view draws.
+    const CaptureLevels& levels() const { return _levels; }
 
     // Every start and every abort of a capture moves it on, so that chains of an older capture
     // stop before they write.
@@ -32,11 +117,193 @@ public:
     void cleanUp();
 
 private:
+    // The loading of the on-device models for one capture, which several steps wait for.
+    struct ModelLoad {
+        bool isSettled = false;
+        AsyncEvent settled;
+    };
+    // The recording a stop turned into a kept file. The raw file stays in the pending folder
+    // until the kept file is on the note, so a recording is never without a copy.
+    struct KeptRecording {
+        QString rawPath;
+        std::optional<QString> path;  // none: nothing was kept (no audio, or writing it failed)
+        std::optional<qint64> durationMs;
+    };
+    // One stop sequence: its generation, its note and what it holds.
+    struct StopRun {
+        quint64 generation = 0;
+        std::optional<QString> noteId;
+        std::shared_ptr<NoteRepository> repository;
+        std::optional<KeptRecording> kept;  // finalised and not yet on the note
+        qint64 tailDrainMs = 0;
+    };
+    // What an unfinished begin has made, to undo when a discard or a newer capture overtakes it.
+    struct BeginProgress {
+        std::optional<QString> noteId;
+        bool indicatorStarted = false;
+        bool streamStarted = false;
+    };
+
+    bool isStale(quint64 generation) const { return _generation.isStale(generation); }
+    std::shared_ptr<AudioRecorder> recorder() const { return _recorder; }
+    void update(const CaptureStateUpdate& change) { setState(state().copyWith(change)); }
+    ProviderContainer& container() const;
+    const CaptureSettings& settings() const;
+    QCoro::Task<std::shared_ptr<NoteRepository>> noteRepository() const;
+
+    // Starting (CaptureControllerBegin.cpp).
+    quint64 resetForNewCapture(const std::optional<QString>& notebookId,
+                               const std::optional<QString>& folderId);
+    void decideRoad();
+    QCoro::Task<> makePlaceholder(quint64 generation, BeginProgress& progress);
+    QCoro::Task<QString> defaultNotebookId(NoteRepository& repository);
+    QCoro::Task<> readStartStats(quint64 generation);
+    QCoro::Task<> startIndicatorAndMicrophone(quint64 generation, BeginProgress& progress);
+    QCoro::Task<> abandonBegin(quint64 generation, BeginProgress progress);
+    void failBeforeNote(const QString& message, const std::optional<QString>& title = std::nullopt);
+    void setupSourceSink(const QString& noteId);
+    void discardSourceAudio();
+    void pinModels();
+    void releaseModels();
+    void startModelLoad();
+    QCoro::Task<> runModelLoad(std::shared_ptr<ModelService> models, std::shared_ptr<ModelLoad> load,
+                               bool speechOnly);
+    QCoro::Task<> waitForModelLoad();
+
+    // The microphone (CaptureControllerMicrophone.cpp).
+    QCoro::Task<> resolveMic();
+    QCoro::Task<> openMicStream(quint64 generation, BeginProgress& progress);
+    QCoro::Task<> startMicStream(quint64 generation, BeginProgress& progress);
+    void cancelMicSubscription();
+    QCoro::Task<> resetRecorder();
+    QCoro::Task<> checkMicRoute(quint64 generation);
+
+    // The audio path and the live transcript (CaptureControllerLive.cpp).
+    void setupPipeline();
+    void onAudioChunk(const QByteArray& chunk);
+    void onMeteredChunk(const QByteArray& chunk);
+    void onMicStreamError(const QString& message, quint64 generation);
+    QCoro::Task<> failMicStream(QString message, quint64 generation);
+    QCoro::Task<QString> spillSegment(QByteArray pcm);
+    QCoro::Task<QString> transcribeSegment(QString path);
+    QString segmentFolder();
+    void onChunkResult(const QString& text);
+    void ensureRevealTimer();
+    void revealTick();
+    void dropQueue();
+
+    // The tick, pause and the indicator (CaptureControllerRunning.cpp).
+    void startTimer();
+    void onTick();
+    void maybeSilenceWarning();
+    QCoro::Task<> sampleDevice(quint64 generation);
+    void handleRecordingAction(const QString& action);
+    QCoro::Task<> deleteCurrentNote();
+
+    // Stopping (CaptureControllerStop.cpp).
+    bool isStopRunning() const;
+    QCoro::Task<> stopGuarded();
+    QCoro::Task<> stopRecording();
+    QCoro::Task<> runStopSteps(StopRun& run);
+    QCoro::Task<> finalizeInto(StopRun& run);
+    QCoro::Task<KeptRecording> finalizeSourceAudio();
+    QCoro::Task<> keepRecordingOnNote(StopRun& run);
+    QCoro::Task<> settleAbandoned(StopRun& run);
+    QCoro::Task<> salvageRecording(StopRun& run);
+    QCoro::Task<> drainQueue(StopRun& run);
+
+    // Saving for later (CaptureControllerDeferral.cpp).
+    QCoro::Task<> saveDeferred(StopRun& run);
+    QCoro::Task<> persistDeferred(quint64 generation);
+
+    // Finishing (CaptureControllerFinish.cpp).
+    QCoro::Task<> shapeAndUpdate(std::shared_ptr<NoteRepository> repository, quint64 generation,
+                                 qint64 tailDrainMs);
+    void finishDone(const std::optional<QString>& noteId, const QString& title);
+    void finishError(const QString& message, const std::optional<QString>& title = std::nullopt);
+    QCoro::Task<> cleanUpPlaceholder(QString noteId);
+    static QCoro::Task<> deleteFileQuietly(std::optional<QString> path);
+
+    // The road (CaptureControllerCloud.cpp).
+    bool useCloud() const;
+    QCoro::Task<> stopForCloud(StopRun& run);
+
+    QPointer<ProviderContainer> _container;
+    const Clock& _clock;
+    TimerFactory& _timers;
+    EventLog& _log;
+
+    AudioRecorderFactory _makeRecorder;
+    // Shared with the calls that wait on it, so a reset meanwhile cannot free it under them.
+    std::shared_ptr<AudioRecorder> _recorder;
+    bool _recorderNeedsReset = false;
+    std::shared_ptr<RecordingService> _recordingService;  // once a recording registered with it
+    std::unique_ptr<Timer> _tickTimer;
+    std::unique_ptr<Timer> _revealTimer;
+
     CaptureGeneration _generation;
-    bool _viaCloud = false;
+    std::set<quint64> _discardedGenerations;     // generations a discard abandoned
+    std::optional<quint64> _stoppingGeneration;  // the generation whose stop runs
+    quint64 _indicatorOwner = 0;                 // the generation that last showed the indicator
+    quint64 _streamOwner = 0;                    // the generation that last opened the stream
+
+    std::optional<QString> _notebookId;
+    std::optional<QString> _folderId;
+    std::optional<QString> _noteId;
     bool _createdNote = false;
+    bool _noteHasRecording = false;
     bool _retranscribing = false;
+    bool _viaCloud = false;
+    bool _cloudPreview = false;
+    bool _liveTranscribe = false;
+    bool _keepSourceAudio = false;
+    bool _captureRawAudio = false;
+    bool _dropAudioAfterCloud = false;
+    bool _deferRequested = false;
+    bool _backgrounded = false;
+
+    std::shared_ptr<ModelService> _models;
+    std::shared_ptr<ModelLoad> _modelLoad;
+
+    std::shared_ptr<PcmStream> _micStream;
+    QList<QMetaObject::Connection> _micConnections;
+    RecordConfig _recordConfig;
+    MicResolution _mic;
+    QString _micLabel;
+    bool _noMic = false;
+    bool _micFailed = false;
+    bool _routeSwitched = false;
+
+    std::unique_ptr<LiveChunkPath> _live;
+    std::unique_ptr<TranscriptionQueue> _queue;
+    std::unique_ptr<TranscriptStitcher> _stitcher;
+    int _nextSegmentIndex = 0;
+    std::unique_ptr<QTemporaryDir> _segmentFolder;
+    std::unique_ptr<PendingRawAudio> _raw;
+    qint64 _pcmBytes = 0;
+    CaptureLevels _levels;
+    PcmFramer _levelFramer;
+
+    QString _revealTarget;
+    QString _revealWordsOf;
+    QStringList _revealWords;
+    int _revealedWords = 0;
+    QString _lastEmitted;
+
+    QList<qint64> _segmentMs;
+    qint64 _finishStartMs = 0;
+    qint64 _prepMs = 0;
+    std::optional<DeviceStatsSnapshot> _startStats;
+    std::optional<int> _batteryAtStart;
+    std::optional<int> _batteryLast;
+    std::optional<double> _maxBatteryTempC;
+    int _ticks = 0;
+    std::chrono::milliseconds _lastVoiceAt{0};
 };
+
+// Builds the controller for the container behind `ref`, registering its clean-up for when the
+// entry is disposed. Tests build it on a manual clock through the same function.
+std::shared_ptr<CaptureController> makeCaptureController(Ref& ref, CaptureEnvironment environment = {});
 
 // Lives from its first read for the whole run.
 extern const Provider<CaptureController> captureControllerProvider;

@@ -37,4 +37,46 @@ inline const QString microphoneUnavailableTitle = QStringLiteral("Microphone una
 inline const QString microphoneUnavailableMessage = QStringLiteral(
     "Vellis couldn’t open your microphone. Another app may be using it — close it, then try again.");
 
+// Starting a recording.
+inline const QString recordingPlaceholderTitle = QStringLiteral("Recording…");
+inline const QString recordingPlaceholderBody = QStringLiteral("Capturing audio for note transcription…");
+inline const QString microphonePermissionNeeded =
+    QStringLiteral("Microphone permission is needed to record.");
+inline const QString couldNotStartRecording = QStringLiteral("Could not start recording.");
+inline const QString noNotebookToRecordInto = QStringLiteral("There is no notebook to record into.");
+inline const QString systemDefaultMicLabel = QStringLiteral("System default");
+inline const QString phoneMicLabel = QStringLiteral("Phone");
+inline const QString routeFallbackNotice =
+    QStringLiteral("Headset disconnected. Switched to recording via phone mic.");
+
+// The kinds of microphone the user can prefer.
+inline const QString phoneMicPreferenceLabel = QStringLiteral("Phone microphone");
+inline const QString bluetoothMicPreferenceLabel = QStringLiteral("Bluetooth");
+inline const QString wiredMicPreferenceLabel = QStringLiteral("Wired headset");
+inline const QString usbMicPreferenceLabel = QStringLiteral("USB microphone");
+
+// The notice when the chosen microphone could not be opened, naming the preferred kind of input.
+inline QString micFallbackNotice(const QString& preferenceLabel) {
+    return QStringLiteral("Your ") + preferenceLabel.toLower() +
+           QStringLiteral(" wasn’t available. Defaulting to the phone mic for this recording.");
+}
+
+// Stopping and finishing on the device.
+inline const QString processingNoteTitle = QStringLiteral("Processing…");
+inline const QString transcribingInCloudBody = QStringLiteral("Transcribing in the cloud…");
+inline const QString transcribingOnDeviceBody = QStringLiteral("Transcribing on-device…");
+inline const QString withoutModelsBody = QStringLiteral(
+    "This recording wasn’t transcribed — the on-device AI models aren’t installed yet. Download them in "
+    "Settings, then use “Generate from audio” to transcribe and organize this note.");
+inline const QString shapingUnfinishedBody = QStringLiteral(
+    "The transcript is saved, but shaping didn’t finish. Click “Finish note” to complete it — no need to "
+    "transcribe again.");
+inline const QString savedForLaterBody = QStringLiteral(
+    "Saved to process later. Click “Generate from audio” to create the note when you’re ready.");
+inline const QString failedWithRecordingBody = QStringLiteral(
+    "Processing didn’t finish, but your recording is saved. Open the ⋯ menu and click “Generate from "
+    "audio” to try again.");
+inline const QString noSpeechDetected = QStringLiteral("No speech was detected.");
+inline const QString processingFailed = QStringLiteral("Processing failed.");
+
 }  // namespace vellis::capturetexts

@@ -1,4 +1,4 @@
-#include "../../core/pipeline/fakes/FakeSpeechBackend.h"
+#include "fakes/FakeSpeechBackend.h"
 #include "PreferencesFileTest.h"
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace vellis {
 
 namespace {
@@ -20,15 +22,17 @@ void removeQuietly(const QString& path) {
     if (QFile::exists(path)) QFile::remove(path);
 }
 
-// Named by the time in microseconds like every kept recording; a stamp already taken (two files
-// recovered within one clock tick) moves on, so one recovery never overwrites another.
+const QString kWavSuffix = QStringLiteral(".wav");
+
 QString freshWavPath(const QString& audioDir, const Clock& clock) {
-    qint64 stamp = clock.nowUs();
-    QString path;
-    do {
-        path = audioDir + QLatin1Char('/') + QString::number(stamp++) + QStringLiteral(".wav");
-    } while (QFileInfo::exists(path));
-    return path;
+    return audioDir + QLatin1Char('/') +
+           QString::number(freshAudioStamp(audioDir, clock, keptAudioSuffixes())) + kWavSuffix;
+}
+
+// The last segment of a path written on this device or another one.
+QString lastPathSegment(const QString& path) {
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
 }
 
 enum class Outcome { Recovered, Obsolete, Kept };
@@ -75,6 +79,40 @@ QString pendingSourcePath(const QString& appDataDir, const QString& noteId) {
 
 QString keptAudioDir(const QString& appDataDir) {
     return appDataDir + QStringLiteral("/audio");
+}
+
+qint64 freshAudioStamp(const QString& folder, const Clock& clock, const QStringList& suffixes,
+                       const QString& prefix) {
+    const auto isTaken = [&](qint64 stamp) {
+        const QString base = folder + QLatin1Char('/') + prefix + QString::number(stamp);
+        for (const QString& suffix : suffixes)
+            if (QFileInfo::exists(base + suffix)) return true;
+        return false;
+    };
+    qint64 stamp = clock.nowUs();
+    while (isTaken(stamp)) ++stamp;
+    return stamp;
+}
+
+QStringList keptAudioSuffixes() {
+    return {QStringLiteral(".m4a"), kWavSuffix};
+}
+
+std::optional<QString> resolveKeptAudioPath(const QString& storedPath, const QString& appDataDir) {
+    if (storedPath.isEmpty()) return std::nullopt;
+    if (QFileInfo(storedPath).isFile()) return storedPath;
+    const QString name = lastPathSegment(storedPath);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
+    const QString moved = keptAudioDir(appDataDir) + QLatin1Char('/') + name;
+    if (moved != storedPath && QFileInfo(moved).isFile()) return moved;
+    return std::nullopt;
+}
+
+bool isKeptAudioPath(const QString& path, const QString& appDataDir) {
+    if (path.isEmpty()) return false;
+    const QFileInfo file(path);
+    return file.isAbsolute() && QDir::cleanPath(file.absolutePath()) ==
+                                    QDir::cleanPath(QDir(keptAudioDir(appDataDir)).absolutePath());
 }
 
 QCoro::Task<> recoverPendingSourceAudio(PendingAudioNoteStore& notes, QString appDataDir,

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
+
+#include <optional>
 
 namespace vellis {
 
@@ -16,6 +19,25 @@ QString pendingSourceDir(const QString& appDataDir);
 QString pendingSourcePath(const QString& appDataDir, const QString& noteId);
 // The folder of kept recordings.
 QString keptAudioDir(const QString& appDataDir);
+
+// Recordings and their segments are named by the time in microseconds: prefix, stamp, suffix. The
+// stamp answered is the clock's, moved on past every stamp that a file in the folder already
+// carries with one of the suffixes, so a new file never replaces an existing one (two made within
+// one clock tick, or a clock set back).
+qint64 freshAudioStamp(const QString& folder, const Clock& clock, const QStringList& suffixes,
+                       const QString& prefix = QString());
+// The kinds of kept recording: AAC, and WAV where encoding failed or raw audio was recovered. One
+// stamp names one recording, whatever its kind.
+QStringList keptAudioSuffixes();
+
+// Where a note's recording is now: the stored path when a file is there; else, when a file is in
+// the kept-audio folder under the stored path's last segment (the folder moved, say after a
+// reinstall), that path; else none. A missing file is no failure.
+std::optional<QString> resolveKeptAudioPath(const QString& storedPath, const QString& appDataDir);
+
+// Whether the path names a file directly in the kept-audio folder. A recording path read from a
+// note can come from another device; only such a path is ever deleted.
+bool isKeptAudioPath(const QString& path, const QString& appDataDir);
 
 // Turns the raw audio of interrupted recordings into WAV recordings of their pending notes.
 // Never fails: a file that cannot be converted, or whose note cannot be updated, stays for the

@@ -1,5 +1,7 @@
 #include "features/capture/microphone/MicrophoneChoice.h"
 
+#include "features/capture/CaptureTexts.h"
+
 namespace vellis {
 
 std::optional<MicPreference> micPreferenceFor(InputDeviceKind kind) {
@@ -18,6 +20,20 @@ std::optional<MicPreference> micPreferenceFor(InputDeviceKind kind) {
             break;
     }
     return std::nullopt;
+}
+
+QString micPreferenceLabel(MicPreference preference) {
+    switch (preference) {
+        case MicPreference::phone:
+            return capturetexts::phoneMicPreferenceLabel;
+        case MicPreference::bluetooth:
+            return capturetexts::bluetoothMicPreferenceLabel;
+        case MicPreference::wired:
+            return capturetexts::wiredMicPreferenceLabel;
+        case MicPreference::usb:
+            return capturetexts::usbMicPreferenceLabel;
+    }
+    return {};
 }
 
 RecordConfig micConfigFor(const std::optional<InputDevice>& device) {

@@ -4,6 +4,8 @@
 #include "platform/recorder/InputDevice.h"
 #include "platform/recorder/RecordConfig.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace vellis {
@@ -19,6 +21,10 @@ struct MicResolution {
 
 // The microphone preference an input's kind stands for; none for kinds no preference names.
 std::optional<MicPreference> micPreferenceFor(InputDeviceKind kind);
+
+// How the preference is named to the user: "Phone microphone", "Bluetooth", "Wired headset",
+// "USB microphone".
+QString micPreferenceLabel(MicPreference preference);
 
 // The recorder configuration for a resolved microphone: the default one, carrying the device
 // when there is one.

@@ -3,6 +3,7 @@
 #include "core/pipeline/audio/WavFile.h"
 
 #include "ManualClock.h"
+#include "QtPrinting.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -182,6 +183,64 @@ TEST_F(RecoveryFixture, OnlyRawAudioFilesAreConsideredAndAMissingFolderIsFine) {
     recover();
     EXPECT_TRUE(QFile::exists(pendingSourceDir(folder.path()) + "/notes.txt"));
     EXPECT_TRUE(QDir(pendingSourceDir(folder.path()) + "/nested.pcm").exists());
+}
+
+TEST_F(RecoveryFixture, AFreshStampNeverNamesAFileThatIsThere) {
+    const QString dir = keptAudioDir(folder.path());
+    QDir().mkpath(dir);
+    clock.setNowUs(500);
+    EXPECT_EQ(freshAudioStamp(dir, clock, keptAudioSuffixes()), 500);
+    // A recording of either kind holds its stamp; a file of another kind does not.
+    for (const char* name : {"500.m4a", "501.wav", "502.txt"}) testing::writeFileBytes(dir + "/" + name, "x");
+    EXPECT_EQ(freshAudioStamp(dir, clock, keptAudioSuffixes()), 502);
+    EXPECT_EQ(freshAudioStamp(dir, clock, {".wav"}), 500);
+    testing::writeFileBytes(dir + "/vellis_chunk_500.wav", "x");
+    EXPECT_EQ(freshAudioStamp(dir, clock, {".wav"}, "vellis_chunk_"), 501);
+
+    // Start-up recovery names its recordings by the same rule.
+    writePending("n", QByteArray(3'200, '\x01'));
+    store.notes["n"] = {.isPending = true};
+    recover();
+    ASSERT_EQ(store.attached.size(), 1u);
+    EXPECT_EQ(store.attached[0].audioPath, dir + "/502.wav");
+}
+
+TEST_F(RecoveryFixture, AKeptRecordingIsFoundWhereItIsOrUnderItsNameInTheAudioFolder) {
+    const QString dir = keptAudioDir(folder.path());
+    QDir().mkpath(dir);
+    testing::writeFileBytes(dir + "/1.m4a", "aac");
+    testing::writeFileBytes(folder.file("elsewhere.wav"), "wav");
+    QDir().mkpath(folder.file("a-folder"));
+    const struct {
+        const char* name;
+        QString stored;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"where it was stored", dir + "/1.m4a", dir + "/1.m4a"},
+        {"a file outside the audio folder", folder.file("elsewhere.wav"), folder.file("elsewhere.wav")},
+        {"moved with the application folder", "/old/home/app/audio/1.m4a", dir + "/1.m4a"},
+        {"written on another system", "C:\\Users\\me\\audio\\1.m4a", dir + "/1.m4a"},
+        {"gone", "/old/home/app/audio/2.m4a", std::nullopt},
+        {"the stored path is the audio folder's and missing", dir + "/2.m4a", std::nullopt},
+        {"a folder is no recording", folder.file("a-folder"), std::nullopt},
+        {"a path ending in a separator", "/old/audio/", std::nullopt},
+        {"nothing stored", "", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resolveKeptAudioPath(c.stored, folder.path()), c.expected) << c.name;
+}
+
+TEST_F(RecoveryFixture, OnlyFilesDirectlyInTheAudioFolderCountAsKeptRecordings) {
+    const QString dir = keptAudioDir(folder.path());
+    const struct {
+        QString path;
+        bool expected;
+    } cases[] = {
+        {dir + "/1.m4a", true},        {dir + "/../vellis.db", false}, {dir + "/pending/n.pcm", false},
+        {folder.file("1.m4a"), false}, {"audio/1.m4a", false},         {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isKeptAudioPath(c.path, folder.path()), c.expected) << c.path.toStdString();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "core/pipeline/models/ModelIntegrityException.h"
 #include "core/pipeline/models/StreamDownload.h"
 
-#include "../fakes/LoopbackModelHost.h"
+#include "fakes/LoopbackModelHost.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/pipeline/shaping/ShapingPrompts.h"
 
-#include "../fakes/ScriptedLlmRuntime.h"
+#include "fakes/ScriptedLlmRuntime.h"
 #include "ManualClock.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"

@@ -7,8 +7,8 @@
 #include "core/pipeline/speech/ModelsNotDownloadedException.h"
 #include "core/pipeline/speech/WhisperService.h"
 
-#include "../fakes/FakeSpeechBackend.h"
-#include "../fakes/ScriptedLlmRuntime.h"
+#include "fakes/FakeSpeechBackend.h"
+#include "fakes/ScriptedLlmRuntime.h"
 #include "TestSupport.h"
 
 #include <QFile>

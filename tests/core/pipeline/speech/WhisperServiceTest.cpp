@@ -2,7 +2,7 @@
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/speech/WhisperService.h"
 
-#include "../fakes/FakeSpeechBackend.h"
+#include "fakes/FakeSpeechBackend.h"
 #include "TestSupport.h"
 
 #include <QFile>
