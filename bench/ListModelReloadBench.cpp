@@ -96,7 +96,8 @@ void waitUntilLoaded(StoreListModel& model) {
 void compareReload(benchmark::State& state, bool shownInView) {
     using Clock = std::chrono::steady_clock;
     Store& fixture = shared();
-    NoteListModel model(fixture.store, kNotebook);
+    // Every note in one page: the reload reads the whole list, as the query it is timed against.
+    NoteListModel model(fixture.store, kNotebook, {}, nullptr, kNotes);
     std::unique_ptr<VellisListView> view;
     if (shownInView) {
         view = std::make_unique<VellisListView>();

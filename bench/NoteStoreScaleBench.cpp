@@ -1,5 +1,5 @@
 // The note store as a library grows: opening it, the first page of the all-notes list, a notebook's
-// first page, the count of notes and a common-word search, over 2,000, 20,000 and 200,000 notes in
+// first page, the notes list model's first load, the count of notes and a common-word search, over 2,000, 20,000 and 200,000 notes in
 // the encrypted store. Every iteration times the same operation on the 2,000-note store as well, so
 // the "vs_2k" counter is a ratio measured in one run; opening the 2,000-note store is also timed
 // next to a plain, unencrypted SQLite open of the same schema and rows ("vs_plain").
@@ -12,11 +12,14 @@
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/sqlite/SqliteStatement.h"
 #include "core/framework/Clock.h"
+#include "features/notes/models/NoteListModel.h"
+#include "features/notes/providers/OpenNoteStore.h"
 #include "replication/SqlCrdt.h"
 #include "support/AwaitTask.h"
 #include "support/NoteText.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <sqlcipher/sqlite3.h>
@@ -255,6 +258,18 @@ public:
         return *store.repository;
     }
 
+    // An open store as the lists read it, with its table-change feed.
+    std::shared_ptr<OpenNoteStore> noteStore(int notes) {
+        std::shared_ptr<OpenNoteStore>& store = _noteStores[notes];
+        if (!store) {
+            store = std::make_shared<OpenNoteStore>();
+            store->db = await(VellisDatabase::open(kKey, kLocalNode, path(notes)));
+            store->repository = std::make_unique<NoteRepository>(*store->db);
+            store->changes = std::make_unique<TableChanges>(*store->db);
+        }
+        return store;
+    }
+
     QString commonWord;
 
 private:
@@ -273,6 +288,7 @@ private:
     QTemporaryDir _folder;
     std::map<int, bool> _built;
     std::map<int, OpenStore> _open;
+    std::map<int, std::shared_ptr<OpenNoteStore>> _noteStores;
 };
 
 Stores& stores() {
@@ -379,6 +395,18 @@ void NotebookPage(benchmark::State& state) {
                  }));
 }
 
+// The all-notes list as the window opens it: the model made, its first page read and in place.
+void ListModelFirstLoad(benchmark::State& state) {
+    againstSmall(state, [](int notes) {
+        NoteListModel model(stores().noteStore(notes), NoteListModel::allNotes);
+        QEventLoop loop;
+        QObject::connect(&model, &StoreListModel::loaded, &loop, &QEventLoop::quit);
+        if (model.isLoading()) loop.exec();
+        benchmark::DoNotOptimize(model.rowCount());
+        return Leftover();
+    });
+}
+
 void CountNotes(benchmark::State& state) {
     againstSmall(state, warm([](NoteRepository& repository) {
                      benchmark::DoNotOptimize(await(repository.getAllNotesCount()));
@@ -400,6 +428,7 @@ BENCHMARK(Open)->Apply(sizes);
 BENCHMARK(OpenAndFirstPage)->Apply(sizes);
 BENCHMARK(FirstPage)->Apply(sizes);
 BENCHMARK(NotebookPage)->Apply(sizes);
+BENCHMARK(ListModelFirstLoad)->Apply(sizes);
 BENCHMARK(CountNotes)->Apply(sizes);
 BENCHMARK(SearchCommonWord)->Apply(sizes);
 

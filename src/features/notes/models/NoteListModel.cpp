@@ -5,10 +5,11 @@
 namespace vellis {
 
 NoteListModel::NoteListModel(std::shared_ptr<OpenNoteStore> store, QString notebookId, NoteSortOrder sort,
-                             QObject* parent)
+                             QObject* parent, int pageSize)
     : NoteRowsModel(std::move(store), notereads::noteList(), parent),
       _notebookId(std::move(notebookId)),
-      _sort(sort) {
+      _sort(sort),
+      _pageSize(pageSize) {
     load();
 }
 
@@ -19,10 +20,12 @@ void NoteListModel::setSortOrder(NoteSortOrder sort) {
 }
 
 void NoteListModel::load() {
-    setLoad([id = _notebookId, sort = _sort](NoteRepository& repository) {
-        if (id == allNotes) return repository.getAllNotes(sort.ascending, sort.sort);
-        return repository.getNotesInNotebook(id, sort.ascending, sort.sort);
-    });
+    setPagedLoad(
+        [id = _notebookId, sort = _sort](NoteRepository& repository, int offset, int limit) {
+            if (id == allNotes) return repository.getAllNotesPage(sort.ascending, sort.sort, offset, limit);
+            return repository.getNotesInNotebookPage(id, sort.ascending, sort.sort, offset, limit);
+        },
+        _pageSize);
 }
 
 }  // namespace vellis

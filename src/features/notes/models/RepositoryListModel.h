@@ -20,12 +20,19 @@
 
 namespace vellis {
 
-// A StoreListModel of repository items, one row per item. A subclass says what to read
-// (setLoad), how an item is keyed and how it shows in the list roles.
+// A StoreListModel of repository items, one row per item. A subclass says what to read (setLoad,
+// or setPagedLoad for a list read a page at a time), how an item is keyed and how it shows in the
+// list roles.
+//
+// A paged list first reads one page; fetchMore() appends the next. A reload reads again as many
+// rows as are shown (at least a page), so the rows a view scrolled through stay, and the reload
+// still changes only the rows that differ.
 template <class Item>
 class RepositoryListModel : public StoreListModel {
 public:
     using Load = std::function<QCoro::Task<QList<Item>>(NoteRepository&)>;
+    // At most limit items from position offset of the list's order.
+    using PagedLoad = std::function<QCoro::Task<QList<Item>>(NoteRepository&, int offset, int limit)>;
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(_items.size());
@@ -35,6 +42,14 @@ public:
         if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
         if (role == KeyRole) return _keys[index.row()];
         return present(_items[index.row()], role);
+    }
+
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && _pageSize > 0 && !_atEnd;
+    }
+
+    void fetchMore(const QModelIndex& parent) override {
+        if (canFetchMore(parent)) requestNextPage();
     }
 
     const QList<Item>& items() const { return _items; }
@@ -49,6 +64,20 @@ protected:
     // Sets what the list reads and loads it.
     void setLoad(Load load) {
         _load = std::move(load);
+        _pagedLoad = nullptr;
+        _pageSize = 0;
+        restart();
+    }
+
+    // Sets what the list reads, pageSize items at a time, and loads its first page.
+    void setPagedLoad(PagedLoad load, int pageSize) {
+        Q_ASSERT(pageSize > 0);
+        _pagedLoad = std::move(load);
+        _pageSize = pageSize;
+        _load = nullptr;
+        // Nothing to ask for until the read in hand tells where the list ends: a view shown before
+        // the first page would ask for a second one at once.
+        _atEnd = true;
         restart();
     }
 
@@ -66,10 +95,33 @@ private:
     }
 
     void startLoad() override {
+        if (!_pagedLoad) {
+            begin(_load, Read::all);
+            return;
+        }
+        // As many rows as the view has been shown, so a reload does not take back what it scrolled to.
+        const int limit = std::max(int(_items.size()), _pageSize);
+        begin([load = _pagedLoad, limit](NoteRepository& repository) { return load(repository, 0, limit); },
+              Read::all, limit);
+    }
+
+    void startNextPage() override {
+        begin([load = _pagedLoad, offset = int(_items.size()), limit = _pageSize](
+                  NoteRepository& repository) { return load(repository, offset, limit); },
+              Read::nextPage, _pageSize);
+    }
+
+    enum class Read { all, nextPage };
+
+    // Starts `load`, dropping the load still held; a read of up to `limit` rows that answers
+    // fewer has reached the end.
+    void begin(Load load, Read kind, int limit = 0) {
         if (_running) _running->dispose();
         // The load before it may be the one whose settling brought us here: it goes one load later.
         _previous = std::move(_running);
-        _running = std::make_unique<AsyncEntry<QList<Item>>>(read(store(), _load));
+        _runningKind = kind;
+        _runningLimit = limit;
+        _running = std::make_unique<AsyncEntry<QList<Item>>>(read(store(), std::move(load)));
         connect(_running.get(), &StateNotifier::changed, this, [this] { settle(); });
         if (!_running->state().isLoading()) settle();
     }
@@ -77,11 +129,40 @@ private:
     void settle() {
         const AsyncValue<QList<Item>>& state = _running->state();
         if (state.hasValue()) {
-            apply(*state.valueOrNull());
+            const QList<Item>& rows = *state.valueOrNull();
+            // Before the rows change, so a view that asks for more as they arrive is answered right.
+            _atEnd = _runningLimit > 0 && rows.size() < _runningLimit;
+            if (_runningKind == Read::nextPage) {
+                pageRead();
+                append(rows);
+            } else {
+                apply(rows);
+            }
             loadEnded(std::nullopt);
         } else {
             loadEnded(state.error());
         }
+    }
+
+    // Adds a page after the rows. A write that lands between two page reads can shift a row from
+    // one page into the next; it is shown once here, and the reload that write announces puts
+    // the rows in order.
+    void append(const QList<Item>& page) {
+        QList<Item> fresh;
+        QStringList freshKeys;
+        for (const Item& item : page) {
+            const QString key = keyOf(item);
+            if (_rows.contains(key) || freshKeys.contains(key)) continue;
+            fresh.append(item);
+            freshKeys.append(key);
+        }
+        if (fresh.isEmpty()) return;
+        const int first = int(_items.size());
+        beginInsertRows({}, first, first + int(fresh.size()) - 1);
+        _items.append(fresh);
+        _keys.append(freshKeys);
+        for (int row = first; row < _keys.size(); ++row) _rows.insert(_keys[row], row);
+        endInsertRows();
     }
 
     // Brings the rows in line with `next`, telling views only what differs.
@@ -172,6 +253,11 @@ private:
     }
 
     Load _load;
+    PagedLoad _pagedLoad;
+    int _pageSize = 0;
+    bool _atEnd = false;
+    Read _runningKind = Read::all;
+    int _runningLimit = 0;
     std::unique_ptr<AsyncEntry<QList<Item>>> _running;
     std::unique_ptr<AsyncEntry<QList<Item>>> _previous;
     QList<Item> _items;

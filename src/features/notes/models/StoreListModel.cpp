@@ -22,6 +22,9 @@ QHash<int, QByteArray> StoreListModel::roleNames() const {
 
 void StoreListModel::restart() {
     _stale = false;
+    // The view asks for more again if the new rows do not fill it.
+    _pageWanted = false;
+    _readingPage = false;
     startLoad();
     setLoading(true);
 }
@@ -35,13 +38,33 @@ void StoreListModel::reload() {
     setLoading(true);
 }
 
+void StoreListModel::requestNextPage() {
+    if (_readingPage || _pageWanted) return;
+    if (_loading) {
+        _pageWanted = true;
+        return;
+    }
+    beginNextPage();
+    setLoading(true);
+}
+
+void StoreListModel::beginNextPage() {
+    _pageWanted = false;
+    _readingPage = true;
+    startNextPage();
+}
+
 void StoreListModel::loadEnded(std::optional<AsyncError> error) {
     _error = std::move(error);
+    _readingPage = false;
     if (_stale) {
         // The load may have read before the announced write: read once more.
         _stale = false;
         startLoad();
+    } else if (_pageWanted && canFetchMore({})) {
+        beginNextPage();
     } else {
+        _pageWanted = false;
         setLoading(false);
     }
     Q_EMIT loaded();

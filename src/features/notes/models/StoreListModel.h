@@ -19,7 +19,8 @@ struct OpenNoteStore;
 // so the view keeps its selection and scroll position. One load runs at a time: a change
 // announced while loading starts one more load when that one ends.
 //
-// The rows are read whole; a list that pages its rows can grow canFetchMore()/fetchMore() here.
+// A list may read its rows in pages: the next page is a load too, so it waits for the one that
+// runs, and a change announced while it reads starts a reload when it ends.
 class StoreListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -50,18 +51,29 @@ protected:
     void restart();
     // The typed list calls this when its load has ended.
     void loadEnded(std::optional<AsyncError> error);
+    // Asks for the next page, read once no other load runs. Asked again before it is read, it
+    // still reads one page.
+    void requestNextPage();
+    // The page asked for is read and about to join the rows: a view that asks for more as they
+    // arrive is asking for the page after it.
+    void pageRead() { _readingPage = false; }
 
 private:
     // The store announced a change to the list's tables.
     void reload();
     // Starts the load; a load still held is dropped first.
     virtual void startLoad() = 0;
+    // Starts reading the next page; only a list that calls requestNextPage() is asked to.
+    virtual void startNextPage() {}
+    void beginNextPage();
     void setLoading(bool loading);
 
     std::shared_ptr<OpenNoteStore> _store;
     QSet<QString> _tables;
     bool _loading = false;
     bool _stale = false;
+    bool _pageWanted = false;
+    bool _readingPage = false;
     std::optional<AsyncError> _error;
 };
 

@@ -162,7 +162,8 @@ TEST_F(StoreListModelTest, ChangesAnnouncedDuringALoadStartExactlyOneMoreLoad) {
 TEST_F(StoreListModelTest, TwentyThousandNotesInAListViewKeepTheSelectionAndTheTopRowAcrossReloads) {
     const QString notebook = runTask(repository.createNotebook("Notes"));
     addNotes(*store, notebook, 20'000);
-    NoteListModel list(store, notebook);  // newest first: n19999 at the top
+    // Newest first (n19999 at the top), every note in one page.
+    NoteListModel list(store, notebook, {}, nullptr, 25'000);
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     VellisListView view;
     view.resize(400, 600);
