@@ -2,6 +2,7 @@
 
 #include "app/RootOverlays.h"
 #include "core/framework/DbRecoveryPromptProvider.h"
+#include "features/capture/downloads/LegacyModelCleanup.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/notes/providers/DbRecoveryGate.h"
 #include "features/notes/providers/NoteStoreProviders.h"
@@ -111,9 +112,8 @@ StartupServices StartupServices::standard() {
     services.startLanguageModelRuntime = startOnDeviceModelLibraries;
     // The bundle's build number is the one this binary was configured with.
     services.loadClientBuild = clientBuildLoader([] { return QStringLiteral(VELLIS_CLIENT_BUILD); });
-    // No legacy model folders exist before the model downloads land.
-    services.cleanUpLegacyStreamingModels = [](std::shared_ptr<PreferencesStore>) -> QCoro::Task<> {
-        co_return;
+    services.cleanUpLegacyStreamingModels = [](std::shared_ptr<PreferencesStore> preferences) {
+        return vellis::cleanUpLegacyStreamingModels(std::move(preferences));
     };
     return services;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pipeline/audio/AsyncEvent.h"
+#include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
 
@@ -99,6 +100,13 @@ public:
         calls.push_back({destinationPath, fileName, url, cancel != nullptr});
         // Like a download, the answer comes later.
         co_await suspendFor(2);
+        if (holdFetches) {
+            ++held;
+            co_await release.wait();
+            --held;
+        }
+        // Like the real download, a cancel is noticed at the next received piece.
+        if (cancel && cancel->isCancelled()) throw DownloadCancelledException("Download cancelled");
         if (onProgress) onProgress(0.5);
         if (failure) std::rethrow_exception(failure);
         QDir().mkpath(QFileInfo(destinationPath).absolutePath());
@@ -111,6 +119,10 @@ public:
 
     std::vector<Call> calls;
     std::exception_ptr failure;
+    // Held fetches wait until the test fires `release`.
+    bool holdFetches = false;
+    int held = 0;
+    AsyncEvent release;
 };
 
 inline void writeModelFile(const QString& path, const QByteArray& bytes = "model") {

@@ -128,6 +128,7 @@ QCoro::Task<bool> ScriptedLlmRuntime::isInstalled(const QString& fileName) {
 
 QCoro::Task<> ScriptedLlmRuntime::uninstall(const QString& fileName) {
     if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
+    if (uninstallFailure) throw LlmRuntimeError(*uninstallFailure);
     _installed.erase(fileName);
     co_return;
 }

@@ -1,0 +1,29 @@
+#include "features/capture/downloads/LegacyModelCleanup.h"
+
+#include "core/framework/AppPaths.h"
+#include "core/framework/RunOnWorker.h"
+#include "features/capture/StoredFlag.h"
+
+#include <QDir>
+
+namespace vellis {
+namespace {
+
+const QString cleanedKey = QStringLiteral("sherpa_models_cleaned");
+
+}  // namespace
+
+QCoro::Task<> cleanUpLegacyStreamingModels(std::shared_ptr<PreferencesStore> preferences, QString appSupportDir) {
+    // An unreadable flag counts as set: nothing is deleted on a guess.
+    if (readStoredFlag(*preferences, cleanedKey, true)) co_return;
+    const QString base = appSupportDir.isEmpty() ? appDataDir() : appSupportDir;
+    const QString folder = QDir(base).filePath(QStringLiteral("sherpa"));
+    const bool removed = co_await runOnWorker([folder] {
+        QDir dir(folder);
+        return !dir.exists() || dir.removeRecursively();
+    });
+    if (!removed) co_return;
+    preferences->writeValue(cleanedKey, true);
+}
+
+}  // namespace vellis

@@ -1,0 +1,287 @@
+#include "../../../core/pipeline/fakes/FakeSpeechBackend.h"
+#include "../../../core/pipeline/fakes/ScriptedLlmRuntime.h"
+#include "PreferencesFileTest.h"
+#include "PrivateAppDataFolder.h"
+#include "TestSupport.h"
+#include "core/framework/PreferencesStoreProvider.h"
+#include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/models/ModelHost.h"
+#include "core/pipeline/models/ModelIntegrityException.h"
+#include "doubles/FakeNotificationSink.h"
+#include "doubles/FaultyPreferencesStore.h"
+#include "features/capture/downloads/ModelDownloadController.h"
+#include "features/capture/notifications/CaptureNotifications.h"
+#include "features/capture/providers/ModelProviders.h"
+#include "features/capture/settings/CaptureSettingsController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vellis {
+namespace {
+
+using Status = ModelDownloadStatus;
+
+// Lets the event loop run until `done` holds; fails the test after five seconds.
+template <class Predicate>
+void waitUntil(Predicate done, const char* what) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(done()) << "waited for " << what;
+}
+
+class ModelDownloadControllerTest : public testing::PreferencesFileTest {
+public:  // the case tables drive the fixture from outside
+    ModelDownloadControllerTest() {
+        fetcher->holdFetches = true;
+        auto deps = std::make_shared<ModelServiceDependencies>();
+        deps->runtime = runtime;
+        deps->recognizers = speech.factory();
+        deps->fetcher = fetcher;
+        deps->host = &ModelHost::builtIn();
+        container.overrideWith(modelServiceDependenciesProvider, deps);
+        container.overrideWith<PreferencesStore>(preferencesStoreProvider, preferences);
+        container.overrideWith(notificationSinkProvider, std::static_pointer_cast<NotificationSink>(sink));
+        container.overrideWith(modelDownloadControllerProvider,
+                               std::make_shared<ModelDownloadController>(container, clock));
+        controller = container.read(modelDownloadControllerProvider);
+        settings = container.read(captureSettingsProvider);
+    }
+
+    ~ModelDownloadControllerTest() override {
+        // Lets every held download end before the fixture goes.
+        fetcher->holdFetches = false;
+        fetcher->release.fire();
+        waitUntil([this] { return allDone(); }, "every download to end");
+    }
+
+    bool allDone() const {
+        for (const auto& task : tasks)
+            if (!task.isReady()) return false;
+        return true;
+    }
+
+    void start(QCoro::Task<> task) { tasks.push_back(std::move(task)); }
+    // The running download reaches the host and waits there.
+    void waitForHeldFetch(const char* what) {
+        waitUntil([this] { return fetcher->held > 0; }, what);
+    }
+    void releaseFetch() { fetcher->release.fire(); }
+    void waitForStatus(Status status, const char* what) {
+        waitUntil([&] { return controller->state().status == status && fetcher->held == 0; }, what);
+    }
+    // Selects `next` as the settings pages do and downloads it, restoring the current choice on
+    // a cancel.
+    void pickLanguageModel(LlmModel next) {
+        const std::optional<LlmModel> previous = settings->state().selectedLlm;
+        settings->setSelectedLlm(next);
+        start(controller->downloadLanguageModel(previous));
+    }
+    QStringList fetchedFiles() const {
+        QStringList names;
+        for (const auto& call : fetcher->calls) names << call.fileName;
+        return names;
+    }
+
+    testing::PrivateAppDataFolder appData;
+    testing::FakeSpeechBackend speech;
+    std::shared_ptr<testing::FakeModelFileFetcher> fetcher = std::make_shared<testing::FakeModelFileFetcher>();
+    std::shared_ptr<testing::ScriptedLlmRuntime> runtime = std::make_shared<testing::ScriptedLlmRuntime>();
+    std::shared_ptr<testing::FakeNotificationSink> sink = std::make_shared<testing::FakeNotificationSink>();
+    std::shared_ptr<FaultyPreferencesStore> preferences = std::make_shared<FaultyPreferencesStore>(file, log);
+    ProviderContainer container;
+    std::shared_ptr<ModelDownloadController> controller;
+    std::shared_ptr<CaptureSettingsController> settings;
+    std::vector<QCoro::Task<>> tasks;
+};
+
+TEST_F(ModelDownloadControllerTest, ARunningDownloadReportsItsStageAndFractionAndEndsIdle) {
+    start(controller->downloadLanguageModel());
+    waitForHeldFetch("the language model's fetch");
+    EXPECT_EQ(controller->state().status, Status::downloading);
+    EXPECT_EQ(controller->state().progress, 0.0);
+    EXPECT_EQ(controller->state().stage, "");
+    EXPECT_EQ(controller->state().llm, LlmModel::e2b);
+    EXPECT_TRUE(controller->state().isCancellable());
+
+    std::vector<ModelDownloadState> seen;
+    QObject::connect(controller.get(), &StateNotifier::changed, [&] { seen.push_back(controller->state()); });
+    releaseFetch();
+    waitUntil([&] { return tasks.back().isReady(); }, "the download's end");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().stage, "Language model");
+    EXPECT_EQ(seen.front().progress, 0.5);
+    EXPECT_EQ(controller->state(), ModelDownloadState{});
+    EXPECT_EQ(runtime->installed().size(), 1u);
+    EXPECT_EQ(testing::runTask(container.future(languageModelAvailableProvider)), true);
+}
+
+TEST_F(ModelDownloadControllerTest, AJobAskedForWhileOneRunsWaitsAndStartsWhenItEndsWhateverItsOutcome) {
+    fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
+    start(controller->download());
+    waitForHeldFetch("the full download");
+    start(controller->downloadLanguageModel());
+    start(controller->downloadTranscriptModels());
+    // Only the newer request waits; queueing completes at once.
+    EXPECT_TRUE(tasks[1].isReady());
+    EXPECT_EQ(controller->state().queuedLabel, "Transcription models");
+    EXPECT_EQ(controller->state().queuedLlm, std::nullopt);
+
+    releaseFetch();
+    waitForHeldFetch("the queued job's fetch");
+    EXPECT_EQ(controller->state().status, Status::downloading);
+    EXPECT_EQ(controller->state().queuedLabel, std::nullopt);
+    EXPECT_EQ(controller->state().error, std::nullopt);
+    fetcher->failure = nullptr;
+    releaseFetch();
+    waitUntil([&] { return tasks[0].isReady(); }, "the first start to cover the queued job too");
+    EXPECT_EQ(controller->state(), ModelDownloadState{});
+    // The speech model twice, never the language model that was asked for in between.
+    EXPECT_EQ(fetchedFiles().size(), 2);
+    EXPECT_EQ(fetchedFiles()[0], fetchedFiles()[1]);
+    EXPECT_TRUE(settings->state().streamingPreview);
+}
+
+TEST_F(ModelDownloadControllerTest, AFailedDownloadKeepsItsTextAndRetryRunsTheSameJobAgain) {
+    settings->setStreamingPreview(false);
+    fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
+    start(controller->downloadTranscriptModels());
+    waitForHeldFetch("the speech model");
+    releaseFetch();
+    waitForStatus(Status::error, "the failure");
+    EXPECT_EQ(controller->state().error, "ModelIntegrityException: digest mismatch");
+    EXPECT_FALSE(settings->state().streamingPreview);
+
+    fetcher->failure = nullptr;
+    start(controller->retry());
+    waitForHeldFetch("the retried download");
+    EXPECT_EQ(controller->state().status, Status::downloading);
+    EXPECT_EQ(controller->state().error, std::nullopt);
+    releaseFetch();
+    waitUntil([&] { return tasks.back().isReady(); }, "the retry");
+    EXPECT_EQ(controller->state(), ModelDownloadState{});
+    ASSERT_EQ(fetchedFiles().size(), 2);
+    EXPECT_EQ(fetchedFiles()[1], fetchedFiles()[0]);  // the speech model, not the full set
+    EXPECT_TRUE(settings->state().streamingPreview);
+}
+
+// How the language-model selection comes out of cancels and replaced queued jobs. A is the
+// default model, downloading first; each case then asks for more.
+TEST_F(ModelDownloadControllerTest, CancelsAndReplacedJobsLeaveAModelWhoseFileIsWantedSelected) {
+    struct Case {
+        const char* name;
+        std::function<void(ModelDownloadControllerTest&)> act;
+        std::optional<LlmModel> selected;
+        Status status;
+    };
+    const std::vector<Case> cases = {
+        {"cancelling queued B goes back to A",
+         [](auto& t) {
+             t.pickLanguageModel(LlmModel::e4b);
+             t.controller->cancelQueuedDownload();
+         },
+         LlmModel::e2b, Status::downloading},
+        {"a speech job replacing queued B goes back to A",
+         [](auto& t) {
+             t.pickLanguageModel(LlmModel::e4b);
+             t.start(t.controller->downloadTranscriptModels());
+         },
+         LlmModel::e2b, Status::downloading},
+        {"queued C replaced by D, then cancelled, goes back to A, not to C",
+         [](auto& t) {
+             t.pickLanguageModel(LlmModel::e4b);
+             t.pickLanguageModel(LlmModel::minicpm);
+             t.controller->cancelQueuedDownload();
+         },
+         LlmModel::e2b, Status::downloading},
+        {"cancelling running A with nothing queued goes back to what was selected before",
+         [](auto& t) {
+             t.controller->cancelLanguageDownload();
+             t.releaseFetch();
+             t.waitForStatus(Status::canceled, "the cancel");
+         },
+         std::nullopt, Status::canceled},
+        {"cancelling running A while C waits keeps C and starts it",
+         [](auto& t) {
+             t.pickLanguageModel(LlmModel::minicpm);
+             t.controller->cancelLanguageDownload();
+             t.releaseFetch();
+             waitUntil([&t] { return t.fetcher->calls.size() == 2 && t.fetcher->held == 1; }, "C's fetch");
+         },
+         LlmModel::minicpm, Status::downloading},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A is chosen by name; before it nothing was chosen.
+        settings->setSelectedLlm(LlmModel::e2b);
+        start(controller->downloadLanguageModel(std::nullopt));
+        waitForHeldFetch("A's fetch");
+        c.act(*this);
+        EXPECT_EQ(settings->state().selectedLlm, c.selected);
+        EXPECT_EQ(controller->state().status, c.status);
+        // Ends the round: whatever still runs is cancelled or finishes.
+        controller->cancelQueuedDownload();
+        controller->cancelLanguageDownload();
+        fetcher->holdFetches = false;
+        releaseFetch();
+        waitUntil([this] { return allDone(); }, "the round's end");
+        clock.advance(ModelDownloadController::canceledShownMs);
+        fetcher->holdFetches = true;
+        fetcher->calls.clear();
+    }
+}
+
+TEST_F(ModelDownloadControllerTest, TheCanceledStateClearsAfterFourSecondsUnlessANewerCancelCame) {
+    const auto cancelRunning = [this] {
+        start(controller->downloadLanguageModel());
+        waitForHeldFetch("the download");
+        controller->cancelLanguageDownload();
+        releaseFetch();
+        waitForStatus(Status::canceled, "the cancel");
+    };
+    cancelRunning();
+    clock.advance(3000);
+    cancelRunning();
+    clock.advance(1500);  // the first cancel's 4 s are over
+    EXPECT_EQ(controller->state().status, Status::canceled);
+    clock.advance(2500);
+    EXPECT_EQ(controller->state(), ModelDownloadState{});
+    // Nothing was written where the model would lie.
+    EXPECT_FALSE(QFileInfo::exists(desktopLlmPath(llmSpec(LlmModel::e2b).fileName)));
+}
+
+TEST_F(ModelDownloadControllerTest, ADeleteDuringADownloadKeepsTheBusyGuard) {
+    start(controller->download());
+    waitForHeldFetch("the full download");
+    testing::runTask(controller->deleteLanguageModelFor(LlmModel::minicpm));
+    EXPECT_EQ(controller->state().status, Status::downloading);
+    // So a further request waits instead of running beside the first.
+    start(controller->downloadTranscriptModels());
+    EXPECT_EQ(controller->state().queuedLabel, "Transcription models");
+    EXPECT_EQ(fetcher->calls.size(), 1u);
+}
+
+TEST_F(ModelDownloadControllerTest, ADeleteResetsAnErrorAndAFailedDeleteLeavesIt) {
+    fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
+    start(controller->downloadLanguageModel());
+    waitForHeldFetch("the download");
+    releaseFetch();
+    waitForStatus(Status::error, "the failure");
+
+    runtime->uninstallFailure = QStringLiteral("busy");
+    testing::writeModelFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName));
+    testing::runTask(runtime->installFromFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName), LlmModelFamily{}));
+    EXPECT_ANY_THROW(testing::runTask(controller->deleteLanguageModelFor(LlmModel::e2b)));
+    EXPECT_EQ(controller->state().status, Status::error);
+
+    testing::runTask(controller->deleteTranscriptModels());
+    EXPECT_EQ(controller->state(), ModelDownloadState{});
+}
+
+}  // namespace
+}  // namespace vellis
