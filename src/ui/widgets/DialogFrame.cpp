@@ -69,7 +69,9 @@ DialogButton* DialogFrame::addPrimaryAction(const QString& label, const QColor& 
 }
 
 QRect DialogFrame::placement(QSize window, QWidget* frame) {
-    const int width = qMax(0, qMin(kMaxWidth, window.width() - 2 * kSideMargin));
+    const auto* dialog = qobject_cast<DialogFrame*>(frame);
+    const int cap = dialog ? dialog->maxWidth() : kMaxWidth;
+    const int width = qMax(0, qMin(cap, window.width() - 2 * kSideMargin));
     const int height = qMin(window.height(), frame->layout()->totalHeightForWidth(width));
     return {(window.width() - width) / 2, (window.height() - height) / 2, width, height};
 }

@@ -11,8 +11,8 @@ class DialogButton;
 class PlainTextBlock;
 
 // The frame the confirm, info and name dialogs share: a surface with the large corner radius,
-// at most 440 wide and kept 32 from the window's sides, holding a title, a body and a row of
-// actions on the right.
+// at most 440 wide (unless set otherwise) and kept 32 from the window's sides, holding a title, a
+// body and a row of actions on the right.
 class DialogFrame : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +20,9 @@ public:
     static constexpr int kSideMargin = 32;
 
     DialogFrame(const QString& title, QWidget* parent = nullptr);
+
+    int maxWidth() const { return _maxWidth; }
+    void setMaxWidth(int width) { _maxWidth = width; }
 
     void addBody(QWidget* body);
     // A body paragraph in the dialog message style.
@@ -41,6 +44,7 @@ private:
     QList<PlainTextBlock*> _messages;
     QVBoxLayout* _column;
     QHBoxLayout* _actions;
+    int _maxWidth = kMaxWidth;
 };
 
 }  // namespace vellis

@@ -1,10 +1,40 @@
 #pragma once
 
+#include <QString>
+
 namespace vellis::downloadtext {
 
 // Labels of a queued job.
 inline constexpr const char* queuedAll = "AI models";
 inline constexpr const char* queuedTranscript = "Transcription models";
 inline constexpr const char* queuedLanguage = "Language model";
+
+// The banner.
+inline const QString canceled = QStringLiteral("Download canceled.");
+inline const QString failed = QStringLiteral("Model download failed.");
+inline const QString retry = QStringLiteral("Retry");
+inline const QString downloadingPrefix = QStringLiteral("Downloading ");
+inline const QString everyModel = QStringLiteral("AI models");
+inline const QString ellipsis = QStringLiteral("…");
+inline const QString thenPrefix = QStringLiteral("Then: ");
+
+// The first-run prompt and the generic download prompt.
+inline const QString setupTitle = QStringLiteral("Set up on-device AI");
+inline const QString setupBodyBefore = QStringLiteral(
+    "Vellis can transcribe and organize your voice notes entirely on your device — nothing is uploaded by "
+    "default. This needs a one-time download of ");
+inline const QString setupBodyAfter =
+    QStringLiteral(" to fetch the necessary models. Wi-Fi recommended.");
+inline const QString notNow = QStringLiteral("Not now");
+inline const QString download = QStringLiteral("Download");
+inline const QString laterToast = QStringLiteral("You can download the models anytime from Settings.");
+
+// Stopping a language-model download.
+inline const QString stopTitle = QStringLiteral("Stop the download?");
+inline const QString stopMessage = QStringLiteral(
+    "Cancel downloading the language model? Your previously selected model stays in use. You can start this "
+    "download again anytime.");
+inline const QString stopConfirm = QStringLiteral("Stop download");
+inline const QString stopCancel = QStringLiteral("Cancel");
 
 }  // namespace vellis::downloadtext

@@ -1,104 +1,11 @@
-#include "../../../core/pipeline/fakes/FakeSpeechBackend.h"
-#include "../../../core/pipeline/fakes/ScriptedLlmRuntime.h"
-#include "PreferencesFileTest.h"
-#include "PrivateAppDataFolder.h"
-#include "TestSupport.h"
-#include "core/framework/PreferencesStoreProvider.h"
-#include "core/pipeline/models/ModelCatalogue.h"
-#include "core/pipeline/models/ModelHost.h"
-#include "core/pipeline/models/ModelIntegrityException.h"
-#include "doubles/FakeNotificationSink.h"
-#include "doubles/FaultyPreferencesStore.h"
-#include "features/capture/downloads/ModelDownloadController.h"
-#include "features/capture/notifications/CaptureNotifications.h"
-#include "features/capture/providers/ModelProviders.h"
-#include "features/capture/settings/CaptureSettingsController.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <gtest/gtest.h>
-
-#include <vector>
+#include "ModelDownloadFixture.h"
 
 namespace vellis {
 namespace {
 
 using Status = ModelDownloadStatus;
-
-// Lets the event loop run until `done` holds; fails the test after five seconds.
-template <class Predicate>
-void waitUntil(Predicate done, const char* what) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(done()) << "waited for " << what;
-}
-
-class ModelDownloadControllerTest : public testing::PreferencesFileTest {
-public:  // the case tables drive the fixture from outside
-    ModelDownloadControllerTest() {
-        fetcher->holdFetches = true;
-        auto deps = std::make_shared<ModelServiceDependencies>();
-        deps->runtime = runtime;
-        deps->recognizers = speech.factory();
-        deps->fetcher = fetcher;
-        deps->host = &ModelHost::builtIn();
-        container.overrideWith(modelServiceDependenciesProvider, deps);
-        container.overrideWith<PreferencesStore>(preferencesStoreProvider, preferences);
-        container.overrideWith(notificationSinkProvider, std::static_pointer_cast<NotificationSink>(sink));
-        container.overrideWith(modelDownloadControllerProvider,
-                               std::make_shared<ModelDownloadController>(container, clock));
-        controller = container.read(modelDownloadControllerProvider);
-        settings = container.read(captureSettingsProvider);
-    }
-
-    ~ModelDownloadControllerTest() override {
-        // Lets every held download end before the fixture goes.
-        fetcher->holdFetches = false;
-        fetcher->release.fire();
-        waitUntil([this] { return allDone(); }, "every download to end");
-    }
-
-    bool allDone() const {
-        for (const auto& task : tasks)
-            if (!task.isReady()) return false;
-        return true;
-    }
-
-    void start(QCoro::Task<> task) { tasks.push_back(std::move(task)); }
-    // The running download reaches the host and waits there.
-    void waitForHeldFetch(const char* what) {
-        waitUntil([this] { return fetcher->held > 0; }, what);
-    }
-    void releaseFetch() { fetcher->release.fire(); }
-    void waitForStatus(Status status, const char* what) {
-        waitUntil([&] { return controller->state().status == status && fetcher->held == 0; }, what);
-    }
-    // Selects `next` as the settings pages do and downloads it, restoring the current choice on
-    // a cancel.
-    void pickLanguageModel(LlmModel next) {
-        const std::optional<LlmModel> previous = settings->state().selectedLlm;
-        settings->setSelectedLlm(next);
-        start(controller->downloadLanguageModel(previous));
-    }
-    QStringList fetchedFiles() const {
-        QStringList names;
-        for (const auto& call : fetcher->calls) names << call.fileName;
-        return names;
-    }
-
-    testing::PrivateAppDataFolder appData;
-    testing::FakeSpeechBackend speech;
-    std::shared_ptr<testing::FakeModelFileFetcher> fetcher = std::make_shared<testing::FakeModelFileFetcher>();
-    std::shared_ptr<testing::ScriptedLlmRuntime> runtime = std::make_shared<testing::ScriptedLlmRuntime>();
-    std::shared_ptr<testing::FakeNotificationSink> sink = std::make_shared<testing::FakeNotificationSink>();
-    std::shared_ptr<FaultyPreferencesStore> preferences = std::make_shared<FaultyPreferencesStore>(file, log);
-    ProviderContainer container;
-    std::shared_ptr<ModelDownloadController> controller;
-    std::shared_ptr<CaptureSettingsController> settings;
-    std::vector<QCoro::Task<>> tasks;
-};
+using testing::waitUntil;
+using ModelDownloadControllerTest = testing::ModelDownloadFixture;
 
 TEST_F(ModelDownloadControllerTest, ARunningDownloadReportsItsStageAndFractionAndEndsIdle) {
     start(controller->downloadLanguageModel());

@@ -1,0 +1,166 @@
+#include "features/capture/downloads/ModelDownloadBanner.h"
+
+#include "core/framework/RunDetached.h"
+#include "features/capture/downloads/ModelDownloadController.h"
+#include "features/capture/downloads/ModelDownloadPrompts.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/VellisIcon.h"
+#include "ui/theme/VellisIcons.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace vellis {
+namespace {
+
+constexpr double barHeight = 3;
+constexpr double barRadius = 2;
+constexpr double barGap = 8;
+constexpr double closeSize = 16;
+constexpr double sweepFraction = 0.3;  // width of the running segment of a bar without a value
+constexpr int sweepMs = 1200;
+
+using Kind = ModelDownloadBannerModel::Kind;
+using Bar = ModelDownloadBannerModel::Bar;
+
+}  // namespace
+
+ModelDownloadBanner::ModelDownloadBanner(std::shared_ptr<ModelDownloadController> controller, QWidget* parent)
+    : QWidget(parent), _controller(std::move(controller)), _sweep(new QVariantAnimation(this)) {
+    _sweep->setStartValue(0.0);
+    _sweep->setEndValue(1.0);
+    _sweep->setDuration(sweepMs);
+    _sweep->setLoopCount(-1);
+    connect(_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(_controller.get(), &StateNotifier::changed, this, &ModelDownloadBanner::refresh);
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    refresh();
+}
+
+void ModelDownloadBanner::refresh() {
+    _model = ModelDownloadBannerModel::of(_controller->state());
+    setVisible(_model.kind != Kind::hidden);
+    if (_model.bar == Bar::indeterminate)
+        _sweep->start();
+    else
+        _sweep->stop();
+    updateGeometry();
+    update();
+}
+
+QSize ModelDownloadBanner::sizeHint() const {
+    const VellisSpacing spacing = space(this);
+    const double scale = Theme::instance().textScale();
+    double height = type(this).ui.lineSpacing(scale) + 2 * spacing.md;
+    if (_model.bar != Bar::none) height += barGap + barHeight;
+    if (!_model.queuedLine.isEmpty()) height += barGap + type(this).mono.lineSpacing(scale);
+    return {200, static_cast<int>(std::ceil(height))};
+}
+
+QRectF ModelDownloadBanner::contentRect() const {
+    const VellisSpacing spacing = space(this);
+    return QRectF(rect()).adjusted(spacing.lg, spacing.md, -spacing.lg, -spacing.md);
+}
+
+QRectF ModelDownloadBanner::firstRow() const {
+    const QRectF content = contentRect();
+    return {content.left(), content.top(), content.width(), type(this).ui.lineSpacing(Theme::instance().textScale())};
+}
+
+QRectF ModelDownloadBanner::retryRect() const {
+    if (_model.action.isEmpty()) return {};
+    const QFontMetricsF metrics(type(this).uiStrong.font(Theme::instance().textScale()));
+    const QRectF row = firstRow();
+    const double width = metrics.horizontalAdvance(_model.action);
+    return {row.right() - width, row.top(), width, row.height()};
+}
+
+QRectF ModelDownloadBanner::closeRect() const {
+    if (!_model.showsClose) return {};
+    const QRectF row = firstRow();
+    return {row.right() - closeSize, row.center().y() - closeSize / 2, closeSize, closeSize};
+}
+
+void ModelDownloadBanner::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    // A little slack around the small targets.
+    if (retryRect().adjusted(-6, -6, 6, 6).contains(at)) {
+        runDetached(_controller->retry());
+    } else if (closeRect().adjusted(-6, -6, 6, 6).contains(at)) {
+        runDetached(confirmCancelModelDownload(this, _controller));
+    }
+}
+
+void ModelDownloadBanner::paintEvent(QPaintEvent*) {
+    if (_model.kind == Kind::hidden) return;
+    const VellisColors palette = colors(this);
+    const VellisType styles = type(this);
+    const VellisSpacing spacing = space(this);
+    const double scale = Theme::instance().textScale();
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.accentSoft);
+    painter.drawRoundedRect(QRectF(rect()), spacing.radius, spacing.radius);
+
+    const QRectF content = contentRect();
+    const QRectF row = firstRow();
+    QRectF textRow = row;
+    if (!_model.action.isEmpty()) {
+        painter.setFont(styles.uiStrong.font(scale));
+        painter.setPen(palette.accent);
+        painter.drawText(retryRect(), Qt::AlignRight | Qt::AlignVCenter, _model.action);
+        textRow.setRight(retryRect().left() - spacing.sm);
+    }
+    if (_model.showsClose) {
+        const QRectF icon = closeRect();
+        painter.drawImage(icon, renderVellisIcon(VellisIcons::close(), closeSize, palette.muted, devicePixelRatioF()));
+        textRow.setRight(icon.left() - spacing.sm);
+    }
+    if (!_model.percent.isEmpty()) {
+        painter.setFont(styles.mono.font(scale));
+        painter.setPen(palette.muted);
+        const double width = QFontMetricsF(painter.font()).horizontalAdvance(_model.percent);
+        painter.drawText(textRow, Qt::AlignRight | Qt::AlignVCenter, _model.percent);
+        textRow.setRight(textRow.right() - width - spacing.sm);
+    }
+    painter.setFont(styles.ui.font(scale));
+    painter.setPen(palette.ink);
+    const QString elided = QFontMetricsF(painter.font()).elidedText(_model.text, Qt::ElideRight, textRow.width());
+    painter.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
+
+    if (_model.bar == Bar::none) return;
+    const QRectF track(content.left(), row.bottom() + barGap, content.width(), barHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.hairline);
+    painter.drawRoundedRect(track, barRadius, barRadius);
+    QRectF fill = track;
+    if (_model.bar == Bar::determinate) {
+        fill.setWidth(track.width() * _model.progress);
+    } else {
+        const double width = track.width() * sweepFraction;
+        const double t = _sweep->currentValue().toDouble();
+        fill = QRectF(track.left() - width + (track.width() + width) * t, track.top(), width, barHeight)
+                   .intersected(track);
+    }
+    if (fill.width() > 0) {
+        painter.setBrush(palette.accent);
+        painter.drawRoundedRect(fill, barRadius, barRadius);
+    }
+
+    if (_model.queuedLine.isEmpty()) return;
+    painter.setFont(styles.mono.font(scale));
+    painter.setPen(palette.muted);
+    const QRectF queued(content.left(), track.bottom() + barGap, content.width(), styles.mono.lineSpacing(scale));
+    painter.drawText(queued, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, _model.queuedLine);
+}
+
+}  // namespace vellis
