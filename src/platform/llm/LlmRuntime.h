@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vellis {
 
@@ -72,6 +73,9 @@ class LlmRuntime {
 public:
     virtual ~LlmRuntime() = default;
 
+    // Why this runtime can never install a model, or none when it can. A runtime that cannot is
+    // asked first, so a model file is not fetched for nothing.
+    virtual std::optional<QString> cannotInstallReason() const { return std::nullopt; }
     // Installs the model file at path (copying or indexing it as the runtime needs).
     virtual QCoro::Task<> installFromFile(const QString& path, LlmModelFamily family) = 0;
 

@@ -9,6 +9,7 @@ namespace vellis {
 // path. Installing and opening fail with LlmRuntimeError.
 class UnavailableLlmRuntime final : public LlmRuntime {
 public:
+    std::optional<QString> cannotInstallReason() const override { return unavailableMessage(); }
     QCoro::Task<> installFromFile(const QString& path, LlmModelFamily family) override;
     QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(const QString& fileName, int maxTokens,
                                                        LlmBackend backend) override;

@@ -1,4 +1,5 @@
 #include "fakes/FakeSpeechBackend.h"
+#include "fakes/ScriptedLlmRuntime.h"
 #include "PreferencesFileTest.h"
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
@@ -43,7 +44,7 @@ protected:
     std::unique_ptr<ProviderContainer> freshContainer(const SettingsChange& change = {}) {
         auto container = std::make_unique<ProviderContainer>();
         auto deps = std::make_shared<ModelServiceDependencies>();
-        deps->runtime = std::make_shared<UnavailableLlmRuntime>();
+        deps->runtime = runtime;
         deps->recognizers = speech.factory();
         deps->fetcher = failingFetcher();
         deps->host = &ModelHost::builtIn();
@@ -67,6 +68,7 @@ protected:
 
     testing::PrivateAppDataFolder appData;  // every model file lies in it
     testing::FakeSpeechBackend speech;
+    std::shared_ptr<LlmRuntime> runtime = std::make_shared<UnavailableLlmRuntime>();
     std::shared_ptr<FaultyPreferencesStore> preferences = std::make_shared<FaultyPreferencesStore>(file, log);
 };
 
@@ -228,6 +230,8 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
         bool transcript, language, both;
         QList<LlmModel> installed;
     };
+    // A runtime that can install models: without one no language model counts.
+    runtime = std::make_shared<testing::ScriptedLlmRuntime>();
     const std::vector<Case> cases = {
         {"none", {}, {}, {}, false, false, false, {}},
         {"speech only, empty language model", "model", "", {}, true, false, false, {}},

@@ -181,6 +181,8 @@ bool ModelService::transcriptModelDownloaded() const {
 }
 
 bool ModelService::languageModelDownloaded() const {
+    // Without a runtime that can install it, a model file is of no use, so it counts as missing.
+    if (_deps.runtime && _deps.runtime->cannotInstallReason()) return false;
     return modelFilePresent(desktopLlmPath(llmSpec(_config.llm, *_deps.host).fileName));
 }
 
@@ -217,6 +219,8 @@ QCoro::Task<> ModelService::downloadLanguageModel(ModelDownloadProgress onProgre
     const LlmSpec spec = llmSpec(_config.llm, *_deps.host);
     const QString path = desktopLlmPath(spec.fileName);
     try {
+        if (const std::optional<QString> reason = _deps.runtime->cannotInstallReason())
+            throw LlmRuntimeError(*reason);
         if (!modelFilePresent(path)) {
             DownloadProgress progress = stageProgress(onProgress, speech_texts::languageModelStage());
             const QString fileName = spec.fileName;

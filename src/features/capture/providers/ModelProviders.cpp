@@ -104,8 +104,10 @@ const AsyncProvider<bool> modelsAvailableProvider{
     [](Ref& ref) -> QCoro::Task<bool> { co_return ref.watch(modelServiceProvider)->modelsDownloaded(); }};
 
 const AsyncProvider<QList<LlmModel>> installedLlmsProvider{
-    "installedLlms", [](Ref&) -> QCoro::Task<QList<LlmModel>> {
+    "installedLlms", [](Ref& ref) -> QCoro::Task<QList<LlmModel>> {
         QList<LlmModel> installed;
+        const auto deps = ref.watch(modelServiceDependenciesProvider);
+        if (deps->runtime && deps->runtime->cannotInstallReason()) co_return installed;
         for (const LlmModel model : {LlmModel::e2b, LlmModel::e4b, LlmModel::minicpm})
             if (llmModelDownloaded(model)) installed.append(model);
         co_return installed;

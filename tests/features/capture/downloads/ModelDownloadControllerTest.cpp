@@ -1,4 +1,5 @@
 #include "ModelDownloadFixture.h"
+#include "platform/llm/UnavailableLlmRuntime.h"
 
 namespace vellis {
 namespace {
@@ -188,6 +189,22 @@ TEST_F(ModelDownloadControllerTest, ADeleteResetsAnErrorAndAFailedDeleteLeavesIt
 
     testing::runTask(controller->deleteTranscriptModels());
     EXPECT_EQ(controller->state(), ModelDownloadState{});
+}
+
+// This build's runtime may be one that can never install a model: the download is then refused
+// before anything is fetched, and a model file lying there does not count.
+TEST_F(ModelDownloadControllerTest, WithoutARuntimeThatInstallsALanguageModelNothingIsFetched) {
+    useRuntime(std::make_shared<UnavailableLlmRuntime>());
+    start(controller->downloadLanguageModel());
+    waitForStatus(Status::error, "the refusal");
+    EXPECT_EQ(controller->state().error, UnavailableLlmRuntime::unavailableMessage());
+    EXPECT_TRUE(fetcher->calls.empty());
+    const QString path = desktopLlmPath(llmSpec(LlmModel::e2b).fileName);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    testing::writeModelFile(path);
+    EXPECT_FALSE(testing::runTask(container.future(languageModelAvailableProvider)));
+    EXPECT_TRUE(testing::runTask(container.future(installedLlmsProvider)).isEmpty());
 }
 
 }  // namespace

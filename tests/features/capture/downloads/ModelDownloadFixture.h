@@ -44,12 +44,7 @@ class ModelDownloadFixture : public PreferencesFileTest {
 public:  // the case tables drive the fixture from outside
     ModelDownloadFixture() {
         fetcher->holdFetches = true;
-        auto deps = std::make_shared<ModelServiceDependencies>();
-        deps->runtime = runtime;
-        deps->recognizers = speech.factory();
-        deps->fetcher = fetcher;
-        deps->host = &ModelHost::builtIn();
-        container.overrideWith(modelServiceDependenciesProvider, deps);
+        useRuntime(runtime);
         container.overrideWith<PreferencesStore>(preferencesStoreProvider, preferences);
         container.overrideWith(notificationSinkProvider, std::static_pointer_cast<NotificationSink>(sink));
         container.overrideWith(modelDownloadControllerProvider,
@@ -63,6 +58,15 @@ public:  // the case tables drive the fixture from outside
         fetcher->holdFetches = false;
         fetcher->release.fire();
         waitUntil([this] { return allDone(); }, "every download to end");
+    }
+
+    void useRuntime(std::shared_ptr<LlmRuntime> languageModels) {
+        auto deps = std::make_shared<ModelServiceDependencies>();
+        deps->runtime = std::move(languageModels);
+        deps->recognizers = speech.factory();
+        deps->fetcher = fetcher;
+        deps->host = &ModelHost::builtIn();
+        container.overrideWith(modelServiceDependenciesProvider, deps);
     }
 
     bool allDone() const {
