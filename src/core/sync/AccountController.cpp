@@ -231,7 +231,7 @@ QCoro::Task<QString> AccountController::refreshOnce() {
     _token = tokens->token;
     _refreshToken = tokens->refreshToken;
     co_await writeSession({tokens->token, tokens->refreshToken, email});
-    co_return tokens->token;
+    co_return QString(tokens->token);
 }
 
 QCoro::Task<> AccountController::expireSession() {
