@@ -10,6 +10,7 @@
 #include "core/sync/crypto/SyncCrypto.h"
 
 #include <QPromise>
+#include <QTimer>
 
 #include <QCoro/QCoroFuture>
 
@@ -63,7 +64,10 @@ AccountController::~AccountController() {
 }
 
 void AccountController::start() {
-    runDetached(hydrate(), *_services.log);
+    // The restore begins once the builder has returned; a state set before then wins over it.
+    QTimer::singleShot(0, this, [this, generation = _sessionGeneration] {
+        runDetached(hydrate(generation), *_services.log);
+    });
 }
 
 void AccountController::close() {
@@ -87,9 +91,8 @@ void AccountController::removeSessionEndingHook(int handle) {
 
 // --- Restoring at start ---
 
-QCoro::Task<> AccountController::hydrate() {
+QCoro::Task<> AccountController::hydrate(quint64 generation) {
     const std::weak_ptr<bool> alive = _alive;
-    const quint64 generation = _sessionGeneration;
     auto outdated = [&] { return alive.expired() || generation != _sessionGeneration; };
 
     if (_services.preferences->readValue<bool>(QString::fromLatin1(signOutPendingKey), false)) {

@@ -58,7 +58,8 @@ public:
     explicit AccountController(Services services);
     ~AccountController() override;
 
-    // Reads the keychain in the background; the state stays unknown until it has published.
+    // Reads the keychain in the background, from the next turn of the event loop; the state stays
+    // unknown until it has published.
     void start();
     // Closes the service client: running calls end, later ones fail.
     void close();
@@ -100,7 +101,7 @@ private:
         QString email;
     };
 
-    QCoro::Task<> hydrate();
+    QCoro::Task<> hydrate(quint64 generation);
     QCoro::Task<> refreshAccount();
     QCoro::Task<QString> sharedRefresh();
     QCoro::Task<QString> refreshOnce();
