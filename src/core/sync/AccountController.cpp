@@ -214,7 +214,8 @@ QCoro::Task<QString> AccountController::sharedRefresh() {
 }
 
 QCoro::Task<QString> AccountController::refreshOnce() {
-    if (!_refreshToken || _refreshToken->isEmpty() || state().email.isEmpty()) throw AccountStateError(notSignedIn);
+    if (!_refreshToken || _refreshToken->isEmpty() || state().email.isEmpty())
+        throw AccountStateError(notSignedIn);
     const std::weak_ptr<bool> alive = _alive;
     const quint64 generation = _sessionGeneration;
     const QString email = state().email;
@@ -258,8 +259,8 @@ QCoro::Task<> AccountController::writeSession(const Session& session) {
     json["token"] = session.token.toStdString();
     json["refreshToken"] = session.refreshToken.toStdString();
     json["email"] = session.email.toStdString();
-    const SecretStatus status =
-        co_await _services.secrets->write(QString::fromLatin1(sessionItem), QString::fromStdString(json.dump()));
+    const SecretStatus status = co_await _services.secrets->write(QString::fromLatin1(sessionItem),
+                                                                  QString::fromStdString(json.dump()));
     if (status != SecretStatus::Ok) throw AccountKeychainError(QStringLiteral("could not store the session"));
 }
 
@@ -279,15 +280,18 @@ void AccountController::forgetSession() {
 
 void AccountController::setSignOutPending(bool pending) {
     const QString key = QString::fromLatin1(signOutPendingKey);
-    const bool written = pending ? _services.preferences->write(key, true) : _services.preferences->remove(key);
+    const bool written =
+        pending ? _services.preferences->write(key, true) : _services.preferences->remove(key);
     if (!written) throw PreferencesError(QStringLiteral("could not store the sign-out flag"));
 }
 
-QCoro::Task<> AccountController::persist(SecretBytes dek, QString email, QString syncEpoch, QString refreshToken,
-                                         QString token) {
+QCoro::Task<> AccountController::persist(SecretBytes dek, QString email, QString syncEpoch,
+                                         QString refreshToken, QString token) {
     SyncStore::adoptAccount(*_services.preferences, email, syncEpoch);
-    const SecretStatus dekStatus = co_await _services.secrets->write(QString::fromLatin1(dataKeyItem), base64Of(dek));
-    if (dekStatus != SecretStatus::Ok) throw AccountKeychainError(QStringLiteral("could not store the data key"));
+    const SecretStatus dekStatus =
+        co_await _services.secrets->write(QString::fromLatin1(dataKeyItem), base64Of(dek));
+    if (dekStatus != SecretStatus::Ok)
+        throw AccountKeychainError(QStringLiteral("could not store the data key"));
     bool sessionStored = true;
     try {
         co_await writeSession({token, refreshToken, email});
@@ -307,7 +311,8 @@ QCoro::Task<> AccountController::persist(SecretBytes dek, QString email, QString
 }
 
 QString AccountController::requireEmail() const {
-    if (state().status != AccountStatus::signedIn || state().email.isEmpty()) throw AccountStateError(notSignedIn);
+    if (state().status != AccountStatus::signedIn || state().email.isEmpty())
+        throw AccountStateError(notSignedIn);
     return state().email;
 }
 
@@ -368,11 +373,12 @@ QCoro::Task<> AccountController::recover(QString email, QString recoveryKeyText,
     const SecretBytes recoveryKey = decodeRecoveryKey(recoveryKeyText);  // before any request
     const RecoverResult recovered =
         co_await _api->recover(email, base64Of(SyncCrypto::deriveRecoveryAuthHash(recoveryKey)));
-    SecretBytes dataKey = openSealedKey(recovered.protectedDekRecovery, SyncCrypto::deriveRecoveryWrapKey(recoveryKey));
+    SecretBytes dataKey =
+        openSealedKey(recovered.protectedDekRecovery, SyncCrypto::deriveRecoveryWrapKey(recoveryKey));
     const SecretBytes masterKey = co_await SyncCrypto::deriveMasterKey(email, newPassword);
     const QString protectedDek = sealKey(SyncCrypto::deriveStretchedKey(masterKey), dataKey);
-    const SessionTokens tokens =
-        co_await _api->changePassword(base64Of(SyncCrypto::deriveAuthHash(masterKey)), protectedDek, recovered.token);
+    const SessionTokens tokens = co_await _api->changePassword(
+        base64Of(SyncCrypto::deriveAuthHash(masterKey)), protectedDek, recovered.token);
     co_await persist(std::move(dataKey), email, tokens.syncEpoch, tokens.refreshToken, tokens.token);
 }
 

@@ -148,7 +148,8 @@ TEST_F(SyncStoreTest, AdoptingAnAccountClearsOnlyWhatBelongsToSomethingElse) {
         bool watermarksCleared;
     };
     const Case cases[] = {
-        {"same account in other case and blanks, same epoch", "a@example.com", "e1", " A@EXAMPLE.com ", "e1", false},
+        {"same account in other case and blanks, same epoch", "a@example.com", "e1", " A@EXAMPLE.com ", "e1",
+         false},
         {"same account, new epoch", "a@example.com", "e1", "a@example.com", "e2", true},
         {"same account, epoch never stored", "a@example.com", std::nullopt, "a@example.com", "e2", false},
         {"same account, epoch now empty", "a@example.com", "e1", "a@example.com", "", true},

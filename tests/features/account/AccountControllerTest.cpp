@@ -36,7 +36,9 @@ TEST_F(AccountControllerTest, SignInOnAnotherDeviceGetsTheSameDataKey) {
     EXPECT_EQ(*second.dek(), *first.dek());
     EXPECT_TRUE(b.keychainHolds("vellis_sync_session"));
     EXPECT_TRUE(b.keychainHolds("vellis_sync_dek"));
-    EXPECT_EQ(QSettings(b.folder.file("preferences.ini"), QSettings::IniFormat).value("vellis_sync_account").toString(),
+    EXPECT_EQ(QSettings(b.folder.file("preferences.ini"), QSettings::IniFormat)
+                  .value("vellis_sync_account")
+                  .toString(),
               SyncStore::accountBinding("ann@example.com"));
 
     // Another start of B restores the session from its keychain.
@@ -48,8 +50,8 @@ TEST_F(AccountControllerTest, SignInOnAnotherDeviceGetsTheSameDataKey) {
     // Neither passwords nor tokens reach the event log.
     const QString logged = a.logText() + b.logText();
     EXPECT_TRUE(logged.contains("account.signin"));
-    for (const QString& secret : {QString("correct horse"), QString("wrong horse"), *restored.token(),
-                                  recoveryKey})
+    for (const QString& secret :
+         {QString("correct horse"), QString("wrong horse"), *restored.token(), recoveryKey})
         EXPECT_FALSE(logged.contains(secret)) << secret.toStdString();
 }
 

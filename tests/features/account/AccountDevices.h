@@ -44,10 +44,10 @@ struct Device {
         runTask(log.init(folder.path()));
         container.overrideWith(secretStoreProvider, std::static_pointer_cast<SecretStore>(secrets));
         container.overrideWith(preferencesStoreProvider, preferences);
-        container.overrideWith(dbPathProvider, std::function<QCoro::Task<QString>(Ref&)>(
-                                                   [path = folder.file("vellis.db")](Ref&) -> QCoro::Task<QString> {
-                                                       co_return path;
-                                                   }));
+        container.overrideWith(
+            dbPathProvider,
+            std::function<QCoro::Task<QString>(Ref&)>(
+                [path = folder.file("vellis.db")](Ref&) -> QCoro::Task<QString> { co_return path; }));
     }
     ~Device() {
         if (controller) controller->close();

@@ -21,7 +21,8 @@ class AccountFlowsTest : public AccountControllerTest {
 protected:
     QStringList notebookNames(Device& device) {
         QStringList names;
-        for (const Notebook& notebook : runTask(device.container.future(notebooksProvider))) names << notebook.name;
+        for (const Notebook& notebook : runTask(device.container.future(notebooksProvider)))
+            names << notebook.name;
         return names;
     }
     // Signs in afresh on B and answers its data key.
@@ -94,7 +95,8 @@ TEST_F(AccountFlowsTest, ResetStartsTheAccountAnewWithFreshKeysAndWatermarks) {
     SyncStore(*a.preferences).setLastPulledCursor(30);
 
     runTask(controller.startEmailVerification("ann@example.com"));
-    const QString recoveryKey = runTask(controller.resetAccount("ann@example.com", "pw2", AccountBook::emailCode));
+    const QString recoveryKey =
+        runTask(controller.resetAccount("ann@example.com", "pw2", AccountBook::emailCode));
     EXPECT_FALSE(recoveryKey.isEmpty());
     EXPECT_NE(*controller.dek(), oldKey);
     EXPECT_EQ(SyncStore(*a.preferences).lastPulledCursor(), 0);
@@ -172,7 +174,9 @@ TEST_F(AccountFlowsTest, DeletingTheAccount) {
          [](Service& s) { s.accounts().revokeSessions("ann@example.com"); }, "pw", 0, true},
         {"wrong password", [](Service&) {}, "nope", 403, true},
         {"service failure",
-         [](Service& s) { s.scriptNext("DELETE", "/account", testing::ServiceAnswer::json(500, R"({"error":"boom"})")); },
+         [](Service& s) {
+             s.scriptNext("DELETE", "/account", testing::ServiceAnswer::json(500, R"({"error":"boom"})"));
+         },
          "pw", 500, true},
     };
     for (const Case& c : cases) {
@@ -184,7 +188,8 @@ TEST_F(AccountFlowsTest, DeletingTheAccount) {
         runTask(controller.signUp("ann@example.com", "pw", AccountBook::emailCode));
         c.arrange(own);
 
-        EXPECT_EQ(statusOf([&] { runTask(controller.deleteAccount(c.password)); }), c.failure ? c.failure : -1);
+        EXPECT_EQ(statusOf([&] { runTask(controller.deleteAccount(c.password)); }),
+                  c.failure ? c.failure : -1);
         EXPECT_EQ(controller.state().status, c.failure ? AccountStatus::signedIn : AccountStatus::signedOut);
         EXPECT_EQ(device.keychainHolds("vellis_sync_session"), c.failure != 0);
         EXPECT_FALSE(device.preferences->read("vellis_signout_pending").has_value());

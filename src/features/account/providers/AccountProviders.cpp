@@ -15,20 +15,21 @@ QCoro::Task<std::shared_ptr<NoteRepository>> startedRepository(QPointer<Provider
 
 }  // namespace
 
-const Provider<AccountController> accountControllerProvider{"accountController", [](Ref& ref) {
-    AccountController::Services services;
-    services.secrets = ref.watch(secretStoreProvider);
-    services.preferences = ref.watch(preferencesStoreProvider);
-    services.repository = [container = QPointer<ProviderContainer>(&ref.container())] {
-        return startedRepository(container);
-    };
-    services.baseAddress = SyncApi::builtInBaseAddress();
-    auto controller = std::make_shared<AccountController>(std::move(services));
-    ref.onDispose([weak = std::weak_ptr<AccountController>(controller)] {
-        if (const auto held = weak.lock()) held->close();
-    });
-    controller->start();
-    return controller;
-}};
+const Provider<AccountController> accountControllerProvider{
+    "accountController", [](Ref& ref) {
+        AccountController::Services services;
+        services.secrets = ref.watch(secretStoreProvider);
+        services.preferences = ref.watch(preferencesStoreProvider);
+        services.repository = [container = QPointer<ProviderContainer>(&ref.container())] {
+            return startedRepository(container);
+        };
+        services.baseAddress = SyncApi::builtInBaseAddress();
+        auto controller = std::make_shared<AccountController>(std::move(services));
+        ref.onDispose([weak = std::weak_ptr<AccountController>(controller)] {
+            if (const auto held = weak.lock()) held->close();
+        });
+        controller->start();
+        return controller;
+    }};
 
 }  // namespace vellis

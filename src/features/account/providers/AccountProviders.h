@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/sync/AccountController.h"
 #include "core/framework/ProviderContainer.h"
+#include "core/sync/AccountController.h"
 
 namespace vellis {
 
