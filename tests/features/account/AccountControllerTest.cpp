@@ -2,6 +2,7 @@
 
 #include "core/sync/SyncStore.h"
 #include "features/account/AccountDevices.h"
+#include "features/account/providers/AccountProviders.h"
 #include "features/notes/providers/NoteListProviders.h"
 
 #include <QSettings>
@@ -50,8 +51,11 @@ TEST_F(AccountControllerTest, SignInOnAnotherDeviceGetsTheSameDataKey) {
     // Neither passwords nor tokens reach the event log.
     const QString logged = a.logText() + b.logText();
     EXPECT_TRUE(logged.contains("account.signin"));
+    const QString dataKey = QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(restored.dek()->data()), qsizetype(restored.dek()->size()))
+            .toBase64());
     for (const QString& secret :
-         {QString("correct horse"), QString("wrong horse"), *restored.token(), recoveryKey})
+         {QString("correct horse"), QString("wrong horse"), *restored.token(), recoveryKey, dataKey})
         EXPECT_FALSE(logged.contains(secret)) << secret.toStdString();
 }
 
@@ -145,6 +149,19 @@ TEST_F(AccountControllerTest, InterruptedSignOutWithoutSessionResetsNotesWithout
     EXPECT_EQ(notebooks[0].name, "Notes");
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_TRUE(a.logText().contains("account.heal interrupted sign-out"));
+}
+
+TEST_F(AccountControllerTest, TheEntryRestoresOverTheContainersKeychainPreferencesAndNotes) {
+    a.preferences->write("vellis_signout_pending", true);
+    runTask(a.secrets->items.write("vellis_sync_dek", QByteArray(32, 'k').toBase64()));
+    const auto controller = a.container.read(accountControllerProvider);
+    EXPECT_EQ(controller->state().status, AccountStatus::unknown);  // the restore has not begun yet
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !a.preferences->read("vellis_signout_pending"); }));
+    EXPECT_EQ(controller->state().status, AccountStatus::signedOut);
+    EXPECT_FALSE(a.keychainHolds("vellis_sync_dek"));
+    const QList<Notebook> notebooks = runTask(a.container.future(notebooksProvider));
+    ASSERT_EQ(notebooks.size(), 1);
+    EXPECT_EQ(notebooks[0].name, "Notes");
 }
 
 TEST_F(AccountControllerTest, UnusableKeychainItemsStartSignedOutAndStayInPlace) {
