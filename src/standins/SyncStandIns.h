@@ -7,6 +7,7 @@
 #include "core/framework/Provider.h"
 #include "core/framework/StateHolder.h"
 #include "core/data/model/MergeStrategy.h"
+#include "features/account/providers/AccountProviders.h"
 #include "features/shell/ValueController.h"
 
 #include <QCoro/QCoroTask>
@@ -37,20 +38,6 @@ public:
     virtual ~SettingsSync() = default;
 };
 
-enum class AccountStatus { unknown, signedOut, signedIn };
-
-struct AccountState {
-    AccountStatus status = AccountStatus::unknown;
-    QString email;
-    bool operator==(const AccountState&) const = default;
-};
-
-// Without the account subsystem nobody can sign in: the account reads as signed out.
-class AccountController : public ValueController<AccountState> {
-public:
-    AccountController() : ValueController(AccountState{AccountStatus::signedOut, {}}) {}
-};
-
 // True while the first-sync merge choice waits for the person.
 class MergePromptController : public ValueController<bool> {
 public:
@@ -70,8 +57,6 @@ inline const Provider<AudioBackupController> audioBackupControllerProvider{
     "audioBackupController", [](Ref&) { return std::make_shared<AudioBackupController>(); }};
 inline const Provider<SettingsSync> settingsSyncProvider{
     "settingsSync", [](Ref&) { return std::make_shared<SettingsSync>(); }};
-inline const Provider<AccountController> accountControllerProvider{
-    "accountController", [](Ref&) { return std::make_shared<AccountController>(); }};
 inline const Provider<MergePromptController> mergePromptProvider{
     "mergePrompt", [](Ref&) { return std::make_shared<MergePromptController>(); }};
 inline const Provider<MergeChoiceDialog> mergeChoiceDialogProvider{

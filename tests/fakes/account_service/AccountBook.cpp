@@ -240,8 +240,10 @@ void AccountBook::changeEmail(const QString& from, const QString& to) {
 }
 
 const AccountBook::Account* AccountBook::account(const QString& email) const {
+    // As a service would, an address finds its account whatever its letter case and blanks.
+    const QString wanted = email.trimmed().toLower();
     for (const auto& [id, account] : _accounts) {
-        if (account.email == email) return &account;
+        if (account.email.trimmed().toLower() == wanted) return &account;
     }
     return nullptr;
 }

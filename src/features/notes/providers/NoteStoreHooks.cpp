@@ -1,8 +1,9 @@
 #include "features/notes/providers/NoteStoreHooks.h"
 
+#include "core/data/notes/TombstoneGc.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/Clock.h"
-#include "core/data/notes/TombstoneGc.h"
+#include "core/sync/SyncStore.h"
 #include "features/capture/providers/RepositoryPendingAudioNoteStore.h"
 
 namespace vellis {
@@ -15,9 +16,7 @@ std::shared_ptr<NoteStoreHooks> NoteStoreHooks::standard() {
     hooks->recoverPendingSourceAudio = [](NoteRepository& repository) {
         return recoverPendingRecordings(repository, appDataDir(), SystemClock::instance());
     };
-    hooks->hasSyncAccount = [](PreferencesStore& store) {
-        return store.read(QStringLiteral("vellis_sync_account")).has_value();
-    };
+    hooks->hasSyncAccount = [](PreferencesStore& store) { return SyncStore::hasAccount(store); };
     return hooks;
 }
 

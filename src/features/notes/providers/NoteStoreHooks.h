@@ -17,8 +17,7 @@ class NoteRepository;
 // - vacuumTombstones: the at-most-daily tombstone purge, started without waiting;
 // - recoverPendingSourceAudio: capture's recovery of raw audio left by recordings cut short in
 //   the application's pending folder;
-// - hasSyncAccount: whether a sync account is bound to this device, the key
-//   "vellis_sync_account" being stored.
+// - hasSyncAccount: whether a sync account is bound to this device (the sync store's answer).
 struct NoteStoreHooks {
     std::function<QCoro::Task<int>(NoteRepository&, PreferencesStore&)> vacuumTombstones;
     std::function<QCoro::Task<>(NoteRepository&)> recoverPendingSourceAudio;

@@ -1,0 +1,35 @@
+#include "features/account/providers/AccountProviders.h"
+
+#include "core/framework/PreferencesStoreProvider.h"
+#include "features/notes/providers/NoteStoreProviders.h"
+
+namespace vellis {
+
+namespace {
+
+QCoro::Task<std::shared_ptr<NoteRepository>> startedRepository(QPointer<ProviderContainer> container) {
+    if (!container) throw AccountStateError(QStringLiteral("the program is closing"));
+    std::shared_ptr<NoteRepository> repository = co_await container->future(noteRepositoryProvider);
+    co_return repository;
+}
+
+}  // namespace
+
+const Provider<AccountController> accountControllerProvider{
+    "accountController", [](Ref& ref) {
+        AccountController::Services services;
+        services.secrets = ref.watch(secretStoreProvider);
+        services.preferences = ref.watch(preferencesStoreProvider);
+        services.repository = [container = QPointer<ProviderContainer>(&ref.container())] {
+            return startedRepository(container);
+        };
+        services.baseAddress = SyncApi::builtInBaseAddress();
+        auto controller = std::make_shared<AccountController>(std::move(services));
+        ref.onDispose([weak = std::weak_ptr<AccountController>(controller)] {
+            if (const auto held = weak.lock()) held->close();
+        });
+        controller->start();
+        return controller;
+    }};
+
+}  // namespace vellis
