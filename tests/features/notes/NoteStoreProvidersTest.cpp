@@ -251,3 +251,15 @@ TEST_F(NoteStoreProvidersTest, NamesAndEmptySearchesAnswerWithoutTheDatabaseWher
     auto working = freshContainer();
     EXPECT_EQ(settled(*working, notebookNameProvider, QString("no-such-notebook")), "Notebook");
 }
+
+// Disposing the store ends its database there and then: no close is left waiting for an event
+// loop that may never run again.
+TEST_F(NoteStoreProvidersTest, ClosingTheContainerClosesTheDatabaseBeforeItReturns) {
+    auto container = freshContainer();
+    const auto store = runTask(container->future(noteStoreProvider));
+    ASSERT_TRUE(store->db->isOpen());
+    container->close();
+    EXPECT_FALSE(store->db->isOpen());
+    // The purge that started with the store meets the closed database and ends.
+    vellis::testing::processEvents();
+}
