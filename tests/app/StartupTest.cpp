@@ -6,10 +6,10 @@
 #include "core/framework/StateNotifier.h"
 #include "core/framework/VellisError.h"
 #include "core/sync/SyncApi.h"
-#include "ui/theme/Theme.h"
-#include "ui/widgets/BootSplash.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/OpenNoteStore.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/BootSplash.h"
 
 #include <QCoro/QCoroSignal>
 #include <QWidget>

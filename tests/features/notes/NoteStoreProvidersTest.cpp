@@ -2,11 +2,11 @@
 #include "TestSupport.h"
 #include "core/framework/DbRecoveryPromptProvider.h"
 #include "core/framework/PreferencesStoreProvider.h"
+#include "doubles/InMemorySecretStore.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreHooks.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/SortProviders.h"
-#include "doubles/InMemorySecretStore.h"
 
 #include <QDir>
 #include <QFile>
