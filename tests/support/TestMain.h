@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,6 +11,19 @@
 #include <gtest/gtest.h>
 
 namespace vellis::testing {
+
+// Once a test is over, lets what it left queued on the event loop (a resumption, a zero timer, a
+// deferred delete) run to its end, as the program's own loop would: nothing half done bleeds into
+// the next test, and work that would finish is not reported as leaked. Work that waits on
+// something that never comes still is.
+class SettleEventLoop : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+};
 
 // Runs every test inside an application object of the given kind, with test-mode standard paths
 // and QSettings under a private temporary folder, so no test touches the real user's data.
@@ -31,6 +46,7 @@ int runAllTests(int argc, char** argv) {
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + "/settings");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SettleEventLoop);
     const int result = RUN_ALL_TESTS();
     for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
                                 QStandardPaths::CacheLocation, QStandardPaths::AppConfigLocation})
