@@ -1,8 +1,8 @@
 // The note store as a library grows: opening it, the first page of the all-notes list, a notebook's
-// first page, the notes list model's first load, the count of notes and a common-word search, over 2,000, 20,000 and 200,000 notes in
-// the encrypted store. Every iteration times the same operation on the 2,000-note store as well, so
-// the "vs_2k" counter is a ratio measured in one run; opening the 2,000-note store is also timed
-// next to a plain, unencrypted SQLite open of the same schema and rows ("vs_plain").
+// first page, the notes list model's first load, the count of notes and a common-word search, over 2,000,
+// 20,000 and 200,000 notes in the encrypted store. Every iteration times the same operation on the 2,000-note
+// store as well, so the "vs_2k" counter is a ratio measured in one run; opening the 2,000-note store is also
+// timed next to a plain, unencrypted SQLite open of the same schema and rows ("vs_plain").
 //
 // The stores are generated once per run in a temporary folder, through the replication layer:
 // one transaction of bulk inserts, then changesets of two other devices merged in.
@@ -353,8 +353,7 @@ void timedAgainst(benchmark::State& state, const Operation& measured, const Oper
 void againstSmall(benchmark::State& state, const std::function<Leftover(int)>& operation) {
     const int notes = int(state.range(0));
     const Operation small = [&] { return operation(kSmall); };
-    timedAgainst(
-        state, [&] { return operation(notes); }, notes == kSmall ? Operation() : small, "vs_2k");
+    timedAgainst(state, [&] { return operation(notes); }, notes == kSmall ? Operation() : small, "vs_2k");
 }
 
 // A read on a store that stays open between iterations.
@@ -367,8 +366,7 @@ std::function<Leftover(int)> warm(std::function<void(NoteRepository&)> read) {
 
 void Open(benchmark::State& state) {
     if (state.range(0) == kSmall) {
-        timedAgainst(
-            state, [] { return openEncrypted(kSmall); }, openPlain, "vs_plain");
+        timedAgainst(state, [] { return openEncrypted(kSmall); }, openPlain, "vs_plain");
     } else {
         againstSmall(state, openEncrypted);
     }

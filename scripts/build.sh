@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds everything into build/. Shared by the run and test commands.
+# VELLIS_BUILD_DIR names another build folder and VELLIS_CONFIGURE_ARGS adds CMake settings to it
+# (the sanitizer build uses both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,13 +11,15 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vellis-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 # Paths relative to the checkout, so clones and worktrees share cache hits.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+dir="${VELLIS_BUILD_DIR:-build}"
+read -r -a configure_args <<<"${VELLIS_CONFIGURE_ARGS:-}"
 # A build folder configured with another compiler is made afresh. The project picks clang 19 itself
 # when no compiler is given, and then the cache holds it as VELLIS_CLANGXX.
-if [ -f build/CMakeCache.txt ] &&
-   ! grep -qE '^(CMAKE_CXX_COMPILER|VELLIS_CLANGXX):[A-Z]*=.*clang\+\+-19$' build/CMakeCache.txt; then
-  rm -rf build
+if [ -f "$dir/CMakeCache.txt" ] &&
+   ! grep -qE '^(CMAKE_CXX_COMPILER|VELLIS_CLANGXX):[A-Z]*=.*clang\+\+-19$' "$dir/CMakeCache.txt"; then
+  rm -rf "$dir"
 fi
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ ! -f "$dir/build.ninja" ] || [ ${#configure_args[@]} -gt 0 ]; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure_args[@]}"
 fi
-cmake --build build "$@"
+cmake --build "$dir" "$@"

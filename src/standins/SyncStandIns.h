@@ -4,9 +4,9 @@
 // alive and listens to, with the operations it calls and nothing more. Each is replaced by the
 // real entry of the same name; callers do not change.
 
+#include "core/data/model/MergeStrategy.h"
 #include "core/framework/Provider.h"
 #include "core/framework/StateHolder.h"
-#include "core/data/model/MergeStrategy.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/shell/ValueController.h"
 

@@ -6,10 +6,10 @@
 #include "core/framework/StateNotifier.h"
 #include "core/framework/VellisError.h"
 #include "core/sync/SyncApi.h"
-#include "ui/theme/Theme.h"
-#include "ui/widgets/BootSplash.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/OpenNoteStore.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/BootSplash.h"
 
 #include <QCoro/QCoroSignal>
 #include <QWidget>
@@ -119,6 +119,10 @@ TEST_F(StartupTest, AFailingOrHangingServiceIsLoggedAndStartUpGoesOn) {
         EXPECT_TRUE(text.contains(c.logged)) << c.name << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains("app.start")) << c.name;
         EXPECT_EQ(container.read(themeModeProvider)->state(), ThemeMode::dark);
+        // A hanging service that ends late, once start-up has moved on, changes nothing.
+        clock.advance(1'000'000);
+        vellis::testing::processEvents();
+        EXPECT_EQ(logText(), text) << c.name;
     }
 }
 

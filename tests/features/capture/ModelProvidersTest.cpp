@@ -1,5 +1,3 @@
-#include "fakes/FakeSpeechBackend.h"
-#include "fakes/ScriptedLlmRuntime.h"
 #include "PreferencesFileTest.h"
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
@@ -11,6 +9,8 @@
 #include "core/pipeline/models/ModelIntegrityException.h"
 #include "core/pipeline/speech/WhisperService.h"
 #include "doubles/FaultyPreferencesStore.h"
+#include "fakes/FakeSpeechBackend.h"
+#include "fakes/ScriptedLlmRuntime.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "platform/llm/UnavailableLlmRuntime.h"
 
@@ -158,7 +158,10 @@ TEST_F(ModelProvidersTest, TheFirstServiceFollowsTheStoredSettings) {
           {"capture_asr_gpu_device", 1}},
          false,
          {AsrModel::largeTurbo, LlmModel::minicpm, false, 1}},
-        {"an unknown model", {{"capture_llm_model", "gemma9"}}, false, {AsrModel::base, LlmModel::e2b, true, std::nullopt}},
+        {"an unknown model",
+         {{"capture_llm_model", "gemma9"}},
+         false,
+         {AsrModel::base, LlmModel::e2b, true, std::nullopt}},
         // Nothing could be read, so the language model starts on the CPU.
         {"an unreadable store",
          {{"capture_asr_model", "small"}},

@@ -2,11 +2,11 @@
 #include "TestSupport.h"
 #include "core/framework/DbRecoveryPromptProvider.h"
 #include "core/framework/PreferencesStoreProvider.h"
+#include "doubles/InMemorySecretStore.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreHooks.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/SortProviders.h"
-#include "doubles/InMemorySecretStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,4 +250,16 @@ TEST_F(NoteStoreProvidersTest, NamesAndEmptySearchesAnswerWithoutTheDatabaseWher
     secrets->clearFailure();
     auto working = freshContainer();
     EXPECT_EQ(settled(*working, notebookNameProvider, QString("no-such-notebook")), "Notebook");
+}
+
+// Disposing the store ends its database there and then: no close is left waiting for an event
+// loop that may never run again.
+TEST_F(NoteStoreProvidersTest, ClosingTheContainerClosesTheDatabaseBeforeItReturns) {
+    auto container = freshContainer();
+    const auto store = runTask(container->future(noteStoreProvider));
+    ASSERT_TRUE(store->db->isOpen());
+    container->close();
+    EXPECT_FALSE(store->db->isOpen());
+    // The purge that started with the store meets the closed database and ends.
+    vellis::testing::processEvents();
 }

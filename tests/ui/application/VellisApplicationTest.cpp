@@ -1,11 +1,12 @@
-#include "ui/application/VellisApplication.h"
 #include "core/framework/VellisError.h"
+#include "ui/application/VellisApplication.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/ToastHost.h"
 #include "ui/widgets/ToastView.h"
 
 #include "QtPrinting.h"
 #include "TestSupport.h"
+#include "UnwindingThroughQt.h"
 #include "ui/widgets/HostWindowTest.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ public:
 };
 
 TEST_F(VellisApplicationTest, AThrowingToastActionIsLoggedAndTheProgramGoesOn) {
+    const testing::UnwindingThroughQt unwinding;
     showVellisToast("Deleted", ToastAction{"Undo", [] { throw VellisError("undo failed"); }});
     ToastActionButton* button = VellisHost::toasts()->visibleToast()->actionButton();
     ASSERT_NE(button, nullptr);
@@ -66,6 +68,7 @@ TEST_F(VellisApplicationTest, AThrowingToastActionIsLoggedAndTheProgramGoesOn) {
 }
 
 TEST_F(VellisApplicationTest, AThrowingMenuActionIsLoggedWhetherChosenInTheMenuOrByItsShortcut) {
+    const testing::UnwindingThroughQt unwinding;
     QMenu menu(&window);
     QAction* exportAction = menu.addAction("Export");
     exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));

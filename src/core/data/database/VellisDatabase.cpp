@@ -28,7 +28,8 @@ VellisDatabase::~VellisDatabase() {
 }
 
 void VellisDatabase::closeNow() {
-    if (_db) _worker.runBlocking([this] { closeOnWorker(); });
+    // Whether it is still open is asked on the database thread, where a queued close changes it.
+    _worker.runBlocking([this] { closeOnWorker(); });
 }
 
 QCoro::Task<std::unique_ptr<VellisDatabase>> VellisDatabase::open(QString key, QString nodeId, QString path,

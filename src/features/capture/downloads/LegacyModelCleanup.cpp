@@ -13,7 +13,8 @@ const QString cleanedKey = QStringLiteral("sherpa_models_cleaned");
 
 }  // namespace
 
-QCoro::Task<> cleanUpLegacyStreamingModels(std::shared_ptr<PreferencesStore> preferences, QString appSupportDir) {
+QCoro::Task<> cleanUpLegacyStreamingModels(std::shared_ptr<PreferencesStore> preferences,
+                                           QString appSupportDir) {
     // An unreadable flag counts as set: nothing is deleted on a guess.
     if (readStoredFlag(*preferences, cleanedKey, true)) co_return;
     const QString base = appSupportDir.isEmpty() ? appDataDir() : appSupportDir;

@@ -71,7 +71,8 @@ QRectF ModelDownloadBanner::contentRect() const {
 
 QRectF ModelDownloadBanner::firstRow() const {
     const QRectF content = contentRect();
-    return {content.left(), content.top(), content.width(), type(this).ui.lineSpacing(Theme::instance().textScale())};
+    return {content.left(), content.top(), content.width(),
+            type(this).ui.lineSpacing(Theme::instance().textScale())};
 }
 
 QRectF ModelDownloadBanner::retryRect() const {
@@ -122,7 +123,8 @@ void ModelDownloadBanner::paintEvent(QPaintEvent*) {
     }
     if (_model.showsClose) {
         const QRectF icon = closeRect();
-        painter.drawImage(icon, renderVellisIcon(VellisIcons::close(), closeSize, palette.muted, devicePixelRatioF()));
+        painter.drawImage(
+            icon, renderVellisIcon(VellisIcons::close(), closeSize, palette.muted, devicePixelRatioF()));
         textRow.setRight(icon.left() - spacing.sm);
     }
     if (!_model.percent.isEmpty()) {
@@ -134,7 +136,8 @@ void ModelDownloadBanner::paintEvent(QPaintEvent*) {
     }
     painter.setFont(styles.ui.font(scale));
     painter.setPen(palette.ink);
-    const QString elided = QFontMetricsF(painter.font()).elidedText(_model.text, Qt::ElideRight, textRow.width());
+    const QString elided =
+        QFontMetricsF(painter.font()).elidedText(_model.text, Qt::ElideRight, textRow.width());
     painter.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
 
     if (_model.bar == Bar::none) return;
@@ -159,7 +162,8 @@ void ModelDownloadBanner::paintEvent(QPaintEvent*) {
     if (_model.queuedLine.isEmpty()) return;
     painter.setFont(styles.mono.font(scale));
     painter.setPen(palette.muted);
-    const QRectF queued(content.left(), track.bottom() + barGap, content.width(), styles.mono.lineSpacing(scale));
+    const QRectF queued(content.left(), track.bottom() + barGap, content.width(),
+                        styles.mono.lineSpacing(scale));
     painter.drawText(queued, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, _model.queuedLine);
 }
 

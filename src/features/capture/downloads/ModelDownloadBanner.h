@@ -17,9 +17,9 @@ class ModelDownloadController;
 // hidden and takes no space. "Retry" runs the last job again; the close icon of a language-model
 // download asks before stopping it.
 class ModelDownloadBanner : public QWidget {
-
 public:
-    explicit ModelDownloadBanner(std::shared_ptr<ModelDownloadController> controller, QWidget* parent = nullptr);
+    explicit ModelDownloadBanner(std::shared_ptr<ModelDownloadController> controller,
+                                 QWidget* parent = nullptr);
 
     const ModelDownloadBannerModel& model() const { return _model; }
     QSize sizeHint() const override;

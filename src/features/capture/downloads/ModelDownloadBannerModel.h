@@ -13,8 +13,8 @@ struct ModelDownloadBannerModel {
 
     Kind kind = Kind::hidden;
     QString text;
-    QString action;      // failed only: "Retry"
-    QString percent;     // downloading only: "42%"
+    QString action;   // failed only: "Retry"
+    QString percent;  // downloading only: "42%"
     Bar bar = Bar::none;
     double progress = 0;
     bool showsClose = false;  // a language model alone downloads, so it can be stopped

@@ -45,9 +45,15 @@ QCoro::Task<> ModelDownloadController::downloadLanguageModel(std::optional<LlmMo
 QCoro::Task<> ModelDownloadController::retry() {
     const Job job = _retryJob.value_or(Job{JobKind::all, std::nullopt});
     switch (job.kind) {
-    case JobKind::all: co_await download(); break;
-    case JobKind::transcript: co_await downloadTranscriptModels(); break;
-    case JobKind::language: co_await downloadLanguageModel(job.revertSelection); break;
+        case JobKind::all:
+            co_await download();
+            break;
+        case JobKind::transcript:
+            co_await downloadTranscriptModels();
+            break;
+        case JobKind::language:
+            co_await downloadLanguageModel(job.revertSelection);
+            break;
     }
 }
 
@@ -94,9 +100,15 @@ QCoro::Task<> ModelDownloadController::run(Job job, std::optional<LlmModel> llm,
     std::exception_ptr failure;
     try {
         switch (job.kind) {
-        case JobKind::all: co_await service->downloadModels(onProgress); break;
-        case JobKind::transcript: co_await service->downloadTranscriptModels(onProgress); break;
-        case JobKind::language: co_await service->downloadLanguageModel(onProgress, token); break;
+            case JobKind::all:
+                co_await service->downloadModels(onProgress);
+                break;
+            case JobKind::transcript:
+                co_await service->downloadTranscriptModels(onProgress);
+                break;
+            case JobKind::language:
+                co_await service->downloadLanguageModel(onProgress, token);
+                break;
         }
     } catch (...) {
         failure = std::current_exception();
@@ -106,7 +118,8 @@ QCoro::Task<> ModelDownloadController::run(Job job, std::optional<LlmModel> llm,
     if (!failure) {
         setState(ModelDownloadState{}.withQueued(state().queuedLabel, state().queuedLlm));
         invalidateAvailability();
-        if (job.kind == JobKind::transcript) _container.read(captureSettingsProvider)->setStreamingPreview(true);
+        if (job.kind == JobKind::transcript)
+            _container.read(captureSettingsProvider)->setStreamingPreview(true);
     } else {
         bool cancelled = token && token->isCancelled();
         QString text;
@@ -138,7 +151,8 @@ void ModelDownloadController::enqueue(Job job, QString label, std::optional<LlmM
     const bool previousWasLanguage = previous && previous->job.kind == JobKind::language;
     // A language model replacing a queued one whose file never arrived goes back to the model
     // selected before either was asked for.
-    if (previousWasLanguage && job.kind == JobKind::language) job.revertSelection = previous->job.revertSelection;
+    if (previousWasLanguage && job.kind == JobKind::language)
+        job.revertSelection = previous->job.revertSelection;
     _queued = QueuedJob{job, label, llm};
     setState(state().withQueued(label, llm));
     if (previousWasLanguage && job.kind != JobKind::language) restoreSelection(previous->job.revertSelection);

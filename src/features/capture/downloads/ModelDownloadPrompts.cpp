@@ -45,9 +45,11 @@ QCoro::Task<std::optional<bool>> askToDownload(QWidget* context, QString title, 
 QCoro::Task<> showModelDownloadPrompt(QWidget* context, ProviderContainer& container) {
     const QString size = firstRunDownloadSize(*container.read(effectiveLlmProvider));
     // Read before the dialog waits: the container outlives every dialog, the caller's widget may not.
-    const std::shared_ptr<ModelDownloadController> controller = container.read(modelDownloadControllerProvider);
-    const std::optional<bool> answer = co_await askToDownload(
-        context, downloadtext::setupTitle, downloadtext::setupBodyBefore + size + downloadtext::setupBodyAfter);
+    const std::shared_ptr<ModelDownloadController> controller =
+        container.read(modelDownloadControllerProvider);
+    const std::optional<bool> answer =
+        co_await askToDownload(context, downloadtext::setupTitle,
+                               downloadtext::setupBodyBefore + size + downloadtext::setupBodyAfter);
     if (!answer) co_return;
     if (*answer)
         runDetached(controller->download());
@@ -59,7 +61,8 @@ QCoro::Task<std::optional<bool>> showAsrModelDownloadPrompt(QWidget* context, QS
     co_return co_await askToDownload(context, std::move(title), std::move(body));
 }
 
-QCoro::Task<> confirmCancelModelDownload(QWidget* context, std::shared_ptr<ModelDownloadController> controller) {
+QCoro::Task<> confirmCancelModelDownload(QWidget* context,
+                                         std::shared_ptr<ModelDownloadController> controller) {
     const std::optional<bool> confirmed =
         co_await showConfirmDialog(context, downloadtext::stopTitle, downloadtext::stopMessage,
                                    downloadtext::stopConfirm, downloadtext::stopCancel, false);

@@ -24,6 +24,7 @@ QCoro::Task<> showModelDownloadPrompt(QWidget* context, ProviderContainer& conta
 QCoro::Task<std::optional<bool>> showAsrModelDownloadPrompt(QWidget* context, QString title, QString body);
 
 // Asks before stopping the running language-model download.
-QCoro::Task<> confirmCancelModelDownload(QWidget* context, std::shared_ptr<ModelDownloadController> controller);
+QCoro::Task<> confirmCancelModelDownload(QWidget* context,
+                                         std::shared_ptr<ModelDownloadController> controller);
 
 }  // namespace vellis

@@ -23,8 +23,7 @@ inline const QString setupTitle = QStringLiteral("Set up on-device AI");
 inline const QString setupBodyBefore = QStringLiteral(
     "Vellis can transcribe and organize your voice notes entirely on your device — nothing is uploaded by "
     "default. This needs a one-time download of ");
-inline const QString setupBodyAfter =
-    QStringLiteral(" to fetch the necessary models. Wi-Fi recommended.");
+inline const QString setupBodyAfter = QStringLiteral(" to fetch the necessary models. Wi-Fi recommended.");
 inline const QString notNow = QStringLiteral("Not now");
 inline const QString download = QStringLiteral("Download");
 inline const QString laterToast = QStringLiteral("You can download the models anytime from Settings.");

@@ -30,8 +30,7 @@ void ModelPromptController::markShown() {
 }
 
 const Provider<ModelPromptController> modelPromptShownProvider{
-    "modelPromptShown", [](Ref& ref) {
-        return std::make_shared<ModelPromptController>(ref.watch(preferencesStoreProvider));
-    }};
+    "modelPromptShown",
+    [](Ref& ref) { return std::make_shared<ModelPromptController>(ref.watch(preferencesStoreProvider)); }};
 
 }  // namespace vellis

@@ -106,8 +106,8 @@ private:
     }
 
     void startNextPage() override {
-        begin([load = _pagedLoad, offset = int(_items.size()), limit = _pageSize](
-                  NoteRepository& repository) { return load(repository, offset, limit); },
+        begin([load = _pagedLoad, offset = int(_items.size()),
+               limit = _pageSize](NoteRepository& repository) { return load(repository, offset, limit); },
               Read::nextPage, _pageSize);
     }
 

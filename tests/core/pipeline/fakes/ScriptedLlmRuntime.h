@@ -91,7 +91,7 @@ public:
         std::shared_ptr<ScriptedLlmModel> model = std::make_shared<ScriptedLlmModel>())
         : _model(std::move(model)) {}
 
-    std::optional<QString> installFailure;  // thrown as LlmRuntimeError by installFromFile
+    std::optional<QString> installFailure;    // thrown as LlmRuntimeError by installFromFile
     std::optional<QString> uninstallFailure;  // thrown as LlmRuntimeError by uninstall
     // Above 0, every call answers this long after it is made, on a real timer.
     int answerDelayMs = 0;

@@ -54,14 +54,31 @@ TEST(ModelDownloadBannerModelTest, EachStateShowsItsRow) {
          {Model::Kind::downloading, "Downloading AI models…", {}, "0%", Model::Bar::indeterminate, 0}},
         {"a fraction",
          downloading("Transcription model", 0.426),
-         {Model::Kind::downloading, "Downloading transcription model…", {}, "43%", Model::Bar::determinate, 0.426}},
+         {Model::Kind::downloading,
+          "Downloading transcription model…",
+          {},
+          "43%",
+          Model::Bar::determinate,
+          0.426}},
         {"a language model alone can be stopped",
          downloading("Language model", 0.5, LlmModel::e4b),
-         {Model::Kind::downloading, "Downloading language model…", {}, "50%", Model::Bar::determinate, 0.5, true}},
+         {Model::Kind::downloading,
+          "Downloading language model…",
+          {},
+          "50%",
+          Model::Bar::determinate,
+          0.5,
+          true}},
         {"a queued job",
          downloading("Transcription model", 0.1, std::nullopt, "Language model"),
-         {Model::Kind::downloading, "Downloading transcription model…", {}, "10%", Model::Bar::determinate, 0.1,
-          false, "Then: language model"}},
+         {Model::Kind::downloading,
+          "Downloading transcription model…",
+          {},
+          "10%",
+          Model::Bar::determinate,
+          0.1,
+          false,
+          "Then: language model"}},
     };
     for (const Case& c : cases) EXPECT_TRUE(Model::of(c.state) == c.expected) << c.name;
 }
@@ -115,7 +132,8 @@ TEST_F(ModelDownloadViewsTest, TheFirstRunPromptNamesTheEffectiveModelsSizeAndSt
     const std::vector<Case> cases = {
         {"Download", std::nullopt, [this](auto* d) { click(d, "dialog-confirm"); }, true, false},
         {"the barrier", std::nullopt, [](auto* d) { d->finish(); }, false, false},
-        {"Not now, with the larger model", LlmModel::e4b, [this](auto* d) { click(d, "dialog-cancel"); }, false, true},
+        {"Not now, with the larger model", LlmModel::e4b, [this](auto* d) { click(d, "dialog-cancel"); },
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +151,8 @@ TEST_F(ModelDownloadViewsTest, TheFirstRunPromptNamesTheEffectiveModelsSizeAndSt
         // Lets a started download end before the next round.
         fetcher->holdFetches = false;
         releaseFetch();
-        waitUntil([this] { return controller->state().status != ModelDownloadStatus::downloading; }, "the round");
+        waitUntil([this] { return controller->state().status != ModelDownloadStatus::downloading; },
+                  "the round");
         fetcher->holdFetches = true;
     }
     EXPECT_NE(firstRunDownloadSize(LlmModel::e4b), firstRunDownloadSize(LlmModel::e2b));

@@ -183,7 +183,8 @@ TEST_F(ModelDownloadControllerTest, ADeleteResetsAnErrorAndAFailedDeleteLeavesIt
 
     runtime->uninstallFailure = QStringLiteral("busy");
     testing::writeModelFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName));
-    testing::runTask(runtime->installFromFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName), LlmModelFamily{}));
+    testing::runTask(
+        runtime->installFromFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName), LlmModelFamily{}));
     EXPECT_ANY_THROW(testing::runTask(controller->deleteLanguageModelFor(LlmModel::e2b)));
     EXPECT_EQ(controller->state().status, Status::error);
 

@@ -56,8 +56,9 @@ protected:
 
 QString screenshotFolder() {
     const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-                                     : fromEnvironment;
+    return fromEnvironment.isEmpty()
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
+               : fromEnvironment;
 }
 
 const QSize kSizes[] = {QSize(1400, 900), QSize(1024, 768)};

@@ -1,6 +1,6 @@
 #include "ModelStoreFixture.h"
-#include "replication/SqlCrdt.h"
 #include "features/notes/models/NoteListModel.h"
+#include "replication/SqlCrdt.h"
 #include "ui/widgets/VellisListView.h"
 
 #include <QAbstractItemModelTester>
@@ -43,7 +43,8 @@ protected:
 
     // The whole list as the repository reads it in one go.
     QStringList wholeList(const QString& id, NoteSortOrder sort = {}) {
-        if (id == NoteListModel::allNotes) return idsOf(runTask(repository.getAllNotes(sort.ascending, sort.sort)));
+        if (id == NoteListModel::allNotes)
+            return idsOf(runTask(repository.getAllNotes(sort.ascending, sort.sort)));
         return idsOf(runTask(repository.getNotesInNotebook(id, sort.ascending, sort.sort)));
     }
 
@@ -168,9 +169,10 @@ TEST_F(NoteListModelPagingTest, AChangeAnnouncedWhileAPageIsReadIsReadAfterItOve
     auto busy = store->db->worker().run([] { QThread::msleep(150); });
     list.fetchMore({});
     store->db->runBlocking([&](SqlCrdt& crdt) {
-        crdt.execute(QStringLiteral("INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, "
-                                    "created_at) VALUES ('fresh', ?1, 'Fresh', '', '', 'outline', 0, ?2)"),
-                     {notebook, qint64(1'900'000'000'000)});
+        crdt.execute(
+            QStringLiteral("INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, "
+                           "created_at) VALUES ('fresh', ?1, 'Fresh', '', '', 'outline', 0, ?2)"),
+            {notebook, qint64(1'900'000'000'000)});
     });
     Q_EMIT store->changes->changed({"notes"});
     ASSERT_TRUE(list.isLoading());
