@@ -4,6 +4,7 @@
 #include "ui/theme/VellisIcons.h"
 #include "ui/widgets/BootSplash.h"
 #include "ui/widgets/Dialogs.h"
+#include "ui/widgets/InlineRich.h"
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/PlainTextBlock.h"
 #include "ui/widgets/SheetMenu.h"
@@ -55,6 +56,35 @@ public:
         column->addStretch(1);
     }
     QPushButton* menuAnchor;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
+};
+
+// Links on the sample pages open nothing.
+class IgnoringOpener : public UrlOpener {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+
+// Note text with inline marks, 700 wide, on the page colour.
+class RichTextPage : public QWidget {
+public:
+    RichTextPage() {
+        const auto opener = std::make_shared<IgnoringOpener>();
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(32, 28, 32, 28);
+        column->setSpacing(16);
+        const VellisTheme theme = Theme::of(this);
+        column->addWidget(new InlineRich(
+            "Walked the **river path** before work, *slowly* for once. The route is saved as `river-loop.gpx`; "
+            "the [trail map](https://example.com/trails) has the bridge closure, and "
+            "www.example.org/weather said rain by noon. Two _herons_ near the weir&nbsp;again.",
+            theme.type.body, theme.colors.ink, opener, this));
+        column->addWidget(new InlineRich("Quote with a [**bold link** and `code`](https://example.com) inside.",
+                                         theme.type.body.asItalic(), theme.colors.muted, opener, this));
+        column->addStretch(1);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
@@ -205,6 +235,20 @@ TEST_F(ScreenshotTest, SheetMenuAndSideFlyout) {
         testing::runTask(std::move(flyout));
         TearDown();
     }
+}
+
+TEST_F(ScreenshotTest, InlineMarksAt700) {
+    for (Brightness b : kBoth) {
+        Theme::instance().setBrightness(b, false);
+        RichTextPage rich;
+        rich.resize(700, 300);
+        rich.show();
+        testing::processEvents();
+        const QString file = QDir(screenshotFolder())
+                                 .filePath(QString("inline-marks-%1.png").arg(b == Brightness::Dark ? "dark" : "light"));
+        ASSERT_TRUE(rich.grab().save(file)) << file.toStdString();
+    }
+    Theme::instance().setBrightness(Brightness::Light, false);
 }
 
 TEST_F(ScreenshotTest, BootSplashIsDarkInBothThemes) {
