@@ -1,5 +1,7 @@
 #include "core/text/highlight/SyntaxHighlighter.h"
 
+#include "core/text/CodeHighlighting.h"
+
 #include "QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +285,16 @@ TEST(SyntaxHighlighter, AliasesParseAsTheirLanguage) {
         EXPECT_EQ(highlighter.parse(code, alias.alias).nodes, highlighter.parse(code, alias.id).nodes) << alias.alias;
     }
     EXPECT_EQ(SyntaxHighlighter::languageIds().size(), 20);
+}
+
+// Without a declared language, each sample is coloured as the language it is written in.
+TEST(SyntaxHighlighter, GuessesTheLanguageOfEachSample) {
+    SyntaxHighlighter highlighter;
+    for (const LanguageSample& sample : kSamples) {
+        const auto guessed = highlightNodes(sample.code, QString(), highlighter);
+        ASSERT_TRUE(guessed) << sample.id;
+        EXPECT_EQ(*guessed, highlighter.parse(sample.code, sample.id).nodes) << sample.id;
+    }
 }
 
 TEST(SyntaxHighlighter, UnknownIdentifiersAreAnError) {
