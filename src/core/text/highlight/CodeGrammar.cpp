@@ -1,6 +1,9 @@
 #include "core/text/highlight/HighlightClasses.h"
 #include "core/text/highlight/LexContext.h"
 
+#include "core/text/PatternClasses.h"
+
+#include <bitset>
 #include <optional>
 #include <utility>
 
@@ -100,11 +103,32 @@ bool metaMarker(LexContext& lexer) {
     return false;
 }
 
+// The ASCII characters that can begin a token of the table; a run of any others is plain text
+// and is taken in one step.
+std::bitset<128> tokenStarts(const LexContext& lexer) {
+    const LanguageTable& table = lexer.table;
+    std::bitset<128> starts;
+    const auto add = [&starts](QChar c) {
+        if (c.unicode() < 128) starts.set(c.unicode());
+    };
+    for (const QString& opener : table.lineComments) add(opener.front());
+    for (const BlockComment& comment : table.blockComments) add(comment.open.front());
+    for (const StringRule& rule : table.strings) add(rule.open.front());
+    for (const QString& marker : table.metaMarkers) add(marker.front());
+    add(table.annotationSigil);
+    add(table.variableSigil);
+    for (const char16_t c : u"#:'.0123456789\n") add(QChar(c));
+    for (char16_t c = 0; c < 128; ++c)
+        if (lexer.isIdentifierStart(c) || isBlank(c)) starts.set(c);
+    return starts;
+}
+
 }  // namespace
 
 void lexCode(LexContext& lexer) {
     const LanguageTable& table = lexer.table;
     const bool hashComments = table.lineComments.contains(QStringLiteral("#"));
+    const std::bitset<128> starts = tokenStarts(lexer);
     std::optional<PendingTitle> pending;
     bool onlyBlanksBefore = true;  // on this line
     while (!lexer.done()) {
@@ -157,7 +181,9 @@ void lexCode(LexContext& lexer) {
         }
         if (!lexer.isIdentifierStart(c)) {
             pending.reset();
-            lexer.plainTo(lexer.pos + 1);
+            qsizetype end = lexer.pos + 1;
+            while (end < lexer.size() && lexer.charAt(end) < 128 && !starts.test(lexer.charAt(end))) ++end;
+            lexer.plainTo(end);
             continue;
         }
 
