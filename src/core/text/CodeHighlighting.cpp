@@ -6,7 +6,8 @@ namespace vellis {
 
 namespace {
 
-std::optional<HighlightResult> tryParse(const QString& code, const QString& id, const Highlighter& highlighter) {
+std::optional<HighlightResult> tryParse(const QString& code, const QString& id,
+                                        const Highlighter& highlighter) {
     try {
         HighlightResult result = highlighter.parse(code, id);
         if (hasHighlight(result.nodes)) return result;
@@ -17,13 +18,13 @@ std::optional<HighlightResult> tryParse(const QString& code, const QString& id, 
 }
 
 const QStringList kCallExclusions = {
-    QStringLiteral("if"),     QStringLiteral("for"),    QStringLiteral("while"),  QStringLiteral("switch"),
-    QStringLiteral("foreach"), QStringLiteral("catch"), QStringLiteral("return"), QStringLiteral("do"),
-    QStringLiteral("else"),   QStringLiteral("when"),   QStringLiteral("with"),   QStringLiteral("lock"),
-    QStringLiteral("using"),  QStringLiteral("await"),  QStringLiteral("yield"),  QStringLiteral("throw"),
-    QStringLiteral("typeof"), QStringLiteral("sizeof"), QStringLiteral("nameof"), QStringLiteral("new"),
-    QStringLiteral("in"),     QStringLiteral("is"),     QStringLiteral("as"),     QStringLiteral("and"),
-    QStringLiteral("or"),     QStringLiteral("not"),
+    QStringLiteral("if"),      QStringLiteral("for"),    QStringLiteral("while"),  QStringLiteral("switch"),
+    QStringLiteral("foreach"), QStringLiteral("catch"),  QStringLiteral("return"), QStringLiteral("do"),
+    QStringLiteral("else"),    QStringLiteral("when"),   QStringLiteral("with"),   QStringLiteral("lock"),
+    QStringLiteral("using"),   QStringLiteral("await"),  QStringLiteral("yield"),  QStringLiteral("throw"),
+    QStringLiteral("typeof"),  QStringLiteral("sizeof"), QStringLiteral("nameof"), QStringLiteral("new"),
+    QStringLiteral("in"),      QStringLiteral("is"),     QStringLiteral("as"),     QStringLiteral("and"),
+    QStringLiteral("or"),      QStringLiteral("not"),
 };
 
 bool isNameStart(char16_t c) {
@@ -62,11 +63,13 @@ void spansOf(const QList<HighlightNode>& nodes, bool insideFunction, std::option
 
 const QStringList& candidateLanguages() {
     static const QStringList candidates = {
-        QStringLiteral("cs"),     QStringLiteral("java"),   QStringLiteral("cpp"),        QStringLiteral("c"),
-        QStringLiteral("javascript"), QStringLiteral("typescript"), QStringLiteral("dart"), QStringLiteral("python"),
-        QStringLiteral("go"),     QStringLiteral("rust"),   QStringLiteral("kotlin"),     QStringLiteral("swift"),
-        QStringLiteral("ruby"),   QStringLiteral("php"),    QStringLiteral("sql"),        QStringLiteral("json"),
-        QStringLiteral("yaml"),   QStringLiteral("bash"),   QStringLiteral("xml"),        QStringLiteral("css"),
+        QStringLiteral("cs"),   QStringLiteral("java"),       QStringLiteral("cpp"),
+        QStringLiteral("c"),    QStringLiteral("javascript"), QStringLiteral("typescript"),
+        QStringLiteral("dart"), QStringLiteral("python"),     QStringLiteral("go"),
+        QStringLiteral("rust"), QStringLiteral("kotlin"),     QStringLiteral("swift"),
+        QStringLiteral("ruby"), QStringLiteral("php"),        QStringLiteral("sql"),
+        QStringLiteral("json"), QStringLiteral("yaml"),       QStringLiteral("bash"),
+        QStringLiteral("xml"),  QStringLiteral("css"),
     };
     return candidates;
 }
@@ -96,14 +99,18 @@ std::optional<CodeTone> codeToneOf(QStringView className) {
         QStringView className;
         CodeTone tone;
     } rows[] = {
-        {u"comment", CodeTone::Comment},    {u"quote", CodeTone::Comment},       {u"keyword", CodeTone::Keyword},
-        {u"built_in", CodeTone::Keyword},   {u"literal", CodeTone::Keyword},     {u"selector-tag", CodeTone::Keyword},
-        {u"section", CodeTone::Keyword},    {u"string", CodeTone::String},       {u"meta-string", CodeTone::String},
-        {u"regexp", CodeTone::String},      {u"addition", CodeTone::String},     {u"number", CodeTone::Number},
-        {u"symbol", CodeTone::Number},      {u"bullet", CodeTone::Number},       {u"link", CodeTone::Number},
-        {u"type", CodeTone::Type},          {u"attr", CodeTone::Type},           {u"attribute", CodeTone::Type},
-        {u"name", CodeTone::Type},          {u"tag", CodeTone::Type},            {u"meta", CodeTone::Type},
-        {u"class", CodeTone::Title},        {u"title", CodeTone::Title},         {u"title.function", CodeTone::FunctionTitle},
+        {u"comment", CodeTone::Comment},    {u"quote", CodeTone::Comment},
+        {u"keyword", CodeTone::Keyword},    {u"built_in", CodeTone::Keyword},
+        {u"literal", CodeTone::Keyword},    {u"selector-tag", CodeTone::Keyword},
+        {u"section", CodeTone::Keyword},    {u"string", CodeTone::String},
+        {u"meta-string", CodeTone::String}, {u"regexp", CodeTone::String},
+        {u"addition", CodeTone::String},    {u"number", CodeTone::Number},
+        {u"symbol", CodeTone::Number},      {u"bullet", CodeTone::Number},
+        {u"link", CodeTone::Number},        {u"type", CodeTone::Type},
+        {u"attr", CodeTone::Type},          {u"attribute", CodeTone::Type},
+        {u"name", CodeTone::Type},          {u"tag", CodeTone::Type},
+        {u"meta", CodeTone::Type},          {u"class", CodeTone::Title},
+        {u"title", CodeTone::Title},        {u"title.function", CodeTone::FunctionTitle},
     };
     for (const auto& row : rows)
         if (row.className == className) return row.tone;

@@ -22,7 +22,8 @@ const QRegularExpression& probePattern(int probe) {
         compiled(QStringLiteral("`([^`]+)`")),
         compiled(QStringLiteral("\\*\\*(%1+?)\\*\\*").arg(kNotLineBreak)),
         compiled(QStringLiteral("\\*([^*]+?)\\*")),
-        compiled(QStringLiteral("(?<![A-Za-z0-9_])_(?=[^%1])([^_]+?)(?<=[^%1])_(?![A-Za-z0-9_])").arg(kBlankClass)),
+        compiled(QStringLiteral("(?<![A-Za-z0-9_])_(?=[^%1])([^_]+?)(?<=[^%1])_(?![A-Za-z0-9_])")
+                     .arg(kBlankClass)),
         // Letters spelled in both cases: a caseless PCRE pattern would also take "ſ" for "s".
         compiled(QStringLiteral("(?<![A-Za-z0-9_@/.])((?:[Hh][Tt][Tt][Pp][Ss]?://|[Ww][Ww][Ww]\\.)[^%1<>]+)")
                      .arg(kBlankClass)),
@@ -54,7 +55,7 @@ std::optional<ProbeMatch> firstLink(QStringView text) {
         const qsizetype labelOpen = open;
         open = -1;
         if (labelOpen < 0 || i - labelOpen < 2 || i + 1 >= size || text[i + 1] != u'(') continue;
-        qsizetype addressFrom = i + 2;
+        const qsizetype addressFrom = i + 2;
         qsizetype address = addressFrom;
         if (startsWithAt(text, address, u"https://"))
             address += 8;
@@ -72,7 +73,7 @@ std::optional<ProbeMatch> firstLink(QStringView text) {
             runEnd = end;
         }
         if (end == address || end >= size || text[end] != u')') continue;
-        return ProbeMatch{InlineKind::Link, labelOpen,   end + 1 - labelOpen,   labelOpen + 1,
+        return ProbeMatch{InlineKind::Link,  labelOpen,   end + 1 - labelOpen, labelOpen + 1,
                           i - labelOpen - 1, addressFrom, end - addressFrom};
     }
     return std::nullopt;

@@ -2,7 +2,6 @@
 
 #include "core/text/InlineProbes.h"
 
-
 #include <array>
 
 namespace vellis {
@@ -98,34 +97,36 @@ public:
 
 private:
     // Handles one token found in the text starting at `base`; returns the position after it.
-    qsizetype handle(const ProbeMatch& token, qsizetype base, InlineStyle style, const std::optional<QString>& link) {
+    qsizetype handle(const ProbeMatch& token, qsizetype base, InlineStyle style,
+                     const std::optional<QString>& link) {
         const qsizetype groupFrom = base + token.groupStart;
         const qsizetype groupTo = groupFrom + token.groupLength;
         switch (token.kind) {
-        case InlineKind::Link:
-            parse(groupFrom, groupTo, style, _text.mid(base + token.addressStart, token.addressLength));
-            break;
-        case InlineKind::Code:
-            _out.append({_text.mid(groupFrom, token.groupLength), {style.bold, style.italic, true}, link});
-            break;
-        case InlineKind::Bold:
-            parse(groupFrom, groupTo, {true, style.italic, style.code}, link);
-            break;
-        case InlineKind::Italic:
-            parse(groupFrom, groupTo, {style.bold, true, style.code}, link);
-            break;
-        case InlineKind::BareUrl: {
-            const QString whole = _text.mid(base + token.start, token.length);
-            const qsizetype kept = withoutUrlTail(whole);
-            if (kept == 0) {
-                appendPlain(base + token.start, base + token.end(), style, link);
-                return token.end();
+            case InlineKind::Link:
+                parse(groupFrom, groupTo, style, _text.mid(base + token.addressStart, token.addressLength));
+                break;
+            case InlineKind::Code:
+                _out.append(
+                    {_text.mid(groupFrom, token.groupLength), {style.bold, style.italic, true}, link});
+                break;
+            case InlineKind::Bold:
+                parse(groupFrom, groupTo, {true, style.italic, style.code}, link);
+                break;
+            case InlineKind::Italic:
+                parse(groupFrom, groupTo, {style.bold, true, style.code}, link);
+                break;
+            case InlineKind::BareUrl: {
+                const QString whole = _text.mid(base + token.start, token.length);
+                const qsizetype kept = withoutUrlTail(whole);
+                if (kept == 0) {
+                    appendPlain(base + token.start, base + token.end(), style, link);
+                    return token.end();
+                }
+                const QString address = whole.left(kept);
+                const bool bareHost = address.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+                _out.append({address, style, bareHost ? QStringLiteral("https://") + address : address});
+                return token.start + kept;
             }
-            const QString address = whole.left(kept);
-            const bool bareHost = address.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
-            _out.append({address, style, bareHost ? QStringLiteral("https://") + address : address});
-            return token.start + kept;
-        }
         }
         return token.end();
     }

@@ -14,8 +14,10 @@ CodeText::CodeText(const QString& code, const TextStyle& style, const QColor& co
     : QWidget(parent), _code(code), _style(style), _color(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(code);
+    // Colours and the text scale come from the theme.
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         rebuild();
+        updateGeometry();
         update();
     });
     rebuild();

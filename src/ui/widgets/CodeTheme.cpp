@@ -19,13 +19,20 @@ CodeTheme::CodeTheme(const VellisColors& colors, const TextStyle& codeStyle, con
 CodeLook CodeTheme::look(std::optional<CodeTone> tone) const {
     if (!tone) return {_style, _color};
     switch (*tone) {
-    case CodeTone::Comment: return {_style.asItalic(), _colors.muted};
-    case CodeTone::Keyword: return {_style, _colors.accent};
-    case CodeTone::String: return {_style, kStringColor};
-    case CodeTone::Number: return {_style, kNumberColor};
-    case CodeTone::Type: return {_style, kTypeColor};
-    case CodeTone::Title: return {_style, kTitleColor};
-    case CodeTone::FunctionTitle: return {_style, kFunctionTitleColor};
+        case CodeTone::Comment:
+            return {_style.asItalic(), _colors.muted};
+        case CodeTone::Keyword:
+            return {_style, _colors.accent};
+        case CodeTone::String:
+            return {_style, kStringColor};
+        case CodeTone::Number:
+            return {_style, kNumberColor};
+        case CodeTone::Type:
+            return {_style, kTypeColor};
+        case CodeTone::Title:
+            return {_style, kTitleColor};
+        case CodeTone::FunctionTitle:
+            return {_style, kFunctionTitleColor};
     }
     return {_style, _color};
 }

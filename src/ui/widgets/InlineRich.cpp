@@ -16,8 +16,10 @@ InlineRich::InlineRich(const QString& text, const TextStyle& style, const QColor
     : QWidget(parent), _style(style), _color(color), _opener(std::move(opener)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMouseTracking(true);
+    // Colours and the text scale come from the theme.
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         rebuild();
+        updateGeometry();
         update();
     });
     setText(text);
@@ -97,7 +99,8 @@ int InlineRich::heightForWidth(int width) const {
 QSize InlineRich::sizeHint() const {
     const auto unwrapped = layoutFor(1e6);
     double widest = 0;
-    for (int i = 0; i < unwrapped->lineCount(); ++i) widest = qMax(widest, unwrapped->lineAt(i).naturalTextWidth());
+    for (int i = 0; i < unwrapped->lineCount(); ++i)
+        widest = qMax(widest, unwrapped->lineAt(i).naturalTextWidth());
     const int width = int(std::ceil(widest)) + 1;
     return {width, heightForWidth(width)};
 }

@@ -32,7 +32,8 @@ public:
     }
     // A result without any class: passed over whatever its relevance.
     void unclassed(const QString& id, int relevance) {
-        results.insert(id, {relevance, {HighlightNode::inner(QString(), {HighlightNode::leaf(QString(), id)})}});
+        results.insert(id,
+                       {relevance, {HighlightNode::inner(QString(), {HighlightNode::leaf(QString(), id)})}});
     }
 
     QHash<QString, HighlightResult> results;
@@ -67,9 +68,9 @@ TEST(HighlightChoice, AnUnusableDeclaredLanguageFallsBackToTheCandidates) {
         const char* language;
         void (*script)(ScriptedHighlighter&);
     } cases[] = {
-        {"cobol", [](ScriptedHighlighter&) {}},                                      // unknown
-        {"kotlin", [](ScriptedHighlighter& h) { h.unclassed("kotlin", 40); }},        // classes nothing
-        {"kotlin", [](ScriptedHighlighter& h) { h.failing << "kotlin"; }},           // fails
+        {"cobol", [](ScriptedHighlighter&) {}},                                 // unknown
+        {"kotlin", [](ScriptedHighlighter& h) { h.unclassed("kotlin", 40); }},  // classes nothing
+        {"kotlin", [](ScriptedHighlighter& h) { h.failing << "kotlin"; }},      // fails
     };
     for (const auto& c : cases) {
         ScriptedHighlighter highlighter;
@@ -90,8 +91,9 @@ TEST(HighlightChoice, NothingClassedIsDrawnPlain) {
 }
 
 TEST(HighlightChoice, ClassesDeepInsideCount) {
-    const QList<HighlightNode> deep = {HighlightNode::inner(
-        QString(), {HighlightNode::leaf(QString(), "a"), HighlightNode::inner(QString(), {HighlightNode::leaf("x", "b")})})};
+    const QList<HighlightNode> deep = {
+        HighlightNode::inner(QString(), {HighlightNode::leaf(QString(), "a"),
+                                         HighlightNode::inner(QString(), {HighlightNode::leaf("x", "b")})})};
     EXPECT_TRUE(hasHighlight(deep));
     EXPECT_FALSE(hasHighlight({HighlightNode::inner(QString(), {HighlightNode::leaf(QString(), "a")})}));
 }
@@ -100,22 +102,26 @@ using Tone = CodeTone;
 
 TEST(HighlightSpans, TitlesTakeTheFunctionColourInsideAFunction) {
     const QList<HighlightNode> nodes = {
-        HighlightNode::inner("function", {HighlightNode::leaf("keyword", "def"), HighlightNode::leaf(QString(), " "),
-                                          HighlightNode::inner("params", {HighlightNode::leaf("title", "inner")}),
-                                          HighlightNode::leaf("title", "greet")}),
+        HighlightNode::inner("function",
+                             {HighlightNode::leaf("keyword", "def"), HighlightNode::leaf(QString(), " "),
+                              HighlightNode::inner("params", {HighlightNode::leaf("title", "inner")}),
+                              HighlightNode::leaf("title", "greet")}),
         HighlightNode::leaf(QString(), " "),
-        HighlightNode::inner("class", {HighlightNode::leaf("keyword", "class"), HighlightNode::leaf(QString(), " "),
-                                       HighlightNode::leaf("title", "Greeter")}),
+        HighlightNode::inner("class",
+                             {HighlightNode::leaf("keyword", "class"), HighlightNode::leaf(QString(), " "),
+                              HighlightNode::leaf("title", "Greeter")}),
     };
     // Neighbouring pieces of one tone join.
-    const QList<CodeSpan> expected = {{"def", Tone::Keyword}, {" ", std::nullopt},    {"innergreet", Tone::FunctionTitle},
-                                      {" ", std::nullopt},    {"class", Tone::Keyword}, {" Greeter", Tone::Title}};
+    const QList<CodeSpan> expected = {
+        {"def", Tone::Keyword}, {" ", std::nullopt},      {"innergreet", Tone::FunctionTitle},
+        {" ", std::nullopt},    {"class", Tone::Keyword}, {" Greeter", Tone::Title}};
     EXPECT_EQ(hlSpans(nodes), expected);
 }
 
 TEST(HighlightSpans, AClassOutsideTheTableTakesItsParentsTone) {
     const QList<HighlightNode> nodes = {
-        HighlightNode::inner("comment", {HighlightNode::leaf(QString(), "// see "), HighlightNode::leaf("doctag", "TODO")}),
+        HighlightNode::inner(
+            "comment", {HighlightNode::leaf(QString(), "// see "), HighlightNode::leaf("doctag", "TODO")}),
         HighlightNode::leaf("unknown-class", "x"),
     };
     const QList<CodeSpan> expected = {{"// see TODO", Tone::Comment}, {"x", std::nullopt}};
@@ -130,11 +136,16 @@ TEST(HighlightSpans, UnclassedCallSitesAreColouredButControlWordsAreNot) {
         {"save(x)", {{"save", Tone::FunctionTitle}, {"(x)", std::nullopt}}},
         {"if (x)", {{"if (x)", std::nullopt}}},
         {"return (x)", {{"return (x)", std::nullopt}}},
-        {"a.load \t(1) + 2go()", {{"a.", std::nullopt}, {"load", Tone::FunctionTitle}, {" \t(1) + 2", std::nullopt},
-                                  {"go", Tone::FunctionTitle}, {"()", std::nullopt}}},
+        {"a.load \t(1) + 2go()",
+         {{"a.", std::nullopt},
+          {"load", Tone::FunctionTitle},
+          {" \t(1) + 2", std::nullopt},
+          {"go", Tone::FunctionTitle},
+          {"()", std::nullopt}}},
         {"no calls here", {{"no calls here", std::nullopt}}},
         {"x (", {{"x", Tone::FunctionTitle}, {" (", std::nullopt}}},
-        {QStringLiteral("éfoo(1)"), {{QStringLiteral("é"), std::nullopt}, {"foo", Tone::FunctionTitle}, {"(1)", std::nullopt}}},
+        {QStringLiteral("éfoo(1)"),
+         {{QStringLiteral("é"), std::nullopt}, {"foo", Tone::FunctionTitle}, {"(1)", std::nullopt}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(hlSpans({HighlightNode::leaf(QString(), c.text)}), c.spans) << c.text;

@@ -53,17 +53,25 @@ const InlineCase kInlineCases[] = {
      {run("read ", "", "http://a.io"), run("this", "b", "http://a.io"), run(" now", "", "http://a.io")}},
     {"CodeInsideALabel", "[`cmd`](https://a.io)", {run("cmd", "c", "https://a.io")}},
     {"LinkInsideBold", "**[a](https://a.io)**", {run("a", "b", "https://a.io")}},
-    {"NestedMarks", "**bold _and italic_ done**", {run("bold ", "b"), run("and italic", "bi"), run(" done", "b")}},
+    {"NestedMarks",
+     "**bold _and italic_ done**",
+     {run("bold ", "b"), run("and italic", "bi"), run(" done", "b")}},
     {"BareWwwLosesItsFullStop",
      "Visit www.Example.com.",
      {run("Visit "), run("www.Example.com", "", "https://www.Example.com"), run(".")}},
-    {"CapitalWwwIsOpenedOverHttps", "WWW.EXAMPLE.COM", {run("WWW.EXAMPLE.COM", "", "https://WWW.EXAMPLE.COM")}},
+    {"CapitalWwwIsOpenedOverHttps",
+     "WWW.EXAMPLE.COM",
+     {run("WWW.EXAMPLE.COM", "", "https://WWW.EXAMPLE.COM")}},
     {"BareHttpsInParentheses",
      "(see https://a.io/x)",
      {run("(see "), run("https://a.io/x", "", "https://a.io/x"), run(")")}},
     {"BareAddressKeepsItsCase", "HTTP://A.IO/Path", {run("HTTP://A.IO/Path", "", "HTTP://A.IO/Path")}},
-    {"PunctuationRunIsCutWhole", "go to http://a.io/?!).", {run("go to "), run("http://a.io/", "", "http://a.io/"), run("?!).")}},
-    {"AddressStopsAtAngleBrackets", "<https://a.io>", {run("<"), run("https://a.io", "", "https://a.io"), run(">")}},
+    {"PunctuationRunIsCutWhole",
+     "go to http://a.io/?!).",
+     {run("go to "), run("http://a.io/", "", "http://a.io/"), run("?!).")}},
+    {"AddressStopsAtAngleBrackets",
+     "<https://a.io>",
+     {run("<"), run("https://a.io", "", "https://a.io"), run(">")}},
     {"AddressInsideAWordIsNoLink", "mail@www.a.io and x/www.b.io", {run("mail@www.a.io and x/www.b.io")}},
     {"LongSIsNoS", QStringLiteral("http\u017F://a.io"), {run(QStringLiteral("http\u017F://a.io"))}},
     {"Entity", "a&nbsp;b", {run(QString("a") + nbsp + "b")}},
@@ -74,22 +82,30 @@ const InlineCase kInlineCases[] = {
     {"UnderscoreNeedsNonBlankEdges", "_ word_ and _word _", {run("_ word_ and _word _")}},
     {"NoBreakSpaceCountsAsBlank", QString("_") + nbsp + "word_", {run(QString("_") + nbsp + "word_")}},
     {"StarItalicInsideAWord", "un*believ*able", {run("un"), run("believ", "i"), run("able")}},
-    {"BracketLinkNeedsHttp", "[a](ftp://x.io) [b](www.x.io)", {run("[a](ftp://x.io) [b]("), run("www.x.io", "", "https://www.x.io"), run(")")}},
-    {"LinkAddressEndsAtBlankOrParenthesis", "[a](https://x.io/a b)", {run("[a]("), run("https://x.io/a", "", "https://x.io/a"), run(" b)")}},
-    {"EmptyLabelIsNoLink", "[](https://x.io)", {run("[]("), run("https://x.io", "", "https://x.io"), run(")")}},
+    {"BracketLinkNeedsHttp",
+     "[a](ftp://x.io) [b](www.x.io)",
+     {run("[a](ftp://x.io) [b]("), run("www.x.io", "", "https://www.x.io"), run(")")}},
+    {"LinkAddressEndsAtBlankOrParenthesis",
+     "[a](https://x.io/a b)",
+     {run("[a]("), run("https://x.io/a", "", "https://x.io/a"), run(" b)")}},
+    {"EmptyLabelIsNoLink",
+     "[](https://x.io)",
+     {run("[]("), run("https://x.io", "", "https://x.io"), run(")")}},
     {"LeftmostBracketOpensTheLabel", "[a [b](https://x.io)", {run("a [b", "", "https://x.io")}},
-    {"QuotesAndAnglesInAnAddressStayText",
-     "[x](https://a.io/\"><b>)",
-     {run("x", "", "https://a.io/\"><b>")}},
+    {"QuotesAndAnglesInAnAddressStayText", "[x](https://a.io/\"><b>)", {run("x", "", "https://a.io/\"><b>")}},
     {"UnterminatedMarksStayText", "**bold and `code and _x", {run("**bold and `code and _x")}},
-    {"UnterminatedLinkLeavesABareAddress", "[a](https://x.io", {run("[a]("), run("https://x.io", "", "https://x.io")}},
+    {"UnterminatedLinkLeavesABareAddress",
+     "[a](https://x.io",
+     {run("[a]("), run("https://x.io", "", "https://x.io")}},
     {"LoneMarks", "a * b ` c _ d [ e ]", {run("a * b ` c _ d [ e ]")}},
     {"BoldStopsAtLineBreak", "**a\nb**", {run("*"), run("a\nb", "i"), run("*")}},
-    {"BoldStopsAtLineSeparator", QStringLiteral("**a\u2028b**"),
+    {"BoldStopsAtLineSeparator",
+     QStringLiteral("**a\u2028b**"),
      {run("*"), run(QStringLiteral("a\u2028b"), "i"), run("*")}},
     {"StarItalicCrossesLines", "*a\nb*", {run("a\nb", "i")}},
     {"EmptyCodeIsText", "`` x", {run("`` x")}},
-    {"SurrogatePairInsideMarks", QStringLiteral("**\U0001F600** `\U0001F600`"),
+    {"SurrogatePairInsideMarks",
+     QStringLiteral("**\U0001F600** `\U0001F600`"),
      {run(QStringLiteral("\U0001F600"), "b"), run(" "), run(QStringLiteral("\U0001F600"), "c")}},
     {"LoneSurrogateLeavesMarksWorking",
      QString("*a* ") + QChar(0xD800) + " *b*" + QChar(0xDC00),
@@ -152,18 +168,26 @@ private:
             plain(rest.left(best.capturedStart()), style, link, out);
             qsizetype advance = best.capturedEnd();
             switch (winner) {
-            case 0: parseInto(best.captured(1), style, best.captured(2), out); break;
-            case 1: out.append({best.captured(1), {style.bold, style.italic, true}, link}); break;
-            case 2: parseInto(best.captured(1), {true, style.italic, false}, link, out); break;
-            case 3:
-            case 4: parseInto(best.captured(1), {style.bold, true, false}, link, out); break;
-            case 5: {
-                const QString cut = best.captured(0).remove(_tail);
-                const bool www = cut.startsWith("www.", Qt::CaseInsensitive);
-                out.append({cut, style, www ? "https://" + cut : cut});
-                advance = best.capturedStart() + cut.size();
-                break;
-            }
+                case 0:
+                    parseInto(best.captured(1), style, best.captured(2), out);
+                    break;
+                case 1:
+                    out.append({best.captured(1), {style.bold, style.italic, true}, link});
+                    break;
+                case 2:
+                    parseInto(best.captured(1), {true, style.italic, false}, link, out);
+                    break;
+                case 3:
+                case 4:
+                    parseInto(best.captured(1), {style.bold, true, false}, link, out);
+                    break;
+                case 5: {
+                    const QString cut = best.captured(0).remove(_tail);
+                    const bool www = cut.startsWith("www.", Qt::CaseInsensitive);
+                    out.append({cut, style, www ? "https://" + cut : cut});
+                    advance = best.capturedStart() + cut.size();
+                    break;
+                }
             }
             position += advance;
         }
@@ -173,14 +197,18 @@ private:
         if (!text.isEmpty()) out.append({decodeEntities(text), style, link});
     }
 
-    const QString blank = "\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
+    const QString blank =
+        "\\t\\n\\x{0B}\\f\\r "
+        "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
     const QRegularExpression _probes[6] = {
         QRegularExpression("\\[([^\\]]+)\\]\\((https?://[^" + blank + ")]+)\\)"),
         QRegularExpression("`([^`]+)`"),
         QRegularExpression("\\*\\*([^\\n\\r\\x{2028}\\x{2029}]+?)\\*\\*"),
         QRegularExpression("\\*([^*]+?)\\*"),
-        QRegularExpression("(?<![A-Za-z0-9_])_(?=[^" + blank + "])([^_]+?)(?<=[^" + blank + "])_(?![A-Za-z0-9_])"),
-        QRegularExpression("(?<![A-Za-z0-9_@/.])((?:[Hh][Tt][Tt][Pp][Ss]?://|[Ww][Ww][Ww]\\.)[^" + blank + "<>]+)"),
+        QRegularExpression("(?<![A-Za-z0-9_])_(?=[^" + blank + "])([^_]+?)(?<=[^" + blank +
+                           "])_(?![A-Za-z0-9_])"),
+        QRegularExpression("(?<![A-Za-z0-9_@/.])((?:[Hh][Tt][Tt][Pp][Ss]?://|[Ww][Ww][Ww]\\.)[^" + blank +
+                           "<>]+)"),
     };
     const QRegularExpression _tail{"[.,;:!?)\\]]+\\z"};
 };
@@ -190,15 +218,16 @@ private:
 TEST(InlineRuns, AgreeWithMatchingEveryRestAfresh) {
     const unsigned seed = 20240611;
     std::mt19937 random(seed);
-    const QStringList pieces = {"*",  "**", "_",        "`",   "[",   "]",  "(", ")",     "https://",
-                                "www.", ".", "a",        "b c", " ",   "\n", "@", "&nbsp;", "x_y",
-                                "h",  "/",  QString(nbsp), "!",   "ftp:"};
+    const QStringList pieces = {"*",        "**",   "_", "`", "[",           "]", "(",   ")",
+                                "https://", "www.", ".", "a", "b c",         " ", "\n",  "@",
+                                "&nbsp;",   "x_y",  "h", "/", QString(nbsp), "!", "ftp:"};
     std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1), length(0, 24);
     LiteralParser literal;
     for (int round = 0; round < 20000; ++round) {
         QString text;
         for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
-        ASSERT_EQ(parseInlineRuns(text), literal.parse(text)) << "seed " << seed << " round " << round << ": " << text;
+        ASSERT_EQ(parseInlineRuns(text), literal.parse(text))
+            << "seed " << seed << " round " << round << ": " << text;
     }
 }
 
@@ -213,7 +242,8 @@ TEST(InlineRuns, HugeRunsOfOneCharacterFinish) {
         EXPECT_GT(total, 0) << c;
         EXPECT_LE(total, text.size()) << c;
     }
-    const QStringList repeated = {"[a", "[a](http://x", "](https://", "**a", "*a", "_a ", "a_", "`a", "www.", "[a](https://x) "};
+    const QStringList repeated = {"[a",  "[a](http://x", "](https://", "**a",  "*a",
+                                  "_a ", "a_",           "`a",         "www.", "[a](https://x) "};
     for (const QString& unit : repeated) {
         const QString text = unit.repeated((1 << 20) / unit.size()) + "](http:// )";
         EXPECT_FALSE(parseInlineRuns(text).isEmpty()) << unit;

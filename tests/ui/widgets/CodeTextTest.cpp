@@ -31,7 +31,8 @@ bool shows(const QImage& image, const QColor& color) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
             if (std::abs(pixel.red() - color.red()) + std::abs(pixel.green() - color.green()) +
-                    std::abs(pixel.blue() - color.blue()) < 40)
+                    std::abs(pixel.blue() - color.blue()) <
+                40)
                 return true;
         }
     return false;

@@ -104,8 +104,8 @@ TEST(OpenInlineLink, OpensWhatParsesAndIgnoresFailures) {
 TEST(InlineRunLook, CodeInsideALinkIsInkOnSoftAccentAndStillUnderlined) {
     const VellisColors& colors = VellisColors::light();
     const TextStyle body = VellisType::standard().body;
-    const RunLook look = inlineRunLook({"cmd", {true, false, true}, "https://a.io"}, body, colors.muted, colors,
-                                       VellisType::standard().mono.family);
+    const RunLook look = inlineRunLook({"cmd", {true, false, true}, "https://a.io"}, body, colors.muted,
+                                       colors, VellisType::standard().mono.family);
     EXPECT_EQ(look.style.family, VellisType::standard().mono.family);
     EXPECT_DOUBLE_EQ(look.style.size, body.size * 0.88);
     EXPECT_EQ(look.style.weight, 700);
@@ -114,7 +114,8 @@ TEST(InlineRunLook, CodeInsideALinkIsInkOnSoftAccentAndStillUnderlined) {
     EXPECT_TRUE(look.underline);
     EXPECT_EQ(look.underlineColor, withAlpha(colors.accent, 0.6));
 
-    const RunLook link = inlineRunLook({"a", {false, true, false}, "https://a.io"}, body, colors.muted, colors, "");
+    const RunLook link =
+        inlineRunLook({"a", {false, true, false}, "https://a.io"}, body, colors.muted, colors, "");
     EXPECT_EQ(link.color, colors.accent);
     EXPECT_TRUE(link.style.italic);
     EXPECT_FALSE(link.background.isValid());

@@ -83,7 +83,8 @@ public:
         TextStyle codeStyle = theme.type.mono.withSize(13).withLineHeight(1.5);
         codeStyle.letterSpacing = 0;
         auto* text = new CodeText(code, codeStyle, theme.colors.ink, this);
-        if (const auto nodes = highlightNodes(code, language, SyntaxHighlighter())) text->setSpans(hlSpans(*nodes));
+        if (const auto nodes = highlightNodes(code, language, SyntaxHighlighter()))
+            text->setSpans(hlSpans(*nodes));
         column->addWidget(text);
     }
 
@@ -108,12 +109,13 @@ public:
         column->setSpacing(16);
         const VellisTheme theme = Theme::of(this);
         column->addWidget(new InlineRich(
-            "Walked the **river path** before work, *slowly* for once. The route is saved as `river-loop.gpx`; "
-            "the [trail map](https://example.com/trails) has the bridge closure, and "
+            "Walked the **river path** before work, *slowly* for once. The route is saved as "
+            "`river-loop.gpx`; the [trail map](https://example.com/trails) has the bridge closure, and "
             "www.example.org/weather said rain by noon. Two _herons_ near the weir&nbsp;again.",
             theme.type.body, theme.colors.ink, opener, this));
-        column->addWidget(new InlineRich("Quote with a [**bold link** and `code`](https://example.com) inside.",
-                                         theme.type.body.asItalic(), theme.colors.muted, opener, this));
+        column->addWidget(
+            new InlineRich("Quote with a [**bold link** and `code`](https://example.com) inside.",
+                           theme.type.body.asItalic(), theme.colors.muted, opener, this));
         column->addWidget(new CodeBox("python",
                                       "@cache\n"
                                       "def walk_length(route: list[Point]) -> float:\n"
@@ -297,8 +299,8 @@ TEST_F(ScreenshotTest, InlineMarksAndHighlightedCodeAt700) {
         rich.resize(700, 820);
         rich.show();
         testing::processEvents();
-        const QString file = QDir(screenshotFolder())
-                                 .filePath(QString("inline-marks-and-code-%1.png").arg(b == Brightness::Dark ? "dark" : "light"));
+        const QString name = QString("inline-marks-and-code-%1.png").arg(b == Brightness::Dark ? "dark" : "light");
+        const QString file = QDir(screenshotFolder()).filePath(name);
         ASSERT_TRUE(rich.grab().save(file)) << file.toStdString();
     }
     Theme::instance().setBrightness(Brightness::Light, false);

@@ -163,7 +163,8 @@ void lexCode(LexContext& lexer) {
             pending.reset();
             continue;
         }
-        if (!table.annotationSigil.isNull() && c == table.annotationSigil && lexer.isIdentifierStart(lexer.peek(1))) {
+        if (!table.annotationSigil.isNull() && c == table.annotationSigil &&
+            lexer.isIdentifierStart(lexer.peek(1))) {
             pending.reset();
             lexer.token(hlclass::meta, lexer.identifierEnd(lexer.pos + 1));
             continue;
@@ -174,7 +175,8 @@ void lexCode(LexContext& lexer) {
             continue;
         }
         if (table.symbols && c == u':' && lexer.isIdentifierStart(lexer.peek(1)) &&
-            !(lexer.pos > 0 && (lexer.charAt(lexer.pos - 1) == u':' || lexer.isIdentifierPart(lexer.charAt(lexer.pos - 1))))) {
+            !(lexer.pos > 0 &&
+              (lexer.charAt(lexer.pos - 1) == u':' || lexer.isIdentifierPart(lexer.charAt(lexer.pos - 1))))) {
             pending.reset();
             lexer.token(hlclass::symbol, lexer.identifierEnd(lexer.pos + 1));
             continue;

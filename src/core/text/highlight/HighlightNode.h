@@ -12,7 +12,9 @@ struct HighlightNode {
     QString value;
     QList<HighlightNode> children;
 
-    static HighlightNode leaf(const QString& className, const QString& value) { return {className, value, {}}; }
+    static HighlightNode leaf(const QString& className, const QString& value) {
+        return {className, value, {}};
+    }
     static HighlightNode inner(const QString& className, QList<HighlightNode> children) {
         return {className, QString(), std::move(children)};
     }

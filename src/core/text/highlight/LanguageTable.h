@@ -43,9 +43,9 @@ struct LanguageTable {
     WordSet literals;
     WordSet types;
     WordSet builtIns;
-    WordSet weakWords;          // classed, but too common across languages to count for relevance
-    WordSet functionKeywords;   // the name after one of these is a function's title
-    WordSet classKeywords;      // the name after one of these is a type's title
+    WordSet weakWords;         // classed, but too common across languages to count for relevance
+    WordSet functionKeywords;  // the name after one of these is a function's title
+    WordSet classKeywords;     // the name after one of these is a type's title
 
     QStringList lineComments;
     bool hashCommentsAfterBlankOnly = false;  // "#" opens a comment only at line start or after a blank
@@ -53,16 +53,16 @@ struct LanguageTable {
     QList<StringRule> strings;  // longest opening first
     WordSet stringPrefixes;     // r"…", b'…', f"…", u8"…"
 
-    QString identifierExtras;   // characters allowed in names besides letters, digits and "_"
-    QChar annotationSigil;      // @Override, @decorator
-    bool preprocessorLines = false;     // a line starting with "#"
-    QChar variableSigil;                // $name, ${name}
-    bool symbols = false;               // :name
-    bool macros = false;                // name!(…)
-    bool hashAttributes = false;        // #[derive(…)]
-    bool rawStrings = false;            // R"x(…)x" and r#"…"#
-    bool charOrLifetime = false;        // 'a' is a character, 'a alone a lifetime
-    QStringList metaMarkers;            // <?php, ?>: meta wherever they stand
+    QString identifierExtras;        // characters allowed in names besides letters, digits and "_"
+    QChar annotationSigil;           // @Override, @decorator
+    bool preprocessorLines = false;  // a line starting with "#"
+    QChar variableSigil;             // $name, ${name}
+    bool symbols = false;            // :name
+    bool macros = false;             // name!(…)
+    bool hashAttributes = false;     // #[derive(…)]
+    bool rawStrings = false;         // R"x(…)x" and r#"…"#
+    bool charOrLifetime = false;     // 'a' is a character, 'a alone a lifetime
+    QStringList metaMarkers;         // <?php, ?>: meta wherever they stand
 
     QList<TellTale> tellTales;
 };

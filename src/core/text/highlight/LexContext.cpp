@@ -90,7 +90,8 @@ qsizetype LexContext::numberEnd(qsizetype from) const {
         }
     }
     // Type suffixes and units: 10L, 2.5f, 1u32, 12px.
-    while (end < code.size() && (isAsciiLetter(code[end].unicode()) || isAsciiDigit(code[end].unicode()))) ++end;
+    while (end < code.size() && (isAsciiLetter(code[end].unicode()) || isAsciiDigit(code[end].unicode())))
+        ++end;
     return end;
 }
 

@@ -44,7 +44,8 @@ void tag(LexContext& lexer) {
             continue;
         }
         qsizetype end = lexer.pos;
-        while (end < lexer.size() && !isBlank(lexer.charAt(end)) && !QStringView(u"=/><\"'").contains(lexer.code[end]))
+        while (end < lexer.size() && !isBlank(lexer.charAt(end)) &&
+               !QStringView(u"=/><\"'").contains(lexer.code[end]))
             ++end;
         if (end == lexer.pos) {
             lexer.plainTo(lexer.pos + 1);
@@ -72,7 +73,8 @@ void lexMarkup(LexContext& lexer) {
                 delimited(lexer, hlclass::meta, lexer.pos + 2, u"?>");
             } else if (lexer.peek(1) == u'!' && isAsciiLetter(lexer.peek(2))) {
                 delimited(lexer, hlclass::meta, lexer.pos + 2, u">");
-            } else if (isAsciiLetter(lexer.peek(1)) || (lexer.peek(1) == u'/' && isAsciiLetter(lexer.peek(2)))) {
+            } else if (isAsciiLetter(lexer.peek(1)) ||
+                       (lexer.peek(1) == u'/' && isAsciiLetter(lexer.peek(2)))) {
                 tag(lexer);
             } else {
                 lexer.plainTo(lexer.pos + 1);
@@ -81,10 +83,11 @@ void lexMarkup(LexContext& lexer) {
         }
         if (c == u'&') {
             qsizetype end = lexer.pos + 1;
-            while (end < lexer.pos + 12 && (isAsciiLetter(lexer.charAt(end)) || isAsciiDigit(lexer.charAt(end)) || lexer.charAt(end) == u'#'))
+            while (end < lexer.pos + 12 && (isAsciiLetter(lexer.charAt(end)) ||
+                                            isAsciiDigit(lexer.charAt(end)) || lexer.charAt(end) == u'#'))
                 ++end;
             lexer.token(lexer.charAt(end) == u';' && end > lexer.pos + 1 ? hlclass::symbol : QString(),
-                       lexer.charAt(end) == u';' ? end + 1 : lexer.pos + 1);
+                        lexer.charAt(end) == u';' ? end + 1 : lexer.pos + 1);
             continue;
         }
         qsizetype end = lexer.pos;

@@ -15,7 +15,9 @@ qsizetype cssNameEnd(const LexContext& lexer, qsizetype from) {
     qsizetype end = from;
     while (end < lexer.size()) {
         const char16_t c = lexer.charAt(end);
-        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == u'-' || c == u'_' || (c >= 0x80 && QChar(c).isLetter()))) break;
+        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == u'-' || c == u'_' ||
+              (c >= 0x80 && QChar(c).isLetter())))
+            break;
         ++end;
     }
     return end;
@@ -34,7 +36,8 @@ bool opensRule(const LexContext& lexer) {
 void selectorPart(LexContext& lexer) {
     const char16_t c = lexer.peek();
     if ((c == u'.' || c == u'#') && isCssNameStart(lexer, lexer.pos + 1)) {
-        lexer.token(c == u'.' ? hlclass::selectorClass : hlclass::selectorId, cssNameEnd(lexer, lexer.pos + 1));
+        lexer.token(c == u'.' ? hlclass::selectorClass : hlclass::selectorId,
+                    cssNameEnd(lexer, lexer.pos + 1));
     } else if (c == u':') {
         const qsizetype nameFrom = lexer.pos + (lexer.peek(1) == u':' ? 2 : 1);
         if (isCssNameStart(lexer, nameFrom))
@@ -104,7 +107,7 @@ void lexStylesheet(LexContext& lexer) {
         }
         if (statementStart) {
             statementStart = false;
-            statement = c == u'@'                          ? Statement::AtRule
+            statement = c == u'@'                        ? Statement::AtRule
                         : depth == 0 || opensRule(lexer) ? Statement::Selector
                                                          : Statement::Declaration;
             propertyExpected = statement == Statement::Declaration;

@@ -11,10 +11,10 @@ namespace {
 
 const QList<const LanguageTable*>& tables() {
     static const QList<const LanguageTable*> all = {
-        &csharpLanguage(), &javaLanguage(),   &cppLanguage(),    &cLanguage(),     &javascriptLanguage(),
-        &typescriptLanguage(), &dartLanguage(), &pythonLanguage(), &goLanguage(),  &rustLanguage(),
-        &kotlinLanguage(), &swiftLanguage(),  &rubyLanguage(),   &phpLanguage(),   &sqlLanguage(),
-        &jsonLanguage(),   &yamlLanguage(),   &bashLanguage(),   &xmlLanguage(),   &cssLanguage(),
+        &csharpLanguage(),     &javaLanguage(),  &cppLanguage(),    &cLanguage(),   &javascriptLanguage(),
+        &typescriptLanguage(), &dartLanguage(),  &pythonLanguage(), &goLanguage(),  &rustLanguage(),
+        &kotlinLanguage(),     &swiftLanguage(), &rubyLanguage(),   &phpLanguage(), &sqlLanguage(),
+        &jsonLanguage(),       &yamlLanguage(),  &bashLanguage(),   &xmlLanguage(), &cssLanguage(),
     };
     return all;
 }
@@ -38,11 +38,21 @@ HighlightResult SyntaxHighlighter::parse(const QString& code, const QString& lan
     if (!table) throw UnknownLanguage(QStringLiteral("Unknown language: %1").arg(languageId));
     LexContext lexer(code, *table);
     switch (table->grammar) {
-    case Grammar::Code: lexCode(lexer); break;
-    case Grammar::Json: lexJson(lexer); break;
-    case Grammar::Yaml: lexYaml(lexer); break;
-    case Grammar::Markup: lexMarkup(lexer); break;
-    case Grammar::Stylesheet: lexStylesheet(lexer); break;
+        case Grammar::Code:
+            lexCode(lexer);
+            break;
+        case Grammar::Json:
+            lexJson(lexer);
+            break;
+        case Grammar::Yaml:
+            lexYaml(lexer);
+            break;
+        case Grammar::Markup:
+            lexMarkup(lexer);
+            break;
+        case Grammar::Stylesheet:
+            lexStylesheet(lexer);
+            break;
     }
     return lexer.finish();
 }

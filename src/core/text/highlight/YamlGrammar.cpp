@@ -48,7 +48,10 @@ void lexValue(LexContext& lexer) {
         qsizetype end = lexer.pos;
         while (!endsScalar(lexer.charAt(end))) ++end;
         const QStringView scalar = QStringView(lexer.code).mid(lexer.pos, end - lexer.pos);
-        lexer.token(literals.contains(scalar) ? hlclass::literal : isNumber(scalar) ? hlclass::number : QString(), end);
+        lexer.token(literals.contains(scalar) ? hlclass::literal
+                    : isNumber(scalar)        ? hlclass::number
+                                              : QString(),
+                    end);
     }
 }
 

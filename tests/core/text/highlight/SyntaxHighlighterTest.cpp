@@ -42,7 +42,9 @@ public class Greeter {
     public async Task<int> Run() => await Task.FromResult(42);
 }
 )__",
-     {R"__(keyword:using)__", R"__(meta:#region Demo)__", R"__(class/title:Greeter)__", R"__(comment:// says hello)__", R"__(string:@"C:\path")__", R"__(keyword:await)__", R"__(number:42)__"}},
+     {R"__(keyword:using)__", R"__(meta:#region Demo)__", R"__(class/title:Greeter)__",
+      R"__(comment:// says hello)__", R"__(string:@"C:\path")__", R"__(keyword:await)__",
+      R"__(number:42)__"}},
     {"java",
      R"__(import java.util.List;
 @Override
@@ -53,7 +55,8 @@ public class Main {
     }
 }
 )__",
-     {R"__(meta:@Override)__", R"__(class/title:Main)__", R"__(comment:/* entry */)__", R"__(type:void)__", R"__(string:'c')__", R"__(number:10L)__"}},
+     {R"__(meta:@Override)__", R"__(class/title:Main)__", R"__(comment:/* entry */)__", R"__(type:void)__",
+      R"__(string:'c')__", R"__(number:10L)__"}},
     {"cpp",
      R"__(#include <iostream>
 namespace demo {
@@ -64,7 +67,9 @@ int main() {
     std::cout << s << nullptr << 0xFFu; // done
 }
 )__",
-     {R"__(meta:#include <iostream>)__", R"__(class/title:demo)__", R"__(keyword:template)__", R"__(class/title:Box)__", R"__(string:R"x(raw "text")x")__", R"__(literal:nullptr)__", R"__(number:0xFFu)__", R"__(comment:// done)__"}},
+     {R"__(meta:#include <iostream>)__", R"__(class/title:demo)__", R"__(keyword:template)__",
+      R"__(class/title:Box)__", R"__(string:R"x(raw "text")x")__", R"__(literal:nullptr)__",
+      R"__(number:0xFFu)__", R"__(comment:// done)__"}},
     {"c",
      R"__(#include <stdio.h>
 struct point { int x; };
@@ -74,7 +79,8 @@ int main(void) {
     return NULL == 0;
 }
 )__",
-     {R"__(meta:#include <stdio.h>)__", R"__(class/title:point)__", R"__(type:int)__", R"__(built_in:printf)__", R"__(string:"%d\n")__", R"__(literal:NULL)__"}},
+     {R"__(meta:#include <stdio.h>)__", R"__(class/title:point)__", R"__(type:int)__",
+      R"__(built_in:printf)__", R"__(string:"%d\n")__", R"__(literal:NULL)__"}},
     {"javascript",
      R"__(const add = (a, b) => a + b;
 function greet(name) {
@@ -83,7 +89,8 @@ function greet(name) {
 }
 class Thing extends Base {}
 )__",
-     {R"__(keyword:const)__", R"__(function/title:greet)__", R"__(string:`hello ${name}`)__", R"__(comment:// log)__", R"__(literal:undefined)__", R"__(class/title:Thing)__"}},
+     {R"__(keyword:const)__", R"__(function/title:greet)__", R"__(string:`hello ${name}`)__",
+      R"__(comment:// log)__", R"__(literal:undefined)__", R"__(class/title:Thing)__"}},
     {"typescript",
      R"__(interface User { name: string; age: number }
 export type Id = string;
@@ -91,7 +98,8 @@ function find(id: Id): User | undefined {
   return users.find(u => u.id === id);
 }
 )__",
-     {R"__(class/keyword:interface)__", R"__(class/title:User)__", R"__(type:number)__", R"__(class/title:Id)__", R"__(function/title:find)__"}},
+     {R"__(class/keyword:interface)__", R"__(class/title:User)__", R"__(type:number)__",
+      R"__(class/title:Id)__", R"__(function/title:find)__"}},
     {"dart",
      R"__(import 'package:flutter/material.dart';
 class Counter extends StatelessWidget {
@@ -102,7 +110,8 @@ class Counter extends StatelessWidget {
   }
 }
 )__",
-     {R"__(string:'package:flutter/material.dart')__", R"__(class/title:Counter)__", R"__(meta:@override)__", R"__(keyword:final)__", R"__(string:'count: $count')__"}},
+     {R"__(string:'package:flutter/material.dart')__", R"__(class/title:Counter)__", R"__(meta:@override)__",
+      R"__(keyword:final)__", R"__(string:'count: $count')__"}},
     {"python",
      R"__(import os
 @app.route("/x")
@@ -115,7 +124,9 @@ def greet(name: str) -> str:
 class Greeter(Base):
     pass
 )__",
-     {R"__(meta:@app)__", R"__(function/keyword:def)__", R"__(function/title:greet)__", R"__(string:"""Say hi.""")__", R"__(string:f"hi {name!r}")__", R"__(comment:# comment)__", R"__(number:0x1F)__", R"__(number:3.5e-2)__", R"__(literal:None)__", R"__(class/title:Greeter)__"}},
+     {R"__(meta:@app)__", R"__(function/keyword:def)__", R"__(function/title:greet)__",
+      R"__(string:"""Say hi.""")__", R"__(string:f"hi {name!r}")__", R"__(comment:# comment)__",
+      R"__(number:0x1F)__", R"__(number:3.5e-2)__", R"__(literal:None)__", R"__(class/title:Greeter)__"}},
     {"go",
      R"__(package main
 
@@ -129,7 +140,8 @@ func main() {
 	fmt.Println(`raw`, p, nil, 3.14)
 }
 )__",
-     {R"__(keyword:package)__", R"__(class/title:Point)__", R"__(function/title:main)__", R"__(string:`raw`)__", R"__(literal:nil)__", R"__(number:3.14)__"}},
+     {R"__(keyword:package)__", R"__(class/title:Point)__", R"__(function/title:main)__",
+      R"__(string:`raw`)__", R"__(literal:nil)__", R"__(number:3.14)__"}},
     {"rust",
      R"__(#[derive(Debug)]
 struct Point { x: i32 }
@@ -140,7 +152,9 @@ fn main() {
     fn inner<'a>(v: &'a str) -> Option<&'a str> { Some(v) }
 }
 )__",
-     {R"__(meta:#[derive(Debug)])__", R"__(class/title:Point)__", R"__(type:i32)__", R"__(function/title:main)__", R"__(keyword:mut)__", R"__(string:r#"raw "x""#)__", R"__(built_in:println!)__", R"__(string:'c')__", R"__(function/title:inner)__"}},
+     {R"__(meta:#[derive(Debug)])__", R"__(class/title:Point)__", R"__(type:i32)__",
+      R"__(function/title:main)__", R"__(keyword:mut)__", R"__(string:r#"raw "x""#)__",
+      R"__(built_in:println!)__", R"__(string:'c')__", R"__(function/title:inner)__"}},
     {"kotlin",
      R"__(data class User(val name: String)
 fun main() {
@@ -149,7 +163,8 @@ fun main() {
     val n: Int? = null
 }
 )__",
-     {R"__(keyword:data)__", R"__(class/title:User)__", R"__(function/title:main)__", R"__(string:"""raw ${user.name}""")__", R"__(built_in:println)__", R"__(type:Int)__"}},
+     {R"__(keyword:data)__", R"__(class/title:User)__", R"__(function/title:main)__",
+      R"__(string:"""raw ${user.name}""")__", R"__(built_in:println)__", R"__(type:Int)__"}},
     {"swift",
      R"__(import Foundation
 struct Point { var x: Int }
@@ -159,7 +174,8 @@ func greet(_ name: String) -> String {
 }
 @objc class Thing: NSObject {}
 )__",
-     {R"__(class/title:Point)__", R"__(function/title:greet)__", R"__(keyword:guard)__", R"__(comment:// guard)__", R"__(string:"hi \(n)")__", R"__(meta:@objc)__"}},
+     {R"__(class/title:Point)__", R"__(function/title:greet)__", R"__(keyword:guard)__",
+      R"__(comment:// guard)__", R"__(string:"hi \(n)")__", R"__(meta:@objc)__"}},
     {"ruby",
      R"__(require 'json'
 class Greeter
@@ -171,7 +187,9 @@ class Greeter
   end
 end
 )__",
-     {R"__(built_in:require)__", R"__(class/title:Greeter)__", R"__(symbol::name)__", R"__(function/title:greet)__", R"__(string:"hi #{other}")__", R"__(comment:# greet)__", R"__(keyword:end)__", R"__(literal:nil)__"}},
+     {R"__(built_in:require)__", R"__(class/title:Greeter)__", R"__(symbol::name)__",
+      R"__(function/title:greet)__", R"__(string:"hi #{other}")__", R"__(comment:# greet)__",
+      R"__(keyword:end)__", R"__(literal:nil)__"}},
     {"php",
      R"__(<?php
 function greet($name) {
@@ -182,7 +200,8 @@ function greet($name) {
 class Greeter {}
 ?>
 )__",
-     {R"__(meta:<?php)__", R"__(function/title:greet)__", R"__(variable:$name)__", R"__(keyword:echo)__", R"__(variable:$this)__", R"__(class/title:Greeter)__", R"__(meta:?>)__"}},
+     {R"__(meta:<?php)__", R"__(function/title:greet)__", R"__(variable:$name)__", R"__(keyword:echo)__",
+      R"__(variable:$this)__", R"__(class/title:Greeter)__", R"__(meta:?>)__"}},
     {"sql",
      R"__(SELECT name, COUNT(*) AS total -- count
 FROM users u
@@ -190,7 +209,8 @@ WHERE u.age > 30 AND u.name LIKE 'O''Brien%'
 GROUP BY name;
 CREATE TABLE t (id INTEGER PRIMARY KEY);
 )__",
-     {R"__(keyword:SELECT)__", R"__(built_in:COUNT)__", R"__(comment:-- count)__", R"__(keyword:FROM)__", R"__(string:'O''Brien%')__", R"__(type:INTEGER)__"}},
+     {R"__(keyword:SELECT)__", R"__(built_in:COUNT)__", R"__(comment:-- count)__", R"__(keyword:FROM)__",
+      R"__(string:'O''Brien%')__", R"__(type:INTEGER)__"}},
     {"json",
      R"__({
   "name": "vellis",
@@ -201,7 +221,8 @@ CREATE TABLE t (id INTEGER PRIMARY KEY);
   "ratio": -0.5e3
 }
 )__",
-     {R"__(attr:"name")__", R"__(string:"vellis")__", R"__(number:2)__", R"__(literal:true)__", R"__(literal:null)__", R"__(number:-0.5e3)__"}},
+     {R"__(attr:"name")__", R"__(string:"vellis")__", R"__(number:2)__", R"__(literal:true)__",
+      R"__(literal:null)__", R"__(number:-0.5e3)__"}},
     {"yaml",
      R"__(---
 name: vellis # the app
@@ -213,7 +234,8 @@ items:
 anchor: &base
   key: 'value'
 )__",
-     {R"__(meta:---)__", R"__(attr:name)__", R"__(comment:# the app)__", R"__(literal:true)__", R"__(bullet:-)__", R"__(string:"second")__", R"__(type:&base)__", R"__(string:'value')__"}},
+     {R"__(meta:---)__", R"__(attr:name)__", R"__(comment:# the app)__", R"__(literal:true)__",
+      R"__(bullet:-)__", R"__(string:"second")__", R"__(type:&base)__", R"__(string:'value')__"}},
     {"bash",
      R"__(#!/bin/bash
 # deploy
@@ -223,7 +245,8 @@ done
 if [ -z "$1" ]; then exit 1; fi
 function cleanup() { rm -rf "$tmp"; }
 )__",
-     {R"__(meta:#!/bin/bash)__", R"__(comment:# deploy)__", R"__(keyword:for)__", R"__(built_in:echo)__", R"__(keyword:fi)__", R"__(function/title:cleanup)__", R"__(string:"$tmp")__"}},
+     {R"__(meta:#!/bin/bash)__", R"__(comment:# deploy)__", R"__(keyword:for)__", R"__(built_in:echo)__",
+      R"__(keyword:fi)__", R"__(function/title:cleanup)__", R"__(string:"$tmp")__"}},
     {"xml",
      R"__(<?xml version="1.0"?>
 <!-- the root -->
@@ -232,7 +255,9 @@ function cleanup() { rm -rf "$tmp"; }
   <empty/>
 </note>
 )__",
-     {R"__(meta:<?xml version="1.0"?>)__", R"__(comment:<!-- the root -->)__", R"__(tag/name:note)__", R"__(tag/attr:id)__", R"__(tag/string:"1")__", R"__(tag/string:'en')__", R"__(symbol:&amp;)__", R"__(tag/name:empty)__"}},
+     {R"__(meta:<?xml version="1.0"?>)__", R"__(comment:<!-- the root -->)__", R"__(tag/name:note)__",
+      R"__(tag/attr:id)__", R"__(tag/string:"1")__", R"__(tag/string:'en')__", R"__(symbol:&amp;)__",
+      R"__(tag/name:empty)__"}},
     {"css",
      R"__(/* layout */
 body .card > a:hover, #main[data-x] {
@@ -244,7 +269,10 @@ body .card > a:hover, #main[data-x] {
   .card { padding: 4px !important; }
 }
 )__",
-     {R"__(comment:/* layout */)__", R"__(selector-tag:body)__", R"__(selector-class:.card)__", R"__(selector-pseudo::hover)__", R"__(selector-id:#main)__", R"__(selector-attr:[data-x])__", R"__(attribute:margin)__", R"__(number:#fff)__", R"__(keyword:@media)__", R"__(number:600px)__", R"__(keyword:!important)__"}},
+     {R"__(comment:/* layout */)__", R"__(selector-tag:body)__", R"__(selector-class:.card)__",
+      R"__(selector-pseudo::hover)__", R"__(selector-id:#main)__", R"__(selector-attr:[data-x])__",
+      R"__(attribute:margin)__", R"__(number:#fff)__", R"__(keyword:@media)__", R"__(number:600px)__",
+      R"__(keyword:!important)__"}},
 };
 
 class LanguageSamples : public ::testing::TestWithParam<LanguageSample> {};
@@ -273,16 +301,20 @@ TEST(SyntaxHighlighter, AliasesParseAsTheirLanguage) {
         const char* alias;
         const char* id;
     } aliases[] = {
-        {"c#", "cs"},        {"csharp", "cs"},    {"c++", "cpp"},         {"cc", "cpp"},     {"hpp", "cpp"},
-        {"h", "c"},          {"js", "javascript"}, {"jsx", "javascript"}, {"ts", "typescript"}, {"tsx", "typescript"},
-        {"py", "python"},    {"golang", "go"},    {"rs", "rust"},         {"kt", "kotlin"},  {"kts", "kotlin"},
-        {"rb", "ruby"},      {"sh", "bash"},      {"zsh", "bash"},        {"shell", "bash"}, {"html", "xml"},
-        {"svg", "xml"},      {"yml", "yaml"},     {"jsonc", "json"},      {"php8", "php"},
+        {"c#", "cs"},          {"csharp", "cs"},      {"c++", "cpp"},
+        {"cc", "cpp"},         {"hpp", "cpp"},        {"h", "c"},
+        {"js", "javascript"},  {"jsx", "javascript"}, {"ts", "typescript"},
+        {"tsx", "typescript"}, {"py", "python"},      {"golang", "go"},
+        {"rs", "rust"},        {"kt", "kotlin"},      {"kts", "kotlin"},
+        {"rb", "ruby"},        {"sh", "bash"},        {"zsh", "bash"},
+        {"shell", "bash"},     {"html", "xml"},       {"svg", "xml"},
+        {"yml", "yaml"},       {"jsonc", "json"},     {"php8", "php"},
     };
     SyntaxHighlighter highlighter;
     for (const auto& alias : aliases) {
         const QString& code = sampleOf(alias.id).code;
-        EXPECT_EQ(highlighter.parse(code, alias.alias).nodes, highlighter.parse(code, alias.id).nodes) << alias.alias;
+        EXPECT_EQ(highlighter.parse(code, alias.alias).nodes, highlighter.parse(code, alias.id).nodes)
+            << alias.alias;
     }
     EXPECT_EQ(SyntaxHighlighter::languageIds().size(), 20);
 }
@@ -311,11 +343,14 @@ TEST(SyntaxHighlighter, EveryLexerGivesArbitraryTextBackWhole) {
     QStringList pieces;
     for (const LanguageSample& sample : kSamples)
         for (qsizetype at = 0; at + 6 <= sample.code.size(); at += 6) pieces << sample.code.mid(at, 6);
-    for (const char* piece : {"\"", "'", "`", "/*", "*/", "//", "#", "<!--", "-->", "<", ">", "/>", "{", "}", "[",
-                              "]", "(", ")", "\\", "\n", "\r\n", ":", ": ", "- ", "$", "${", "@", "r#\"", "R\"x(",
-                              "'a", "0x", "1e", ".", "=begin", "=end", "<?", "?>", "&", ";", "--", "\t", "def ", "fn "})
+    for (const char* piece :
+         {"\"",     "'",    "`",  "/*", "*/", "//",   "#",     "<!--", "-->",  "<",    ">",
+          "/>",     "{",    "}",  "[",  "]",  "(",    ")",     "\\",   "\n",   "\r\n", ":",
+          ": ",     "- ",   "$",  "${", "@",  "r#\"", "R\"x(", "'a",   "0x",   "1e",   ".",
+          "=begin", "=end", "<?", "?>", "&",  ";",    "--",    "\t",   "def ", "fn "})
         pieces << QString::fromUtf8(piece);
-    pieces << QString(QChar(0xD800)) << QString(QChar(0xDC00)) << QStringLiteral("\U0001F600") << QStringLiteral("é");
+    pieces << QString(QChar(0xD800)) << QString(QChar(0xDC00)) << QStringLiteral("\U0001F600")
+           << QStringLiteral("é");
     std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1), length(0, 60);
     SyntaxHighlighter highlighter;
     for (int round = 0; round < 1500; ++round) {
@@ -333,7 +368,8 @@ TEST(SyntaxHighlighter, HugeRunsOfOneCharacterComeBackWhole) {
     for (const char c : QByteArray("\"'`/*#<[{(\\$:-.0a \n&@")) {
         const QString text(1 << 20, QChar(c));
         for (const QString& id : SyntaxHighlighter::languageIds())
-            ASSERT_EQ(joinedText(highlighter.parse(text, id).nodes).size(), text.size()) << c << " " << id.toStdString();
+            ASSERT_EQ(joinedText(highlighter.parse(text, id).nodes).size(), text.size())
+                << c << " " << id.toStdString();
     }
 }
 

@@ -10,13 +10,15 @@ const LanguageTable& csharpLanguage() {
         t.id = QStringLiteral("cs");
         t.aliases = {QStringLiteral("c#"), QStringLiteral("csharp")};
         t.keywords = WordSet(
-            u"abstract as base break case catch checked class const continue default delegate do else enum event "
-            u"explicit extern finally fixed for foreach goto if implicit in interface internal is lock namespace new "
-            u"operator out override params private protected public readonly ref return sealed sizeof stackalloc "
-            u"static struct switch this throw try typeof unchecked unsafe using virtual volatile while async await "
-            u"var get set value yield record init nameof when where partial global");
-        t.types = WordSet(u"bool byte char decimal double float int long object sbyte short string uint ulong "
-                          u"ushort void dynamic nint nuint");
+            u"abstract as base break case catch checked class const continue default delegate do else enum "
+            u"event explicit extern finally fixed for foreach goto if implicit in interface internal is lock "
+            u"namespace new operator out override params private protected public readonly ref return sealed "
+            u"sizeof stackalloc static struct switch this throw try typeof unchecked unsafe using virtual "
+            u"volatile while async await var get set value yield record init nameof when where partial "
+            u"global");
+        t.types = WordSet(
+            u"bool byte char decimal double float int long object sbyte short string uint ulong ushort void "
+            u"dynamic nint nuint");
         t.literals = WordSet(u"true false null");
         t.builtIns = WordSet(u"Console Math String List Dictionary Task Exception DateTime Guid Enumerable");
         t.weakWords = WordSet(kCommonWords);
@@ -31,8 +33,8 @@ const LanguageTable& csharpLanguage() {
                      quoted(u"\""),
                      quoted(u"'")};
         t.preprocessorLines = true;
-        t.tellTales = {tell(u"using System", 10), tell(u"Console.Write", 8), tell(u"namespace ", 2),
-                       tell(u"{ get;", 6), tell(u"public async Task", 6), tell(u"#region", 8)};
+        t.tellTales = {tell(u"using System", 10), tell(u"Console.Write", 8),     tell(u"namespace ", 2),
+                       tell(u"{ get;", 6),        tell(u"public async Task", 6), tell(u"#region", 8)};
         return t;
     }();
     return table;

@@ -10,10 +10,10 @@ const LanguageTable& javaLanguage() {
         t.id = QStringLiteral("java");
         t.aliases = {QStringLiteral("jsp")};
         t.keywords = WordSet(
-            u"abstract assert break case catch class const continue default do else enum extends final finally for "
-            u"goto if implements import instanceof interface native new package private protected public return "
-            u"static strictfp super switch synchronized this throw throws transient try volatile while var record "
-            u"sealed permits yield");
+            u"abstract assert break case catch class const continue default do else enum extends final "
+            u"finally for goto if implements import instanceof interface native new package private "
+            u"protected public return static strictfp super switch synchronized this throw throws transient "
+            u"try volatile while var record sealed permits yield");
         t.types = WordSet(u"boolean byte char double float int long short void");
         t.literals = WordSet(u"true false null");
         t.builtIns = WordSet(u"String System Object Integer List ArrayList Map HashMap Override Exception");
@@ -22,10 +22,12 @@ const LanguageTable& javaLanguage() {
         t.lineComments = {QStringLiteral("//")};
         t.blockComments = cBlockComments();
         t.strings = {{QStringLiteral("\"\"\""), QStringLiteral("\"\"\""), QLatin1Char('\\'), true},
-                     quoted(u"\""), quoted(u"'")};
+                     quoted(u"\""),
+                     quoted(u"'")};
         t.annotationSigil = QLatin1Char('@');
-        t.tellTales = {tell(u"System.out.print", 10), tell(u"public static void main", 10), tell(u"import java.", 10),
-                       tell(u"@Override", 6), tell(u"extends ", 2), tell(u"implements ", 4)};
+        t.tellTales = {tell(u"System.out.print", 10), tell(u"public static void main", 10),
+                       tell(u"import java.", 10),     tell(u"@Override", 6),
+                       tell(u"extends ", 2),          tell(u"implements ", 4)};
         return t;
     }();
     return table;

@@ -9,13 +9,14 @@ const LanguageTable& swiftLanguage() {
         LanguageTable t;
         t.id = QStringLiteral("swift");
         t.keywords = WordSet(
-            u"actor associatedtype async await break case catch class continue convenience default defer deinit "
-            u"didSet do dynamic else enum extension fallthrough fileprivate final for func get guard if import in "
-            u"indirect init inout internal is lazy let mutating nonmutating open operator override private "
-            u"protocol public repeat required rethrows return self Self set some static struct subscript super "
-            u"switch throw throws try typealias var weak where while willSet");
-        t.types = WordSet(u"Int Int8 Int16 Int32 Int64 UInt Double Float Bool String Character Array Dictionary "
-                          u"Set Optional Any AnyObject Void Error");
+            u"actor associatedtype async await break case catch class continue convenience default defer "
+            u"deinit didSet do dynamic else enum extension fallthrough fileprivate final for func get guard "
+            u"if import in indirect init inout internal is lazy let mutating nonmutating open operator "
+            u"override private protocol public repeat required rethrows return self Self set some static "
+            u"struct subscript super switch throw throws try typealias var weak where while willSet");
+        t.types = WordSet(
+            u"Int Int8 Int16 Int32 Int64 UInt Double Float Bool String Character Array Dictionary Set "
+            u"Optional Any AnyObject Void Error");
         t.literals = WordSet(u"true false nil");
         t.builtIns = WordSet(u"print debugPrint fatalError precondition assert min max abs zip stride");
         t.weakWords = WordSet(kCommonWords);
@@ -26,8 +27,10 @@ const LanguageTable& swiftLanguage() {
         t.strings = {quoted(u"\"\"\"", true), quoted(u"\"")};
         t.annotationSigil = QLatin1Char('@');
         t.preprocessorLines = true;
-        t.tellTales = {tell(u"import UIKit", 15), tell(u"import SwiftUI", 15), tell(u"import Foundation", 10),
-                       tell(u"guard let", 10), tell(u"func ", 2), tell(u"-> ", 1), tell(u"var body: some View", 10)};
+        t.tellTales = {
+            tell(u"import UIKit", 15),       tell(u"import SwiftUI", 15), tell(u"import Foundation", 10),
+            tell(u"guard let", 10),          tell(u"func ", 2),           tell(u"-> ", 1),
+            tell(u"var body: some View", 10)};
         return t;
     }();
     return table;
