@@ -1,9 +1,13 @@
+#include "core/text/CodeHighlighting.h"
+#include "core/text/highlight/SyntaxHighlighter.h"
 #include "features/capture/CaptureTexts.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
 #include "ui/theme/VellisIcons.h"
 #include "ui/widgets/BootSplash.h"
+#include "ui/widgets/CodeText.h"
 #include "ui/widgets/Dialogs.h"
+#include "ui/widgets/InlineRich.h"
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/PlainTextBlock.h"
 #include "ui/widgets/SheetMenu.h"
@@ -55,6 +59,87 @@ public:
         column->addStretch(1);
     }
     QPushButton* menuAnchor;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
+};
+
+// Links on the sample pages open nothing.
+class IgnoringOpener : public UrlOpener {
+public:
+    bool open(const QUrl&) override { return false; }
+};
+
+// A highlighted code block roughly as a note shows it: the language over the code on a surface.
+class CodeBox : public QWidget {
+public:
+    CodeBox(const QString& language, const QString& code, QWidget* parent) : QWidget(parent) {
+        const VellisTheme theme = Theme::of(this);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 10, 14, 14);
+        column->setSpacing(6);
+        if (!language.isEmpty())
+            column->addWidget(new PlainTextBlock(language, theme.type.mono, theme.colors.muted, this));
+        TextStyle codeStyle = theme.type.mono.withSize(13).withLineHeight(1.5);
+        codeStyle.letterSpacing = 0;
+        auto* text = new CodeText(code, codeStyle, theme.colors.ink, this);
+        if (const auto nodes = highlightNodes(code, language, SyntaxHighlighter()))
+            text->setSpans(hlSpans(*nodes));
+        column->addWidget(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const VellisColors colors = Theme::of(this).colors;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors.hairline, 1));
+        painter.setBrush(colors.surface);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+// Note text with inline marks and code in three languages (one guessed), 700 wide.
+class RichTextPage : public QWidget {
+public:
+    RichTextPage() {
+        const auto opener = std::make_shared<IgnoringOpener>();
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(32, 28, 32, 28);
+        column->setSpacing(16);
+        const VellisTheme theme = Theme::of(this);
+        column->addWidget(new InlineRich(
+            "Walked the **river path** before work, *slowly* for once. The route is saved as "
+            "`river-loop.gpx`; the [trail map](https://example.com/trails) has the bridge closure, and "
+            "www.example.org/weather said rain by noon. Two _herons_ near the weir&nbsp;again.",
+            theme.type.body, theme.colors.ink, opener, this));
+        column->addWidget(
+            new InlineRich("Quote with a [**bold link** and `code`](https://example.com) inside.",
+                           theme.type.body.asItalic(), theme.colors.muted, opener, this));
+        column->addWidget(new CodeBox("python",
+                                      "@cache\n"
+                                      "def walk_length(route: list[Point]) -> float:\n"
+                                      "    \"\"\"Metres along the route.\"\"\"\n"
+                                      "    total = 0.0  # running sum\n"
+                                      "    for a, b in zip(route, route[1:]):\n"
+                                      "        total += distance(a, b)\n"
+                                      "    return round(total, 1) if route else None",
+                                      this));
+        column->addWidget(new CodeBox("go",
+                                      "func (n *Note) Title() string {\n"
+                                      "\tif n == nil {\n"
+                                      "\t\treturn \"Untitled\"\n"
+                                      "\t}\n"
+                                      "\treturn strings.TrimSpace(n.title) // first line\n"
+                                      "}",
+                                      this));
+        column->addWidget(new CodeBox(QString(),
+                                      "SELECT title, COUNT(*) AS words\n"
+                                      "FROM notes WHERE created_at > '2024-01-01'\n"
+                                      "GROUP BY notebook_id; -- no language given",
+                                      this));
+        column->addStretch(1);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
@@ -205,6 +290,20 @@ TEST_F(ScreenshotTest, SheetMenuAndSideFlyout) {
         testing::runTask(std::move(flyout));
         TearDown();
     }
+}
+
+TEST_F(ScreenshotTest, InlineMarksAndHighlightedCodeAt700) {
+    for (Brightness b : kBoth) {
+        Theme::instance().setBrightness(b, false);
+        RichTextPage rich;
+        rich.resize(700, 820);
+        rich.show();
+        testing::processEvents();
+        const QString name = QString("inline-marks-and-code-%1.png").arg(b == Brightness::Dark ? "dark" : "light");
+        const QString file = QDir(screenshotFolder()).filePath(name);
+        ASSERT_TRUE(rich.grab().save(file)) << file.toStdString();
+    }
+    Theme::instance().setBrightness(Brightness::Light, false);
 }
 
 TEST_F(ScreenshotTest, BootSplashIsDarkInBothThemes) {
