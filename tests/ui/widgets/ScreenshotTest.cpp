@@ -49,8 +49,7 @@ public:
             "The path along the river was quiet today. Two herons, a cyclist, and the smell of cut grass — "
             "enough to think through the week’s plan without hurry…",
             theme.type.body, theme.colors.ink, this));
-        column->addWidget(new VellisSearchField(
-            "Search notes", [] {}, this));
+        column->addWidget(new VellisSearchField("Search notes", [] {}, this));
         column->addWidget(
             new VellisSegmented({{"Prose", "Outline", "Transcript"}, {}, false, 1, {}, true, {}}, this), 0,
             Qt::AlignLeft);
@@ -299,7 +298,8 @@ TEST_F(ScreenshotTest, InlineMarksAndHighlightedCodeAt700) {
         rich.resize(700, 820);
         rich.show();
         testing::processEvents();
-        const QString name = QString("inline-marks-and-code-%1.png").arg(b == Brightness::Dark ? "dark" : "light");
+        const QString name =
+            QString("inline-marks-and-code-%1.png").arg(b == Brightness::Dark ? "dark" : "light");
         const QString file = QDir(screenshotFolder()).filePath(name);
         ASSERT_TRUE(rich.grab().save(file)) << file.toStdString();
     }
