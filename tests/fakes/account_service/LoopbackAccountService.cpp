@@ -71,8 +71,7 @@ QByteArray standardReason(int status) {
 // The endpoints the client calls that the account book does not answer yet.
 bool isOtherEndpoint(const QByteArray& method, const QByteArray& endpoint) {
     const QByteArray route = method + ' ' + endpoint;
-    if (route == "POST /sync/push" || route == "GET /sync/pull" || route == "GET /sync/bootstrap" ||
-        route == "POST /sync/snapshot" || route == "GET /audio/backup" || route == "POST /audio/backup")
+    if (route == "GET /audio/backup" || route == "POST /audio/backup")
         return true;
     static const QByteArray backup = "/audio/backup/";
     const bool oneSegment = endpoint.startsWith(backup) && endpoint.size() > backup.size() &&
@@ -182,6 +181,14 @@ ServiceAnswer LoopbackAccountService::answerTo(const RecordedRequest& request) {
     if (AccountBook::serves(request.method, endpoint)) {
         const AccountBook::Answer answer =
             _accounts.answer(request.method, endpoint, request.header("authorization"), request.body);
+        return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
+    }
+    if (SyncLog::serves(request.method, endpoint)) {
+        // The sync log belongs to the account the bearer token signs in.
+        const AccountBook::Answer who = _accounts.answer("GET", "/account", request.header("authorization"), {});
+        if (who.status != 200) return ServiceAnswer::json(who.status, QByteArray::fromStdString(who.body.dump()));
+        const QString email = QString::fromStdString(who.body.value("email", std::string()));
+        const SyncLog::Answer answer = _syncLog.answer(email, request.method, endpoint, request.query, request.body);
         return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
     }
     if (isOtherEndpoint(request.method, endpoint))

@@ -3,6 +3,7 @@
 #include "fakes/account_service/AccountBook.h"
 #include "fakes/account_service/RecordedRequest.h"
 #include "fakes/account_service/ServiceAnswer.h"
+#include "fakes/account_service/SyncLog.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,8 +22,9 @@ namespace vellis::testing {
 // (status and body, a dropped connection, a truncated body), hold answers back to stage races, and
 // shape the accounts' tokens. Several clients (devices) may share one service.
 //
-// The account endpoints answer as a service would (AccountBook); the sync-log and audio-backup
-// endpoints answer 501 "not_served" unless scripted.
+// The account endpoints answer as a service would (AccountBook), the sync-log endpoints from the
+// signed-in account's log (SyncLog); the audio-backup endpoints answer 501 "not_served" unless
+// scripted.
 class LoopbackAccountService {
 public:
     LoopbackAccountService();
@@ -37,6 +39,7 @@ public:
     void stop();
 
     AccountBook& accounts() { return _accounts; }
+    SyncLog& syncLog() { return _syncLog; }
 
     const QList<RecordedRequest>& requests() const { return _requests; }
     // The requests to one endpoint (below "/vellis"), in arrival order.
@@ -71,6 +74,7 @@ private:
     QHttpServer _server;
     quint16 _port = 0;
     AccountBook _accounts;
+    SyncLog _syncLog;
     QList<RecordedRequest> _requests;
     QHash<QByteArray, std::deque<ServiceAnswer>> _scripts;
     QHash<QByteArray, int> _holds;
