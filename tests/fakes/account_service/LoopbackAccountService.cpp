@@ -71,8 +71,7 @@ QByteArray standardReason(int status) {
 // The endpoints the client calls that the account book does not answer yet.
 bool isOtherEndpoint(const QByteArray& method, const QByteArray& endpoint) {
     const QByteArray route = method + ' ' + endpoint;
-    if (route == "GET /audio/backup" || route == "POST /audio/backup")
-        return true;
+    if (route == "GET /audio/backup" || route == "POST /audio/backup") return true;
     static const QByteArray backup = "/audio/backup/";
     const bool oneSegment = endpoint.startsWith(backup) && endpoint.size() > backup.size() &&
                             !endpoint.mid(backup.size()).contains('/');
@@ -185,10 +184,13 @@ ServiceAnswer LoopbackAccountService::answerTo(const RecordedRequest& request) {
     }
     if (SyncLog::serves(request.method, endpoint)) {
         // The sync log belongs to the account the bearer token signs in.
-        const AccountBook::Answer who = _accounts.answer("GET", "/account", request.header("authorization"), {});
-        if (who.status != 200) return ServiceAnswer::json(who.status, QByteArray::fromStdString(who.body.dump()));
+        const AccountBook::Answer who =
+            _accounts.answer("GET", "/account", request.header("authorization"), {});
+        if (who.status != 200)
+            return ServiceAnswer::json(who.status, QByteArray::fromStdString(who.body.dump()));
         const QString email = QString::fromStdString(who.body.value("email", std::string()));
-        const SyncLog::Answer answer = _syncLog.answer(email, request.method, endpoint, request.query, request.body);
+        const SyncLog::Answer answer =
+            _syncLog.answer(email, request.method, endpoint, request.query, request.body);
         return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
     }
     if (isOtherEndpoint(request.method, endpoint))

@@ -43,7 +43,8 @@ qint64 SyncLog::append(const QString& email, const QString& deviceId, const QStr
     return cursor;
 }
 
-void SyncLog::addSnapshot(const QString& email, qint64 cursor, const QString& deviceId, const QString& ciphertext) {
+void SyncLog::addSnapshot(const QString& email, qint64 cursor, const QString& deviceId,
+                          const QString& ciphertext) {
     _logs[email].snapshots.append({cursor, deviceId, ciphertext});
 }
 

@@ -16,7 +16,8 @@ Json parseObject(const QByteArray& compressed) {
         // The parser refuses malformed UTF-8 inside strings as well as malformed JSON.
         decoded = Json::parse(text.constBegin(), text.constEnd());
     } catch (const Json::exception& error) {
-        throw ChangesetPayloadError(QStringLiteral("payload is not JSON: %1").arg(QString::fromUtf8(error.what())));
+        throw ChangesetPayloadError(
+            QStringLiteral("payload is not JSON: %1").arg(QString::fromUtf8(error.what())));
     }
     if (!decoded.is_object()) throw ChangesetPayloadError(QStringLiteral("payload is not a JSON object"));
     return decoded;
@@ -45,9 +46,9 @@ CrdtChangeset decodePayload(const QByteArray& compressed, BareForm bare) {
 }  // namespace
 
 UnsupportedVersionError::UnsupportedVersionError(const char* kind, nlohmann::ordered_json version)
-    : VellisError(QStringLiteral("%1(%2)").arg(QString::fromUtf8(kind),
-                                               QString::fromStdString(version.dump(-1, ' ', false,
-                                                                                   Json::error_handler_t::replace)))),
+    : VellisError(QStringLiteral("%1(%2)").arg(
+          QString::fromUtf8(kind),
+          QString::fromStdString(version.dump(-1, ' ', false, Json::error_handler_t::replace)))),
       _version(std::move(version)) {}
 
 QByteArray ChangesetCodec::encode(const CrdtChangeset& changeset) {

@@ -14,9 +14,9 @@ QString seal(const SecretBytes& syncKey, const QByteArray& compressed) {
 }
 
 QByteArray unseal(const SecretBytes& syncKey, const QString& text) {
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        throw SealedTextError(QStringLiteral("sealed text is not base64"));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw SealedTextError(QStringLiteral("sealed text is not base64"));
     const SecretBytes plain = SyncCrypto::decrypt(*decoded, syncKey);
     return QByteArray(reinterpret_cast<const char*>(plain.data()), qsizetype(plain.size()));
 }
@@ -67,15 +67,13 @@ QCoro::Task<QString> SealedPayloads::sealSnapshotOffMain(SecretBytes syncKey, Cr
 }
 
 QCoro::Task<OpenedPage> SealedPayloads::openPageOffMain(SecretBytes syncKey, QStringList texts) {
-    co_return co_await runOnWorker([key = std::move(syncKey), texts = std::move(texts)] {
-        return openPage(key, texts);
-    });
+    co_return co_await runOnWorker(
+        [key = std::move(syncKey), texts = std::move(texts)] { return openPage(key, texts); });
 }
 
 QCoro::Task<CrdtChangeset> SealedPayloads::openSnapshotOffMain(SecretBytes syncKey, QString text) {
-    co_return co_await runOnWorker([key = std::move(syncKey), text = std::move(text)] {
-        return openSnapshot(key, text);
-    });
+    co_return co_await runOnWorker(
+        [key = std::move(syncKey), text = std::move(text)] { return openSnapshot(key, text); });
 }
 
 }  // namespace vellis

@@ -91,9 +91,12 @@ std::size_t batchEnd(const std::vector<CrdtChangeset>& changesets, std::size_t f
 void collectTouchedNoteIds(const CrdtChangeset& changeset, QSet<QString>& into) {
     for (const CrdtTableRecords& table : changeset) {
         QString column;
-        if (table.table == QLatin1String("notes")) column = QStringLiteral("id");
-        else if (table.table == QLatin1String("note_blocks")) column = QStringLiteral("note_id");
-        else continue;
+        if (table.table == QLatin1String("notes"))
+            column = QStringLiteral("id");
+        else if (table.table == QLatin1String("note_blocks"))
+            column = QStringLiteral("note_id");
+        else
+            continue;
         for (const CrdtRecord& row : table.records) {
             const CrdtValue* value = row.find(column);
             if (const auto* text = value ? std::get_if<QString>(value) : nullptr) into.insert(*text);

@@ -72,7 +72,8 @@ QCoro::Task<std::optional<QString>> SyncService::mergeCopy(CrdtChangeset changes
     checkNotCancelled();
     std::optional<QString> refused;
     try {
-        co_await _database.run([changeset = std::move(changeset)](SqlCrdt& crdt) mutable { crdt.merge(changeset); });
+        co_await _database.run(
+            [changeset = std::move(changeset)](SqlCrdt& crdt) mutable { crdt.merge(changeset); });
     } catch (const MergeError& error) {
         refused = error.message();
     } catch (const ClockDriftException& error) {
@@ -106,7 +107,8 @@ QCoro::Task<> SyncService::push(std::optional<Hlc> skipOwnRowsThrough, std::opti
     const std::optional<Hlc> watermark = _store.lastPushedHlc();
     PushRead read = co_await _database.run([watermark, othersThrough](SqlCrdt& crdt) {
         PushRead result{crdt.canonicalTime(), crdt.getChangeset(crdt.nodeId(), watermark), {}};
-        if (othersThrough) result.others = cb::othersRowsThrough(crdt.getChangeset(), crdt.nodeId(), *othersThrough);
+        if (othersThrough)
+            result.others = cb::othersRowsThrough(crdt.getChangeset(), crdt.nodeId(), *othersThrough);
         return result;
     });
     CrdtChangeset own = skipOwnRowsThrough ? cb::dropRowsThrough(read.own, *skipOwnRowsThrough) : read.own;
@@ -126,7 +128,8 @@ QCoro::Task<> SyncService::push(std::optional<Hlc> skipOwnRowsThrough, std::opti
     checkNotCancelled();
     if (cursor > _store.lastPushCursor()) _store.setLastPushCursor(cursor);
     std::optional<Hlc> pushedThrough = cb::maxModified(changeset);
-    if (skipOwnRowsThrough && (!pushedThrough || read.canonical > *pushedThrough)) pushedThrough = read.canonical;
+    if (skipOwnRowsThrough && (!pushedThrough || read.canonical > *pushedThrough))
+        pushedThrough = read.canonical;
     if (pushedThrough) _store.setLastPushedHlc(*pushedThrough);
 }
 
@@ -168,9 +171,11 @@ QCoro::Task<int> SyncService::pull(bool includeOwn) {
         std::size_t begin = 0;
         while (begin < opened.changesets.size()) {
             const std::size_t end = cb::batchEnd(opened.changesets, begin);
-            const std::optional<QString> batchError = co_await mergeCopy(cb::combine(opened.changesets, begin, end));
+            const std::optional<QString> batchError =
+                co_await mergeCopy(cb::combine(opened.changesets, begin, end));
             if (!batchError) {
-                for (std::size_t i = begin; i < end; ++i) cb::collectTouchedNoteIds(opened.changesets[i], touched);
+                for (std::size_t i = begin; i < end; ++i)
+                    cb::collectTouchedNoteIds(opened.changesets[i], touched);
                 landed += int(end - begin);
                 applied += int(end - begin);
                 cursor = std::max(cursor, page.items[qsizetype(end - 1)].cursor);
@@ -180,7 +185,8 @@ QCoro::Task<int> SyncService::pull(bool includeOwn) {
             }
             // One of them is refused: merge them one by one to land everything before it.
             for (std::size_t i = begin; i < end; ++i) {
-                const std::optional<QString> error = co_await mergeCopy(cb::combine(opened.changesets, i, i + 1));
+                const std::optional<QString> error =
+                    co_await mergeCopy(cb::combine(opened.changesets, i, i + 1));
                 if (error) {
                     next.reset();
                     co_await landPage(touched, cursor, landed, includeOwn);
@@ -275,7 +281,8 @@ QCoro::Task<> SyncService::writeSnapshot() {
         QString nodeId;
         CrdtChangeset rows;
     };
-    FullRead full = co_await _database.run([](SqlCrdt& crdt) { return FullRead{crdt.nodeId(), crdt.getChangeset()}; });
+    FullRead full =
+        co_await _database.run([](SqlCrdt& crdt) { return FullRead{crdt.nodeId(), crdt.getChangeset()}; });
     if (recordCount(full.rows) == 0) co_return;
     const QString ciphertext = co_await SealedPayloads::sealSnapshotOffMain(syncKey(), std::move(full.rows));
     checkNotCancelled();

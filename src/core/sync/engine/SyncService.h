@@ -84,7 +84,6 @@ public:
     bool isCancelled() const { return _cancelled; }
 
 private:
-
     QCoro::Task<QString> readNodeId();
     const SecretBytes& syncKey();
     QCoro::Task<SyncPullPage> fetchPage(qint64 after, std::optional<QString> excludeDevice);

@@ -1,12 +1,12 @@
+#include "TestSupport.h"
 #include "core/sync/codec/ChangesetCodec.h"
 #include "core/sync/codec/Gzip.h"
+#include "core/sync/codec/InteropFixture.h"
 #include "core/sync/codec/SealedPayloads.h"
 #include "core/sync/crypto/CryptoErrors.h"
-#include "core/sync/crypto/SyncCrypto.h"
 #include "core/sync/crypto/CryptoTestSupport.h"
-#include "core/sync/codec/InteropFixture.h"
+#include "core/sync/crypto/SyncCrypto.h"
 #include "replication/HlcErrors.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ CrdtChangeset oneNotebook() {
 TEST(ChangesetCodec, WritesVersionFirstAndAnEmptyChangesetAsAnEmptyTableMap) {
     EXPECT_EQ(gzipDecompress(ChangesetCodec::encode({})), QByteArray(R"({"v":1,"tables":{}})"));
     EXPECT_EQ(ChangesetCodec::encode(oneNotebook()), SnapshotCodec::encode(oneNotebook()));
-    EXPECT_EQ(gzipDecompress(ChangesetCodec::encode(oneNotebook())).left(16), QByteArray(R"({"v":1,"tables":)"));
+    EXPECT_EQ(gzipDecompress(ChangesetCodec::encode(oneNotebook())).left(16),
+              QByteArray(R"({"v":1,"tables":)"));
 }
 
 TEST(ChangesetCodec, KeepsValueKindsAndParsesOnlyHlcBackIntoAClock) {
@@ -101,12 +102,14 @@ TEST(ChangesetCodec, RefusesEachBrokenLayer) {
     const std::vector<std::pair<const char*, std::function<void()>>> cases{
         {"truncated gzip", [&] { ChangesetCodec::decode(whole.left(whole.size() - 6)); }},
         {"not gzip", [&] { ChangesetCodec::decode("plain text"); }},
-        {"bad UTF-8", [&] { ChangesetCodec::decode(gzipCompress("{\"v\":1,\"tables\":{\"a\":[{\"x\":\"\xff\"}]}}")); }},
+        {"bad UTF-8",
+         [&] { ChangesetCodec::decode(gzipCompress("{\"v\":1,\"tables\":{\"a\":[{\"x\":\"\xff\"}]}}")); }},
         {"not JSON", [&] { ChangesetCodec::decode(gzipOf("{\"v\":1,")); }},
         {"array at the top", [&] { ChangesetCodec::decode(gzipOf("[]")); }},
         {"tables not an object", [&] { ChangesetCodec::decode(gzipOf(R"({"v":1,"tables":[]})")); }},
         {"rows not a list", [&] { ChangesetCodec::decode(gzipOf(R"({"v":1,"tables":{"notes":{}}})")); }},
-        {"bad clock", [&] { ChangesetCodec::decode(gzipOf(R"({"v":1,"tables":{"notes":[{"hlc":"soon"}]}})")); }},
+        {"bad clock",
+         [&] { ChangesetCodec::decode(gzipOf(R"({"v":1,"tables":{"notes":[{"hlc":"soon"}]}})")); }},
     };
     for (const auto& [name, decode] : cases) {
         SCOPED_TRACE(name);
@@ -116,12 +119,14 @@ TEST(ChangesetCodec, RefusesEachBrokenLayer) {
 
 TEST(SealedPayloads, OpenTheIndependentlySealedFixture) {
     const SecretBytes key = testing::secretFromHex(testing::interop::keyHex);
-    const CrdtChangeset opened = SealedPayloads::openSnapshot(key, QString::fromLatin1(testing::interop::sealedText));
+    const CrdtChangeset opened =
+        SealedPayloads::openSnapshot(key, QString::fromLatin1(testing::interop::sealedText));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].table, QStringLiteral("notebooks"));
     EXPECT_TRUE(opened[1].records.empty());
     const CrdtRecord& row = opened[0].records.at(0);
-    EXPECT_EQ(std::get<QString>(*row.find(QStringLiteral("name"))), QString::fromUtf8("Notes été \U0001F3B5"));
+    EXPECT_EQ(std::get<QString>(*row.find(QStringLiteral("name"))),
+              QString::fromUtf8("Notes été \U0001F3B5"));
     EXPECT_EQ(std::get<double>(*row.find(QStringLiteral("position"))), 1000.0);
     EXPECT_EQ(std::get<qint64>(*row.find(QStringLiteral("created_at"))), 5);
     EXPECT_EQ(std::get<Hlc>(*row.find(QStringLiteral("hlc"))), Hlc::parse(kClock));
@@ -146,14 +151,16 @@ TEST(SealedPayloads, APageStopsAtItsFirstBadItemAndKeepsThePrefix) {
     const OpenedPage wrongKey = SealedPayloads::openPage(countingKey(), {good, foreign, good});
     EXPECT_EQ(wrongKey.changesets.size(), 1u);
     ASSERT_TRUE(wrongKey.error);
-    EXPECT_TRUE(wrongKey.error->startsWith(QStringLiteral("CryptoAuthenticationError"))) << wrongKey.error->toStdString();
+    EXPECT_TRUE(wrongKey.error->startsWith(QStringLiteral("CryptoAuthenticationError")))
+        << wrongKey.error->toStdString();
 
     const OpenedPage tooShort = SealedPayloads::openPage(countingKey(), {shortBlob});
     ASSERT_TRUE(tooShort.error);
     EXPECT_TRUE(tooShort.error->contains(QStringLiteral("Less than minimum length (12 + 16)")))
         << tooShort.error->toStdString();
 
-    const OpenedPage notBase64 = SealedPayloads::openPage(countingKey(), {good, QStringLiteral("**not base64**")});
+    const OpenedPage notBase64 =
+        SealedPayloads::openPage(countingKey(), {good, QStringLiteral("**not base64**")});
     EXPECT_EQ(notBase64.changesets.size(), 1u);
     EXPECT_TRUE(notBase64.error && notBase64.error->startsWith(QStringLiteral("SealedTextError")));
 }

@@ -66,7 +66,8 @@ struct SyncDevice {
         return database->runBlocking([&](SqlCrdt& crdt) { return crdt.query(sql); });
     }
     int count(const QString& table) {
-        return int(rows(QStringLiteral("SELECT count(*) AS n FROM ") + table).at(0).integer(QStringLiteral("n")));
+        return int(
+            rows(QStringLiteral("SELECT count(*) AS n FROM ") + table).at(0).integer(QStringLiteral("n")));
     }
 
     TempFolder folder;
@@ -86,9 +87,9 @@ protected:
         SyncApi client(service.baseAddress());
         runTask(client.startEmailVerification(kEmail));
         token = runTask(client.registerAccount({kEmail, QStringLiteral("auth"), QStringLiteral(R"({"v":1})"),
-                                               QStringLiteral("dek"), QStringLiteral("dek-recovery"),
-                                               QStringLiteral("recovery-hash"),
-                                               QString::fromLatin1(AccountBook::emailCode)}))
+                                                QStringLiteral("dek"), QStringLiteral("dek-recovery"),
+                                                QStringLiteral("recovery-hash"),
+                                                QString::fromLatin1(AccountBook::emailCode)}))
                     .token;
     }
 

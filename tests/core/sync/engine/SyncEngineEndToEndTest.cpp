@@ -17,10 +17,9 @@ TEST_F(EndToEnd, ANoteTravelsAndItsDeletionComesBackAndASnapshotStartsAThirdDevi
     auto a = device(QStringLiteral("node-a"));
     auto b = device(QStringLiteral("node-b"));
     const QString notebook = runTask(a->repository.createNotebook(QStringLiteral("Field notes")));
-    const QString note = runTask(a->repository.createNote(notebook, std::nullopt, QStringLiteral("Heron count"),
-                                                          NoteStyle::outline,
-                                                          {NoteBlock{QString(), NoteBlockType::paragraph,
-                                                                     QStringLiteral("seven herons by the weir"), 0}}));
+    const QString note = runTask(a->repository.createNote(
+        notebook, std::nullopt, QStringLiteral("Heron count"), NoteStyle::outline,
+        {NoteBlock{QString(), NoteBlockType::paragraph, QStringLiteral("seven herons by the weir"), 0}}));
     EXPECT_EQ(runTask(a->engine.syncNow()), 0);
     ASSERT_TRUE(a->watermarks.pushedHlc);
 
@@ -35,8 +34,9 @@ TEST_F(EndToEnd, ANoteTravelsAndItsDeletionComesBackAndASnapshotStartsAThirdDevi
     runTask(a->engine.syncNow());
     EXPECT_FALSE(runTask(a->repository.getNote(note)));
     EXPECT_TRUE(runTask(a->repository.search(QStringLiteral("herons"))).isEmpty());
-    EXPECT_EQ(a->rows(QStringLiteral("SELECT is_deleted FROM notes WHERE id = '") + note + "'").at(0).integer(
-                  QStringLiteral("is_deleted")),
+    EXPECT_EQ(a->rows(QStringLiteral("SELECT is_deleted FROM notes WHERE id = '") + note + "'")
+                  .at(0)
+                  .integer(QStringLiteral("is_deleted")),
               1);
 
     // A snapshot of A's database starts C without reading the log.
@@ -45,11 +45,14 @@ TEST_F(EndToEnd, ANoteTravelsAndItsDeletionComesBackAndASnapshotStartsAThirdDevi
     log().setFloor(log().snapshots(kEmail).at(0).cursor);
     auto c = device(QStringLiteral("node-c"));
     runTask(c->engine.pull());
-    for (const QString& table : {QStringLiteral("notebooks"), QStringLiteral("notes"), QStringLiteral("note_blocks")}) {
+    for (const QString& table :
+         {QStringLiteral("notebooks"), QStringLiteral("notes"), QStringLiteral("note_blocks")}) {
         const QString all = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table);
         QStringList aRows, cRows;
-        for (const SqlRow& row : a->rows(all)) aRows << row.text(QStringLiteral("id")) + row.text(QStringLiteral("hlc"));
-        for (const SqlRow& row : c->rows(all)) cRows << row.text(QStringLiteral("id")) + row.text(QStringLiteral("hlc"));
+        for (const SqlRow& row : a->rows(all))
+            aRows << row.text(QStringLiteral("id")) + row.text(QStringLiteral("hlc"));
+        for (const SqlRow& row : c->rows(all))
+            cRows << row.text(QStringLiteral("id")) + row.text(QStringLiteral("hlc"));
         EXPECT_EQ(cRows, aRows) << table.toStdString();
     }
     EXPECT_EQ(c->watermarks.pulled, log().snapshots(kEmail).at(0).cursor);
@@ -86,14 +89,18 @@ TEST_F(EndToEnd, TextThatWasNotUtf8IsStillPushed) {
     auto a = device(QStringLiteral("node-a"));
     auto b = device(QStringLiteral("node-b"));
     a->database->runBlocking([](SqlCrdt& crdt) {
-        crdt.execute(QStringLiteral("INSERT INTO notebooks (id, name, position, created_at) "
-                                    "VALUES ('nb-raw', CAST(X'4E6F74FF6573' AS TEXT), 1000, 0)"));
+        crdt.execute(
+            QStringLiteral("INSERT INTO notebooks (id, name, position, created_at) "
+                           "VALUES ('nb-raw', CAST(X'4E6F74FF6573' AS TEXT), 1000, 0)"));
     });
     runTask(a->engine.push());
     ASSERT_EQ(log().items(kEmail).size(), 1);
     EXPECT_EQ(runTask(b->engine.pull()), 1);
-    EXPECT_EQ(b->rows(QStringLiteral("SELECT name FROM notebooks WHERE id = 'nb-raw'")).at(0).text(QStringLiteral("name")),
-              QString::fromUtf8("Not\xEF\xBF\xBD" "es"));
+    EXPECT_EQ(b->rows(QStringLiteral("SELECT name FROM notebooks WHERE id = 'nb-raw'"))
+                  .at(0)
+                  .text(QStringLiteral("name")),
+              QString::fromUtf8("Not\xEF\xBF\xBD"
+                                "es"));
 }
 
 TEST_F(EndToEnd, APullWithIncludeOwnFetchesOwnPushesAndRunsNoPageCallback) {

@@ -56,15 +56,14 @@ QString sealedItem(const SecretBytes& syncKey, int first, int records, Bad bad) 
     return SealedPayloads::sealChangeset(syncKey, notebooks(first, records));
 }
 
-
 struct PageLayout {
     const char* name;
     std::vector<int> records;  // per item, in log order
     int badItem;               // -1: none
     Bad bad;
-    int mergeBatches;          // merges that wrote
-    int applied;               // items merged before the pull ended
-    bool poisoned;             // the pull ends with poison at item `applied`
+    int mergeBatches;  // merges that wrote
+    int applied;       // items merged before the pull ended
+    bool poisoned;     // the pull ends with poison at item `applied`
 };
 
 class PullPages : public SyncEngineTest, public ::testing::WithParamInterface<PageLayout> {};
@@ -109,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageLayout{"FourHundredThreeHundredTwoHundred", {400, 300, 200}, -1, Bad::none, 2, 3, false},
         PageLayout{"LargeChangesetAlone", {1500, 100}, -1, Bad::none, 2, 2, false},
         PageLayout{"EmptyChangesetsCount", {0, 10, 0}, -1, Bad::none, 1, 3, false},
-        PageLayout{"SixOfTwoHundredBadFifth", {200, 200, 200, 200, 200, 200}, 4, Bad::unknownColumn, 2, 4, true},
+        PageLayout{
+            "SixOfTwoHundredBadFifth", {200, 200, 200, 200, 200, 200}, 4, Bad::unknownColumn, 2, 4, true},
         PageLayout{"ThirdUnopenablePrefetchDropped", {200, 200, 200, 200}, 2, Bad::unopenable, 1, 2, true},
         PageLayout{"UnknownTable", {10, 10, 10}, 1, Bad::unknownTable, 1, 1, true},
         PageLayout{"ClockTooFarAhead", {10, 10}, 1, Bad::clockAhead, 1, 1, true},
