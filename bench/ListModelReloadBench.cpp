@@ -10,6 +10,7 @@
 #include "core/data/notes/NoteRepository.h"
 #include "features/notes/models/NoteListModel.h"
 #include "features/notes/providers/OpenNoteStore.h"
+#include "support/AwaitTask.h"
 #include "ui/widgets/VellisListView.h"
 
 #include <QApplication>
@@ -28,18 +29,7 @@ using namespace vellis;
 constexpr int kNotes = 20'000;
 const QString kNotebook = QStringLiteral("nb");
 
-template <class T>
-T await(QCoro::Task<T>&& task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [&](QCoro::Task<T> inner) -> QCoro::Task<> {
-        result.emplace(co_await inner);
-        loop.quit();
-    };
-    auto running = runner(std::move(task));
-    if (!result) loop.exec();
-    return std::move(*result);
-}
+using vellis::bench::await;
 
 void fill(SqlCrdt& crdt) {
     crdt.transaction([](CrdtExecutor& tx) {
