@@ -1,26 +1,37 @@
 #pragma once
 
+#include "core/framework/RunDetached.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace vellis::testing {
 
-// Once a test is over, lets what it left queued on the event loop (a resumption, a zero timer, a
-// deferred delete) run to its end, as the program's own loop would: nothing half done bleeds into
-// the next test, and work that would finish is not reported as leaked. Work that waits on
-// something that never comes still is.
+// Once a test is over, lets what it left behind run to its end, as the program's own loop would:
+// what is queued (a resumption, a zero timer, a deferred delete) and every detached task still
+// running. Nothing half done bleeds into the next test, and work that would finish is not reported
+// as leaked. A task still running after five seconds waits for something that never comes; it is
+// left for LeakSanitizer to report.
 class SettleEventLoop : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
-        for (int round = 0; round < 10; ++round) {
+        // Wakes the loop now and then, so that a wait for more events always returns.
+        QTimer wake;
+        wake.start(20);
+        QElapsedTimer waited;
+        waited.start();
+        for (int round = 0; round < 10 || (detachedTasksRunning() > 0 && waited.elapsed() < 5000); ++round) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const auto wait = round < 10 ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | wait);
         }
     }
 };

@@ -49,3 +49,22 @@ TEST(RunDetached, AnEscapedExceptionBecomesOneUncaughtErrorLine) {
               "2025-01-31T09:15:02.010000Z error.uncaught UploadFailed: server said no\n");
     EXPECT_FALSE(reachedEnd);
 }
+
+TEST(RunDetached, ATaskCountsAsRunningUntilItEndsWhetherItThrowsOrNot) {
+    TempFolder folder;
+    ManualClock clock;
+    EventLog log(clock);
+    runTask(log.init(folder.path()));
+    const int before = detachedTasksRunning();
+
+    bool reachedEnd = false;
+    runDetached(failLater(clock, reachedEnd), log);
+    runDetached(vellis::testing::suspendFor(5), log);  // waits on a real timer
+    runDetached(failNow(), log);
+    EXPECT_EQ(detachedTasksRunning(), before + 2);
+
+    clock.advance(10);
+    EXPECT_EQ(detachedTasksRunning(), before + 1);
+    runTask(vellis::testing::suspendFor(20));
+    EXPECT_EQ(detachedTasksRunning(), before);
+}
