@@ -6,6 +6,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcon.h"
 #include "ui/theme/VellisIcons.h"
+#include "ui/widgets/BannerProgressBar.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,12 +17,7 @@
 namespace vellis {
 namespace {
 
-constexpr double barHeight = 3;
-constexpr double barRadius = 2;
-constexpr double barGap = 8;
 constexpr double closeSize = 16;
-constexpr double sweepFraction = 0.3;  // width of the running segment of a bar without a value
-constexpr int sweepMs = 1200;
 
 using Kind = ModelDownloadBannerModel::Kind;
 using Bar = ModelDownloadBannerModel::Bar;
@@ -29,12 +25,7 @@ using Bar = ModelDownloadBannerModel::Bar;
 }  // namespace
 
 ModelDownloadBanner::ModelDownloadBanner(std::shared_ptr<ModelDownloadController> controller, QWidget* parent)
-    : QWidget(parent), _controller(std::move(controller)), _sweep(new QVariantAnimation(this)) {
-    _sweep->setStartValue(0.0);
-    _sweep->setEndValue(1.0);
-    _sweep->setDuration(sweepMs);
-    _sweep->setLoopCount(-1);
-    connect(_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    : QWidget(parent), _controller(std::move(controller)), _sweep(banner_bar::makeSweep(this)) {
     connect(_controller.get(), &StateNotifier::changed, this, &ModelDownloadBanner::refresh);
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         updateGeometry();
@@ -59,8 +50,8 @@ QSize ModelDownloadBanner::sizeHint() const {
     const VellisSpacing spacing = space(this);
     const double scale = Theme::instance().textScale();
     double height = type(this).ui.lineSpacing(scale) + 2 * spacing.md;
-    if (_model.bar != Bar::none) height += barGap + barHeight;
-    if (!_model.queuedLine.isEmpty()) height += barGap + type(this).mono.lineSpacing(scale);
+    if (_model.bar != Bar::none) height += banner_bar::gap + banner_bar::height;
+    if (!_model.queuedLine.isEmpty()) height += banner_bar::gap + type(this).mono.lineSpacing(scale);
     return {200, static_cast<int>(std::ceil(height))};
 }
 
@@ -141,28 +132,15 @@ void ModelDownloadBanner::paintEvent(QPaintEvent*) {
     painter.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
 
     if (_model.bar == Bar::none) return;
-    const QRectF track(content.left(), row.bottom() + barGap, content.width(), barHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette.hairline);
-    painter.drawRoundedRect(track, barRadius, barRadius);
-    QRectF fill = track;
-    if (_model.bar == Bar::determinate) {
-        fill.setWidth(track.width() * _model.progress);
-    } else {
-        const double width = track.width() * sweepFraction;
-        const double t = _sweep->currentValue().toDouble();
-        fill = QRectF(track.left() - width + (track.width() + width) * t, track.top(), width, barHeight)
-                   .intersected(track);
-    }
-    if (fill.width() > 0) {
-        painter.setBrush(palette.accent);
-        painter.drawRoundedRect(fill, barRadius, barRadius);
-    }
+    const QRectF track(content.left(), row.bottom() + banner_bar::gap, content.width(), banner_bar::height);
+    banner_bar::paint(painter, track, palette,
+                      _model.bar == Bar::determinate ? std::optional<double>(_model.progress) : std::nullopt,
+                      *_sweep);
 
     if (_model.queuedLine.isEmpty()) return;
     painter.setFont(styles.mono.font(scale));
     painter.setPen(palette.muted);
-    const QRectF queued(content.left(), track.bottom() + barGap, content.width(),
+    const QRectF queued(content.left(), track.bottom() + banner_bar::gap, content.width(),
                         styles.mono.lineSpacing(scale));
     painter.drawText(queued, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, _model.queuedLine);
 }

@@ -1,30 +1,17 @@
 #include "features/notes/providers/FolderImportBanner.h"
 
-#include "ui/theme/Theme.h"
 #include "features/notes/providers/FolderImportController.h"
+#include "ui/theme/Theme.h"
+#include "ui/widgets/BannerProgressBar.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
 namespace vellis {
-namespace {
-
-constexpr double barHeight = 3;
-constexpr double barRadius = 2;
-constexpr double barGap = 8;
-constexpr double sweepFraction = 0.3;  // width of the running segment of an indeterminate bar
-constexpr int sweepMs = 1200;
-
-}  // namespace
 
 FolderImportBanner::FolderImportBanner(std::shared_ptr<FolderImportController> controller, QWidget* parent)
-    : QWidget(parent), _controller(std::move(controller)), _sweep(new QVariantAnimation(this)) {
-    _sweep->setStartValue(0.0);
-    _sweep->setEndValue(1.0);
-    _sweep->setDuration(sweepMs);
-    _sweep->setLoopCount(-1);
-    connect(_sweep, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    : QWidget(parent), _controller(std::move(controller)), _sweep(banner_bar::makeSweep(this)) {
     connect(_controller.get(), &StateNotifier::changed, this, &FolderImportBanner::refresh);
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         updateGeometry();
@@ -49,7 +36,7 @@ QSize FolderImportBanner::sizeHint() const {
     const VellisSpacing spacing = space(this);
     const double scale = Theme::instance().textScale();
     double height = type(this).ui.lineSpacing(scale) + 2 * spacing.md;
-    if (_model.bar != FolderImportBannerModel::Bar::none) height += barGap + barHeight;
+    if (_model.bar != FolderImportBannerModel::Bar::none) height += banner_bar::gap + banner_bar::height;
     return {200, static_cast<int>(std::ceil(height))};
 }
 
@@ -84,22 +71,12 @@ void FolderImportBanner::paintEvent(QPaintEvent*) {
     painter.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
 
     if (_model.bar == FolderImportBannerModel::Bar::none) return;
-    const QRectF track(content.left(), row.bottom() + barGap, content.width(), barHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette.hairline);
-    painter.drawRoundedRect(track, barRadius, barRadius);
-    QRectF fill = track;
-    if (_model.bar == FolderImportBannerModel::Bar::determinate) {
-        fill.setWidth(track.width() * _model.progress);
-    } else {
-        const double width = track.width() * sweepFraction;
-        const double t = _sweep->currentValue().toDouble();
-        fill = QRectF(track.left() - width + (track.width() + width) * t, track.top(), width, barHeight)
-                   .intersected(track);
-    }
-    if (fill.width() <= 0) return;
-    painter.setBrush(palette.accent);
-    painter.drawRoundedRect(fill, barRadius, barRadius);
+    const QRectF track(content.left(), row.bottom() + banner_bar::gap, content.width(), banner_bar::height);
+    banner_bar::paint(painter, track, palette,
+                      _model.bar == FolderImportBannerModel::Bar::determinate
+                          ? std::optional<double>(_model.progress)
+                          : std::nullopt,
+                      *_sweep);
 }
 
 }  // namespace vellis
