@@ -7,10 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/fetch-fonts.sh
 bash scripts/fetch-model-libraries.sh
+# The build passes the cache folder and its path settings to every compile (CMakeLists.txt).
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vellis-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
-# Paths relative to the checkout, so clones and worktrees share cache hits.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 dir="${VELLIS_BUILD_DIR:-build}"
 read -r -a configure_args <<<"${VELLIS_CONFIGURE_ARGS:-}"
 # A build folder configured with another compiler is made afresh. The project picks clang 19 itself
