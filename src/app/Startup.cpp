@@ -144,6 +144,7 @@ void installErrorHooks(EventLog& log) {
 }
 
 QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELLIS_VERSION));
     EventLog& log = *services.log;
     TimerFactory& timers = *services.timers;
     installErrorHooks(log);

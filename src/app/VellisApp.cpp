@@ -11,6 +11,7 @@
 #include "features/capture/bridges/RecordingService.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisShell.h"
+#include "features/shell/update/UpdateNudgeController.h"
 #include "router/AppRouterProvider.h"
 #include "router/NavigatorView.h"
 #include "router/RootNavigatorKey.h"
@@ -163,7 +164,7 @@ void VellisApp::showEvent(QShowEvent* event) {
 
 void VellisApp::afterFirstFrame() {
     _container.read(autoUpdateControllerProvider)->launchStep();
-    _container.read(updateNudgeControllerProvider)->checkOnLaunch();
+    runDetached(_container.read(updateNudgeControllerProvider)->checkOnLaunch());
 }
 
 }  // namespace vellis

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for entries of other subsystems that the root view and the menu bar use: the
-// updaters (update check) and the add sheet (notes interface).
+// add sheet (notes interface). The dormant updater is this platform's real one.
 // Each is replaced by the real entry of the same name. The folder import is the note store's own.
 
 #include "core/framework/Provider.h"
@@ -20,12 +20,6 @@ public:
     virtual void launchStep() {}
 };
 
-class UpdateNudgeController {
-public:
-    virtual ~UpdateNudgeController() = default;
-    virtual void checkOnLaunch() {}
-};
-
 // The sheet that adds a note, notebook or import; opened with no notebook and no folder.
 class AddSheet {
 public:
@@ -35,8 +29,6 @@ public:
 
 inline const Provider<AutoUpdateController> autoUpdateControllerProvider{
     "autoUpdateController", [](Ref&) { return std::make_shared<AutoUpdateController>(); }};
-inline const Provider<UpdateNudgeController> updateNudgeControllerProvider{
-    "updateNudgeController", [](Ref&) { return std::make_shared<UpdateNudgeController>(); }};
 inline const Provider<AddSheet> addSheetProvider{"addSheet",
                                                  [](Ref&) { return std::make_shared<AddSheet>(); }};
 

@@ -9,6 +9,7 @@
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisNavRail.h"
+#include "features/shell/update/UpdateNudgeController.h"
 #include "router/AppRouterProvider.h"
 #include "ui/theme/Theme.h"
 
@@ -80,6 +81,11 @@ VellisShell::VellisShell(ProviderContainer& container, QWidget* listPage, QWidge
     connect(container.read(captureInPaneProvider).get(), &StateNotifier::changed, this,
             &VellisShell::clearInPaneCaptureWhenNarrow);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    // The pip stays while an offered build was already announced on an earlier launch.
+    const auto nudge = container.read(updateNudgeControllerProvider);
+    const auto showPip = [rail = _rail, nudge = nudge.get()] { rail->setShowsUpdatePip(nudge->state().showHint); };
+    connect(nudge.get(), &StateNotifier::changed, _rail, showPip);
+    showPip();
     qApp->installEventFilter(this);
     pageChanged();
     layoutPanes();

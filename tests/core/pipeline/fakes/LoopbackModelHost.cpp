@@ -45,6 +45,11 @@ LoopbackModelHost::LoopbackModelHost() {
                   [this](const QString& name, const QHttpServerRequest&, QHttpServerResponder&& responder) {
                       respond(name, responder.socket());
                   });
+    // The release feed of one platform, served under its whole path.
+    _server.route("/releases/<arg>/latest.json",
+                  [this](const QString& platform, const QHttpServerRequest&, QHttpServerResponder&& responder) {
+                      respond(QStringLiteral("releases/%1/latest.json").arg(platform), responder.socket());
+                  });
     _port = _server.listen(QHostAddress::LocalHost, 0);
 }
 
