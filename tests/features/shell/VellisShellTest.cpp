@@ -1,5 +1,6 @@
 #include "features/shell/VellisShell.h"
 
+#include "../../core/pipeline/fakes/LoopbackModelHost.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "features/notes/EmbeddedEditor.h"
@@ -7,6 +8,7 @@
 #include "features/shell/NoteReadingHost.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisNavRail.h"
+#include "features/shell/update/UpdateNudgeController.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -302,6 +304,29 @@ TEST_F(VellisShellTest, ComposeEditorSaveSelectsTheNewNoteAndCancelRestores) {
     EXPECT_EQ(lastRequest.noteId, QString("new"));
     lastRequest.onSaved(std::nullopt);
     EXPECT_EQ(host->shown(), ReadingPaneContent(NotePaneContent{"new", PaneMode::read}));
+}
+
+// The rail's pip follows the nudge: on while a build announced on an earlier launch is still
+// offered, off once a recheck finds none.
+TEST_F(VellisShellTest, TheRailShowsThePipWhileAnAnnouncedBuildIsOffered) {
+    testing::LoopbackModelHost host;
+    host.serve("releases/linux/latest.json", {200, R"({"build": 58, "version": "1.4"})"});
+    testing::TempFolder folder;
+    auto preferences = std::make_shared<PreferencesStore>(folder.file("preferences.ini"));
+    setLastOfferedUpdateBuild(*preferences, 58);
+    auto nudge = std::make_shared<UpdateNudgeController>(
+        std::make_shared<UpdateService>(releaseFeedUrl(host.host().baseUrl()), 57), preferences,
+        UpdateNudgeSeams{websiteRerouteInstall, [](const UpdateResult&) {}});
+    shell.reset();
+    container.overrideWith(updateNudgeControllerProvider, nudge);
+    shell = std::make_unique<VellisShell>(container, new QScrollArea);
+    EXPECT_FALSE(shell->rail()->showsUpdatePip());
+
+    testing::runTask(nudge->checkOnLaunch());
+    EXPECT_TRUE(shell->rail()->showsUpdatePip());
+    host.serve("releases/linux/latest.json", {200, R"({"build": 57})"});
+    testing::runTask(nudge->recheck());
+    EXPECT_FALSE(shell->rail()->showsUpdatePip());
 }
 
 }  // namespace
