@@ -107,6 +107,17 @@ TEST_F(UpdateCheckTest, ANewBuildIsAnnouncedOnceThenOnlyThePipShows) {
     EXPECT_EQ(storedRaw("update_offered_build").toLongLong(), 59);
 }
 
+// A preference that cannot be read counts as no build announced: the toast shows again.
+TEST_F(UpdateCheckTest, AnUnreadableOfferedBuildAnnouncesAgain) {
+    serveFeed(200, R"({"build": 58, "version": "1.4"})");
+    storeRaw("update_offered_build", 58);
+    preferences->failReads = true;
+    auto nudge = launch();
+    testing::runTask(nudge->checkOnLaunch());
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_FALSE(nudge->state().showHint);
+}
+
 TEST_F(UpdateCheckTest, ARecheckNeverTurnsThePipOnAndAnEqualBuildShowsNothing) {
     serveFeed(200, R"({"build": 58, "version": "1.4"})");
     storeRaw("update_offered_build", 58);
