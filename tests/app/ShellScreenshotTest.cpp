@@ -1,5 +1,6 @@
 #include "app/VellisApp.h"
 
+#include "QuietUpdateNudge.h"
 #include "app/AppNavigation.h"
 #include "app/RootOverlays.h"
 
@@ -31,6 +32,7 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
         for (const int width : {1400, 700}) {
             ProviderContainer container;
             container.overrideWith(rootOverlaysProvider, standInOverlays());  // no boot splash over the shell
+            container.overrideWith(updateNudgeControllerProvider, testing::quietUpdateNudge());
             installAppNavigation(container);
             VellisApp app(container);
             app.resize(width, 900);

@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "QuietUpdateNudge.h"
 #include "TestSupport.h"
 #include "app/Startup.h"
 #include "app/VellisApp.h"
@@ -165,6 +166,7 @@ struct SplashFixture {
                                    }));
         installNoteStoreLayers(container, clock);
         window.resize(800, 600);
+        container.overrideWith(updateNudgeControllerProvider, vellis::testing::quietUpdateNudge());
         app = new VellisApp(container, &window);
         splash = window.findChild<BootSplash*>();
     }

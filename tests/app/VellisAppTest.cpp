@@ -1,5 +1,6 @@
 #include "app/VellisApp.h"
 
+#include "QuietUpdateNudge.h"
 #include "ScopedChannelHost.h"
 #include "TestSupport.h"
 #include "app/AppNavigation.h"
@@ -101,6 +102,7 @@ protected:
         container.overrideWith(toastPresenterProvider, toasts);
         container.overrideWith(addSheetProvider, std::shared_ptr<AddSheet>(addSheet));
         container.overrideWith(rootOverlaysProvider, standInOverlays());
+        container.overrideWith(updateNudgeControllerProvider, testing::quietUpdateNudge());
         installAppNavigation(container);
     }
 

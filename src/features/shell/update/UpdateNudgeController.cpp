@@ -60,7 +60,9 @@ QCoro::Task<> UpdateNudgeController::checkOnLaunch() {
     QPointer<UpdateNudgeController> self(this);
     const bool reroute = co_await _seams.reroute();
     if (!self || !reroute) co_return;
-    const UpdateResult result = co_await _service->check();
+    // The service outlives this controller while its request runs.
+    const std::shared_ptr<UpdateService> service = _service;
+    const UpdateResult result = co_await service->check();
     if (!self) co_return;
     if (result.state != UpdateState::available) {
         setState({result, false});
@@ -80,7 +82,9 @@ QCoro::Task<> UpdateNudgeController::recheck() {
     QPointer<UpdateNudgeController> self(this);
     const bool reroute = co_await _seams.reroute();
     if (!self || !reroute) co_return;
-    const UpdateResult result = co_await _service->check();
+    // The service outlives this controller while its request runs.
+    const std::shared_ptr<UpdateService> service = _service;
+    const UpdateResult result = co_await service->check();
     if (!self) co_return;
     setState({result, state().showHint && result.state == UpdateState::available});
 }

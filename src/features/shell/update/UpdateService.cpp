@@ -76,6 +76,7 @@ UpdateService::UpdateService(QUrl feedUrl, qint64 localBuild, TimerFactory& time
     : _feedUrl(std::move(feedUrl)), _localBuild(localBuild), _timers(timers), _log(log) {}
 
 QCoro::Task<UpdateResult> UpdateService::check() {
+    const auto self = shared_from_this();
     std::optional<QString> failure;
     try {
         const QJsonObject feed = co_await fetchFeed();

@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace vellis {
 
 // The release feed is not the JSON object it should be, or a field has the wrong type.
@@ -28,8 +30,9 @@ UpdateResult updateResultFromManifest(const QJsonObject& feed, qint64 localBuild
 // The feed of this platform's releases on the release host: "/releases/<platform>/latest.json".
 QUrl releaseFeedUrl(const QUrl& hostBase);
 
-// Asks the release feed whether a newer build exists.
-class UpdateService {
+// Asks the release feed whether a newer build exists. Owned by a shared pointer: a running check
+// keeps its service alive.
+class UpdateService : public std::enable_shared_from_this<UpdateService> {
 public:
     static constexpr int requestLimitMs = 10'000;
 

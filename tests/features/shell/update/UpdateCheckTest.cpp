@@ -170,5 +170,20 @@ TEST_F(UpdateCheckTest, AStalledServerFailsWhenTenSecondsHavePassed) {
     host.releaseHeld();
 }
 
+// The app may close while the launch check waits for the host: the check then ends on its own
+// without touching what was freed.
+TEST_F(UpdateCheckTest, ACheckOutlivesTheControllerThatStartedIt) {
+    serveFeed(200, R"({"build": 58, "version": "1.4"})", 3);
+    auto nudge = launch();
+    auto running = nudge->checkOnLaunch();
+    waitUntil([&] { return host.requests().size() == 1; });
+    nudge.reset();
+    clock.advance(UpdateService::requestLimitMs);
+    waitUntil([&] { return running.isReady(); });
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(logged("update.check-failed").size(), 1);
+    host.releaseHeld();
+}
+
 }  // namespace
 }  // namespace vellis
