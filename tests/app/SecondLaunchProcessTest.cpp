@@ -66,6 +66,12 @@ public:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _root.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), _root.filePath(QStringLiteral("cache")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtimeDir);
+        // Nothing leaves the machine: every outside request (the launch's update check) goes to a
+        // proxy on a closed loopback port and fails at once.
+        for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy"})
+            environment.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:9"));
+        for (const char* name : {"no_proxy", "NO_PROXY"})
+            environment.insert(QString::fromLatin1(name), QStringLiteral("localhost,127.0.0.1"));
         return environment;
     }
 
