@@ -83,7 +83,9 @@ VellisShell::VellisShell(ProviderContainer& container, QWidget* listPage, QWidge
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     // The pip stays while an offered build was already announced on an earlier launch.
     const auto nudge = container.read(updateNudgeControllerProvider);
-    const auto showPip = [rail = _rail, nudge = nudge.get()] { rail->setShowsUpdatePip(nudge->state().showHint); };
+    const auto showPip = [rail = _rail, nudge = nudge.get()] {
+        rail->setShowsUpdatePip(nudge->state().showHint);
+    };
     connect(nudge.get(), &StateNotifier::changed, _rail, showPip);
     showPip();
     qApp->installEventFilter(this);

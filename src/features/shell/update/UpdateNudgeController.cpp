@@ -46,14 +46,14 @@ QUrl websiteDownloadUrl() {
 void showWebsiteUpdateToast(const UpdateResult& result) {
     const QString message = result.version ? QStringLiteral("Vellis %1 is available.").arg(*result.version)
                                            : QStringLiteral("A newer version of Vellis is available.");
-    showVellisToast(message,
-                    ToastAction{QStringLiteral("Download"), [] { QDesktopServices::openUrl(websiteDownloadUrl()); }},
-                    announceMs);
+    showVellisToast(
+        message,
+        ToastAction{QStringLiteral("Download"), [] { QDesktopServices::openUrl(websiteDownloadUrl()); }},
+        announceMs);
 }
 
 UpdateNudgeController::UpdateNudgeController(std::shared_ptr<UpdateService> service,
-                                             std::shared_ptr<PreferencesStore> store,
-                                             UpdateNudgeSeams seams)
+                                             std::shared_ptr<PreferencesStore> store, UpdateNudgeSeams seams)
     : _service(std::move(service)), _store(std::move(store)), _seams(std::move(seams)) {}
 
 QCoro::Task<> UpdateNudgeController::checkOnLaunch() {
@@ -89,10 +89,11 @@ QCoro::Task<> UpdateNudgeController::recheck() {
     setState({result, state().showHint && result.state == UpdateState::available});
 }
 
-const Provider<UpdateService> updateServiceProvider{"updateService", [](Ref&) {
-    return std::make_shared<UpdateService>(releaseFeedUrl(ModelHost::builtIn().baseUrl()),
-                                           normalizedBuildOf(QStringLiteral(VELLIS_CLIENT_BUILD)));
-}};
+const Provider<UpdateService> updateServiceProvider{
+    "updateService", [](Ref&) {
+        return std::make_shared<UpdateService>(releaseFeedUrl(ModelHost::builtIn().baseUrl()),
+                                               normalizedBuildOf(QStringLiteral(VELLIS_CLIENT_BUILD)));
+    }};
 
 const Provider<UpdateNudgeController> updateNudgeControllerProvider{
     "updateNudgeController", [](Ref& ref) {

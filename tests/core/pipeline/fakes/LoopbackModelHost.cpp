@@ -46,10 +46,10 @@ LoopbackModelHost::LoopbackModelHost() {
                       respond(name, responder.socket());
                   });
     // The release feed of one platform, served under its whole path.
-    _server.route("/releases/<arg>/latest.json",
-                  [this](const QString& platform, const QHttpServerRequest&, QHttpServerResponder&& responder) {
-                      respond(QStringLiteral("releases/%1/latest.json").arg(platform), responder.socket());
-                  });
+    _server.route("/releases/<arg>/latest.json", [this](const QString& platform, const QHttpServerRequest&,
+                                                        QHttpServerResponder&& responder) {
+        respond(QStringLiteral("releases/%1/latest.json").arg(platform), responder.socket());
+    });
     _port = _server.listen(QHostAddress::LocalHost, 0);
 }
 

@@ -31,8 +31,8 @@ private:
 };
 
 // A model host on 127.0.0.1 that serves files under "/models/" (and the release feeds
-// "/releases/<platform>/latest.json", named by that path without its first slash) exactly as told: status, with or
-// without a length, and optionally holding back the rest of a body until released.
+// "/releases/<platform>/latest.json", named by that path without its first slash) exactly as told: status,
+// with or without a length, and optionally holding back the rest of a body until released.
 class LoopbackModelHost {
 public:
     struct File {

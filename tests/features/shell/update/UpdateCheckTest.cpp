@@ -33,12 +33,14 @@ TEST(UpdateManifestTest, TheFeedsBuildDecidesAgainstTheLocalOne) {
         {R"({"version": "1.4"})", {UpdateState::upToDate, v}},
         {R"({"build": null, "version": null, "url": null})", {UpdateState::upToDate}},
     };
-    for (const Case& c : cases) EXPECT_TRUE(updateResultFromManifest(feedOf(c.feed), 57) == c.expected) << c.feed;
+    for (const Case& c : cases)
+        EXPECT_TRUE(updateResultFromManifest(feedOf(c.feed), 57) == c.expected) << c.feed;
 }
 
 TEST(UpdateManifestTest, AFieldOfTheWrongTypeIsAFormatError) {
-    for (const char* feed : {R"({"build": "58"})", R"({"build": 58, "version": 14})", R"({"build": 58, "url": []})",
-                             R"({"build": 1e19})", R"({"build": -1e300})", R"({"build": true})"})
+    for (const char* feed :
+         {R"({"build": "58"})", R"({"build": 58, "version": 14})", R"({"build": 58, "url": []})",
+          R"({"build": 1e19})", R"({"build": -1e300})", R"({"build": true})"})
         EXPECT_THROW(updateResultFromManifest(feedOf(feed), 57), UpdateFeedFormatException) << feed;
 }
 

@@ -38,8 +38,9 @@ protected:
 
 QString screenshotFolder() {
     const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-                                     : fromEnvironment;
+    return fromEnvironment.isEmpty()
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
+               : fromEnvironment;
 }
 
 TEST(UpdateScreenshotTest, TheAnnouncementToastAndTheRailsPip) {
