@@ -84,6 +84,42 @@ const QStringList kCreateListIndexes = {
     listedIndex("idx_notes_notebook_by_position", "notebook_id, pinned, position"),
 };
 
+// Live notes that are not in the trash themselves, counted per notebook and folder ('' for none)
+// as notes change, so a count costs the number of groups rather than the number of notes. Kept on
+// this device only: it holds nothing a replica does not derive from its own notes.
+const QString kLiveNew = QStringLiteral("new.is_deleted = 0 AND new.deleted_at IS NULL");
+const QString kLiveOld = QStringLiteral("old.is_deleted = 0 AND old.deleted_at IS NULL");
+const QString kCountNew = QStringLiteral(
+                              "INSERT INTO note_group_counts (notebook_id, folder_id, notes) "
+                              "SELECT new.notebook_id, IFNULL(new.folder_id, ''), 1 WHERE %1 "
+                              "ON CONFLICT (notebook_id, folder_id) DO UPDATE SET notes = notes + 1;")
+                              .arg(kLiveNew);
+const QString kUncountOld =
+    QStringLiteral(
+        "UPDATE note_group_counts SET notes = notes - 1 "
+        "WHERE %1 AND notebook_id = old.notebook_id AND folder_id = IFNULL(old.folder_id, ''); "
+        "DELETE FROM note_group_counts "
+        "WHERE notebook_id = old.notebook_id AND folder_id = IFNULL(old.folder_id, '') AND notes <= 0;")
+        .arg(kLiveOld);
+
+const QStringList kCreateNoteGroupCounts = {
+    QStringLiteral("CREATE TABLE note_group_counts (notebook_id TEXT NOT NULL, folder_id TEXT NOT NULL, "
+                   "notes INTEGER NOT NULL, PRIMARY KEY (notebook_id, folder_id)) WITHOUT ROWID"),
+    QStringLiteral("CREATE TRIGGER note_group_counts_insert AFTER INSERT ON notes BEGIN %1 END")
+        .arg(kCountNew),
+    QStringLiteral("CREATE TRIGGER note_group_counts_delete AFTER DELETE ON notes BEGIN %1 END")
+        .arg(kUncountOld),
+    // Only a change of group or of being listed moves a count; most updates change neither.
+    QStringLiteral(
+        "CREATE TRIGGER note_group_counts_update AFTER UPDATE OF notebook_id, folder_id, is_deleted, "
+        "deleted_at ON notes WHEN old.notebook_id IS NOT new.notebook_id OR old.folder_id IS NOT "
+        "new.folder_id OR (%1) IS NOT (%2) BEGIN %3 %4 END")
+        .arg(kLiveOld, kLiveNew, kUncountOld, kCountNew),
+    QStringLiteral("INSERT INTO note_group_counts (notebook_id, folder_id, notes) "
+                   "SELECT notebook_id, IFNULL(folder_id, ''), COUNT(*) FROM notes "
+                   "WHERE is_deleted = 0 AND deleted_at IS NULL GROUP BY 1, 2"),
+};
+
 const QStringList kRebuildNotesFts = {
     QStringLiteral("DELETE FROM notes_fts"),
     QStringLiteral("INSERT INTO notes_fts (rowid, note_id, title, body) "
@@ -139,6 +175,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {14, [](sqlite3* db) { executeAll(db, kCreateIndexes); }},
         {15, [](sqlite3* db) { executeAll(db, kRebuildNotesFts); }},
         {16, [](sqlite3* db) { executeAll(db, kCreateListIndexes); }},
+        {17, [](sqlite3* db) { executeAll(db, kCreateNoteGroupCounts); }},
     };
     return steps;
 }
@@ -195,6 +232,7 @@ void NoteSchema::create(sqlite3* db) {
     execute(db, kCreateNotesFts);
     executeAll(db, kCreateIndexes);
     executeAll(db, kCreateListIndexes);
+    executeAll(db, kCreateNoteGroupCounts);
 }
 
 void NoteSchema::upgrade(sqlite3* db, int oldVersion) {

@@ -119,12 +119,9 @@ QString inListedNotebookOf(const QString& row) {
         .arg(row);
 }
 
-// Live notes counted per notebook and folder straight from the index of listed notes; visibility
-// is then decided once per group instead of once per note. The LIMIT keeps SQLite from pushing
-// those conditions down into the grouping, where they would be tested per note again.
-const QString kListedGroups = QStringLiteral(
-    "(SELECT notes.notebook_id AS notebook_id, notes.folder_id AS folder_id, COUNT(*) AS notes FROM notes "
-    "WHERE %1 GROUP BY notes.notebook_id, notes.folder_id LIMIT -1) AS listed");
+// The counts of listed notes kept per notebook and folder as notes change (folder '' for none),
+// so visibility is decided once per group and a count never reads a note.
+const QString kListedGroups = QStringLiteral("note_group_counts AS listed");
 
 }  // namespace
 
@@ -135,14 +132,14 @@ const QString kVisible =
     kInLiveFolder + QStringLiteral(" AND ") + inListedNotebookOf(QStringLiteral("notes"));
 
 const QString kVisibleNoteCount = QStringLiteral("SELECT COALESCE(SUM(listed.notes), 0) AS count FROM ") +
-                                  kListedGroups.arg(kLiveNotTrashed) + QStringLiteral(" WHERE ") +
+                                  kListedGroups + QStringLiteral(" WHERE ") +
                                   inLiveFolderOf(QStringLiteral("listed")) + QStringLiteral(" AND ") +
                                   inListedNotebookOf(QStringLiteral("listed"));
 
-const QString kNotebookNoteCount =
-    QStringLiteral("(SELECT COALESCE(SUM(listed.notes), 0) FROM ") +
-    kListedGroups.arg(kLiveNotTrashed + QStringLiteral(" AND notes.notebook_id = notebooks.id")) +
-    QStringLiteral(" WHERE ") + inLiveFolderOf(QStringLiteral("listed")) + QLatin1Char(')');
+const QString kNotebookNoteCount = QStringLiteral("(SELECT COALESCE(SUM(listed.notes), 0) FROM ") +
+                                   kListedGroups +
+                                   QStringLiteral(" WHERE listed.notebook_id = notebooks.id AND ") +
+                                   inLiveFolderOf(QStringLiteral("listed")) + QLatin1Char(')');
 
 QString orderByTerm(NoteSort sort, bool ascending, const SortKeys& keys) {
     QString key;

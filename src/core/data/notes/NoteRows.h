@@ -32,10 +32,11 @@ extern const QString kInLiveFolder;
 // A visible note: kInLiveFolder, and its notebook is not in the trash.
 extern const QString kVisible;
 
-// The count of visible notes, as column "count". Read from an index alone.
+// The count of visible notes, as column "count". Read from the counts kept per notebook and
+// folder, never from a note.
 extern const QString kVisibleNoteCount;
 // For "SELECT … FROM notebooks": the count of the notebook's notes in kInLiveFolder, as a scalar
-// subquery. Read from an index alone.
+// subquery. Read from the kept counts too.
 extern const QString kNotebookNoteCount;
 
 // The key expressions a list sorts by, one per sort.

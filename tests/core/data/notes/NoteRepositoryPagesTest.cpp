@@ -117,24 +117,32 @@ TEST_F(NoteRepositoryPagesTest, AWindowAnywhereMatchesTheWholeList) {
     }
 }
 
-// The counts beside the lists never read a note row, so they cost what their index costs.
-TEST_F(NoteRepositoryPagesTest, CountsAreReadFromAnIndexAlone) {
+// The counts beside the lists never read a note, so they cost what the number of notebooks and
+// folders costs, and they agree with the lists.
+TEST_F(NoteRepositoryPagesTest, CountsReadTheKeptCountsAndMatchTheLists) {
     for (const QString& count :
          {noterows::kVisibleNoteCount,
           QStringLiteral("SELECT id, %1 AS n FROM notebooks").arg(noterows::kNotebookNoteCount)}) {
         SCOPED_TRACE(count.toStdString());
-        bool readsNotes = false;
+        bool readsCounts = false;
         for (const SqlRow& step : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + count)) {
             const QString detail = step.text(QStringLiteral("detail"));
-            if (!detail.contains(QStringLiteral(" notes "))) continue;
-            readsNotes = true;
-            EXPECT_TRUE(detail.contains(QStringLiteral("COVERING INDEX idx_notes_listed")))
-                << detail.toStdString();
+            EXPECT_FALSE(detail.contains(QStringLiteral(" notes "))) << detail.toStdString();
+            readsCounts = readsCounts || detail.contains(QStringLiteral(" listed"));
         }
-        EXPECT_TRUE(readsNotes);
+        EXPECT_TRUE(readsCounts);
     }
     EXPECT_EQ(runTask(repository.getAllNotesCount()),
               int(wholeOrder(noterows::kVisible, {}, NoteSort::title, true).size()));
+    for (const SqlRow& row :
+         rows(QStringLiteral("SELECT id, %1 AS n FROM notebooks").arg(noterows::kNotebookNoteCount))) {
+        const QString notebook = row.text(QStringLiteral("id"));
+        SCOPED_TRACE(notebook.toStdString());
+        EXPECT_EQ(row.integer(QStringLiteral("n")),
+                  qint64(wholeOrder(noterows::kInLiveFolder + QStringLiteral(" AND notes.notebook_id = ?1"),
+                                    {notebook}, NoteSort::title, true)
+                             .size()));
+    }
 }
 
 }  // namespace
