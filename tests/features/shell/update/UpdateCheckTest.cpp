@@ -160,7 +160,12 @@ TEST_F(UpdateCheckTest, AStalledServerFailsWhenTenSecondsHavePassed) {
     serveFeed(200, R"({"build": 58, "version": "1.4"})", 3);
     auto check = service();
     std::optional<UpdateResult> result;
-    auto running = [&]() -> QCoro::Task<> { result = co_await check->check(); }();
+    // Arguments, not captures: a coroutine lambda's captures die with the lambda at the end of
+    // this statement, while the task runs on.
+    auto running = [](std::shared_ptr<UpdateService> service,
+                      std::optional<UpdateResult>* into) -> QCoro::Task<> {
+        *into = co_await service->check();
+    }(check, &result);
     waitUntil([&] { return host.requests().size() == 1; });
     clock.advance(9'999);
     testing::processEvents(10);
