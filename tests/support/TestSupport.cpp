@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -18,6 +20,15 @@ QCoro::Task<> suspendFor(int ms) {
     timer.setSingleShot(true);
     timer.start(ms);
     co_await timer;
+}
+
+QString screenshotFolder() {
+    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
+    const QString folder = fromEnvironment.isEmpty()
+                               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
+                               : fromEnvironment;
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QByteArray readFileBytes(const QString& path) {

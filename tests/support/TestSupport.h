@@ -54,6 +54,10 @@ QCoro::Task<> suspendFor(int ms);
 QByteArray readFileBytes(const QString& path);
 void writeFileBytes(const QString& path, const QByteArray& bytes);
 
+// Where screenshot tests write their pictures: VELLIS_SCREENSHOT_DIR, else "screenshots" beside the
+// build's test folder. The folder exists once this returns.
+QString screenshotFolder();
+
 // A fresh folder for one test, removed afterwards.
 class TempFolder {
 public:

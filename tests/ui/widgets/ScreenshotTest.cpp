@@ -144,19 +144,11 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
 };
 
-QString screenshotFolder() {
-    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-               : fromEnvironment;
-}
-
 class ScreenshotTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         VellisFonts::registerBundledFonts();
-        QDir().mkpath(screenshotFolder());
-        std::printf("Screenshots: %s\n", qPrintable(screenshotFolder()));
+        std::printf("Screenshots: %s\n", qPrintable(testing::screenshotFolder()));
     }
 
     void open(Brightness brightness, QSize size = QSize(900, 640)) {
@@ -178,7 +170,7 @@ protected:
     void save(const QString& name, Brightness brightness) {
         QTest::qWait(450);
         const QString file =
-            QDir(screenshotFolder())
+            QDir(testing::screenshotFolder())
                 .filePath(QString("%1-%2.png").arg(name, brightness == Brightness::Dark ? "dark" : "light"));
         const QImage image = page->grab().toImage();
         ASSERT_FALSE(image.isNull());
@@ -300,7 +292,7 @@ TEST_F(ScreenshotTest, InlineMarksAndHighlightedCodeAt700) {
         testing::processEvents();
         const QString name =
             QString("inline-marks-and-code-%1.png").arg(b == Brightness::Dark ? "dark" : "light");
-        const QString file = QDir(screenshotFolder()).filePath(name);
+        const QString file = QDir(testing::screenshotFolder()).filePath(name);
         ASSERT_TRUE(rich.grab().save(file)) << file.toStdString();
     }
     Theme::instance().setBrightness(Brightness::Light, false);

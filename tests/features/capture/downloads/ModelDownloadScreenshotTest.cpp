@@ -54,22 +54,12 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
 };
 
-QString screenshotFolder() {
-    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-               : fromEnvironment;
-}
-
 const QSize kSizes[] = {QSize(1400, 900), QSize(1024, 768)};
 const Brightness kBoth[] = {Brightness::Light, Brightness::Dark};
 
 class ModelDownloadScreenshotTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        VellisFonts::registerBundledFonts();
-        QDir().mkpath(screenshotFolder());
-    }
+    static void SetUpTestSuite() { VellisFonts::registerBundledFonts(); }
 
     void open(Brightness brightness, QSize size) {
         Theme::instance().setBrightness(brightness, false);
@@ -90,7 +80,7 @@ protected:
     }
     void save(const QString& name) {
         QTest::qWait(450);
-        const QString file = QDir(screenshotFolder())
+        const QString file = QDir(testing::screenshotFolder())
                                  .filePath(QString("%1-%2x%3-%4.png")
                                                .arg(name)
                                                .arg(_size.width())

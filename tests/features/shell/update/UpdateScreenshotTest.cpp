@@ -36,16 +36,8 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
 };
 
-QString screenshotFolder() {
-    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-               : fromEnvironment;
-}
-
 TEST(UpdateScreenshotTest, TheAnnouncementToastAndTheRailsPip) {
     VellisFonts::registerBundledFonts();
-    QDir().mkpath(screenshotFolder());
     testing::ManualClock clock;
     UpdateResult result{UpdateState::available, QStringLiteral("1.4"), {}, {}, 58};
     for (const QSize size : {QSize(1400, 900), QSize(1024, 768)})
@@ -61,7 +53,7 @@ TEST(UpdateScreenshotTest, TheAnnouncementToastAndTheRailsPip) {
             const auto toasts = page.findChildren<ToastView*>();
             ASSERT_FALSE(toasts.isEmpty());
             EXPECT_EQ(toasts.last()->message(), "Vellis 1.4 is available.");
-            const QString file = QDir(screenshotFolder())
+            const QString file = QDir(testing::screenshotFolder())
                                      .filePath(QString("update-toast-and-pip-%1x%2-%3.png")
                                                    .arg(size.width())
                                                    .arg(size.height())
