@@ -56,14 +56,21 @@ UpdateNudgeController::UpdateNudgeController(std::shared_ptr<UpdateService> serv
                                              std::shared_ptr<PreferencesStore> store, UpdateNudgeSeams seams)
     : _service(std::move(service)), _store(std::move(store)), _seams(std::move(seams)) {}
 
-QCoro::Task<> UpdateNudgeController::checkOnLaunch() {
+QCoro::Task<std::optional<UpdateResult>> UpdateNudgeController::askFeed() {
     QPointer<UpdateNudgeController> self(this);
     const bool reroute = co_await _seams.reroute();
-    if (!self || !reroute) co_return;
+    if (!self || !reroute) co_return std::nullopt;
     // The service outlives this controller while its request runs.
     const std::shared_ptr<UpdateService> service = _service;
     const UpdateResult result = co_await service->check();
-    if (!self) co_return;
+    if (!self) co_return std::nullopt;
+    co_return result;
+}
+
+QCoro::Task<> UpdateNudgeController::checkOnLaunch() {
+    const std::optional<UpdateResult> answer = co_await askFeed();
+    if (!answer) co_return;
+    const UpdateResult& result = *answer;
     if (result.state != UpdateState::available) {
         setState({result, false});
         co_return;
@@ -79,14 +86,9 @@ QCoro::Task<> UpdateNudgeController::checkOnLaunch() {
 }
 
 QCoro::Task<> UpdateNudgeController::recheck() {
-    QPointer<UpdateNudgeController> self(this);
-    const bool reroute = co_await _seams.reroute();
-    if (!self || !reroute) co_return;
-    // The service outlives this controller while its request runs.
-    const std::shared_ptr<UpdateService> service = _service;
-    const UpdateResult result = co_await service->check();
-    if (!self) co_return;
-    setState({result, state().showHint && result.state == UpdateState::available});
+    const std::optional<UpdateResult> answer = co_await askFeed();
+    if (!answer) co_return;
+    setState({*answer, state().showHint && answer->state == UpdateState::available});
 }
 
 const Provider<UpdateService> updateServiceProvider{

@@ -44,6 +44,10 @@ public:
     QCoro::Task<> recheck();
 
 private:
+    // The feed's answer, or none when this install is not updated from the website or the
+    // controller went away while it waited.
+    QCoro::Task<std::optional<UpdateResult>> askFeed();
+
     std::shared_ptr<UpdateService> _service;
     std::shared_ptr<PreferencesStore> _store;
     UpdateNudgeSeams _seams;
