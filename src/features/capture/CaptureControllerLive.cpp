@@ -6,7 +6,7 @@
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
 #include "core/framework/RunOnWorker.h"
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"

@@ -5,7 +5,7 @@
 #include "core/data/notes/NoteRepository.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/RunDetached.h"
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"

@@ -2,7 +2,7 @@
 
 #include "core/framework/AppPaths.h"
 #include "core/framework/PreferencesStoreProvider.h"
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"

@@ -1,6 +1,6 @@
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 #include "core/pipeline/audio/PcmFramer.h"
 #include "core/pipeline/audio/Segmenter.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"

@@ -1,6 +1,6 @@
 #include "features/capture/recording/LiveChunkPath.h"
 
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 #include "features/capture/CaptureLevels.h"
 
 namespace vellis {
