@@ -104,8 +104,8 @@ void fillVideo(Track& track) {
     for (int plane = 0; plane < 3; ++plane) {
         const int rows = plane == 0 ? 32 : 16;
         for (int y = 0; y < rows; ++y)
-            memset(track.frame->data[plane] + y * track.frame->linesize[plane], int(16 + track.next * 7) & 0xff,
-                   size_t(plane == 0 ? 32 : 16));
+            memset(track.frame->data[plane] + y * track.frame->linesize[plane],
+                   int(16 + track.next * 7) & 0xff, size_t(plane == 0 ? 32 : 16));
     }
     track.frame->pts = track.next++;
 }
@@ -129,7 +129,8 @@ void closeTrack(Track& track) {
 
 }  // namespace
 
-void writeMediaFile(const QString& path, double seconds, bool withVideo, std::optional<FixtureAudioTrack> audio) {
+void writeMediaFile(const QString& path, double seconds, bool withVideo,
+                    std::optional<FixtureAudioTrack> audio) {
     const QByteArray name = path.toUtf8();
     AVFormatContext* output = nullptr;
     check(avformat_alloc_output_context2(&output, nullptr, nullptr, name.constData()), "output");
@@ -187,8 +188,8 @@ QByteArray wavWithListChunk(const QByteArray& pcm, int sampleRate, int channels)
     const QByteArray list = QByteArray("INFOISFT") + u32(14) + QByteArray("Lavf59.27.100\0", 14);
     QByteArray body = QByteArray("WAVE") + "fmt " + u32(16) + u16(1) + u16(quint16(channels)) +
                       u32(quint32(sampleRate)) + u32(quint32(sampleRate * channels * 2)) +
-                      u16(quint16(channels * 2)) + u16(16) + "LIST" + u32(quint32(list.size())) + list + "data" +
-                      u32(quint32(pcm.size())) + pcm;
+                      u16(quint16(channels * 2)) + u16(16) + "LIST" + u32(quint32(list.size())) + list +
+                      "data" + u32(quint32(pcm.size())) + pcm;
     return QByteArray("RIFF") + u32(quint32(body.size())) + body;
 }
 

@@ -251,7 +251,8 @@ private:
     QCoro::Task<> shapeAndUpdate(std::shared_ptr<NoteRepository> repository, quint64 generation,
                                  qint64 tailDrainMs);
     QCoro::Task<QString> composeInitialTitle(GemmaService& shaper, QString shaped, QString parsedTitle,
-                                             QList<NoteBlock> blocks, QString summaryTitle, quint64 generation);
+                                             QList<NoteBlock> blocks, QString summaryTitle,
+                                             quint64 generation);
 
     // Importing (CaptureControllerImport.cpp).
     QCoro::Task<> runImport(ImportRun& run, const AudioImportOptions& options);

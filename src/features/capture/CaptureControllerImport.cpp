@@ -232,7 +232,8 @@ QCoro::Task<std::optional<QString>> CaptureController::extractVideoAudio(QString
     removeQuietly(wavPath);
     if (_extractedWavPath == wavPath) _extractedWavPath.reset();
     if (!isStale(generation))
-        finishError(wrapFailure(capturetexts::couldNotReadVideoAudio, failure), capturetexts::importFailedTitle);
+        finishError(wrapFailure(capturetexts::couldNotReadVideoAudio, failure),
+                    capturetexts::importFailedTitle);
     co_return std::nullopt;
 }
 
@@ -247,8 +248,10 @@ QCoro::Task<std::optional<QString>> CaptureController::copyImportedAudioFile(QSt
             const QString suffix = keptCopySuffix(path);
             QStringList suffixes = keptAudioSuffixes();
             if (!suffixes.contains(suffix)) suffixes.append(suffix);
-            destination = folder + QLatin1Char('/') + QString::number(freshAudioStamp(folder, _clock, suffixes)) + suffix;
-            QCoro::Task<bool> copying = runOnWorker([path, destination] { return QFile::copy(path, destination); });
+            destination = folder + QLatin1Char('/') +
+                          QString::number(freshAudioStamp(folder, _clock, suffixes)) + suffix;
+            QCoro::Task<bool> copying =
+                runOnWorker([path, destination] { return QFile::copy(path, destination); });
             const bool copied = co_await std::move(copying);
             if (copied) co_return destination;
         }
@@ -296,7 +299,8 @@ QCoro::Task<QString> CaptureController::decodeImport(ImportRun& run) {
     if (_extractedWavPath) co_return QString(*_extractedWavPath);
     const QString folder = privateTempFolder();
     const QString path = folder + QLatin1Char('/') + kImportPrefix +
-                         QString::number(freshAudioStamp(folder, _clock, {kWavSuffix}, kImportPrefix)) + kWavSuffix;
+                         QString::number(freshAudioStamp(folder, _clock, {kWavSuffix}, kImportPrefix)) +
+                         kWavSuffix;
     run.decodedWav = path;
     co_await decodeToWav(run.path, path);
     co_return path;
@@ -315,7 +319,8 @@ QCoro::Task<> CaptureController::feedWavFile(QString wavPath, quint64 generation
         const QByteArray block = wav.read(kFeedBlockBytes);
         if (block.isEmpty()) {
             if (wav.error() != QFileDevice::NoError)
-                throw WavFileError(QStringLiteral("Cannot read audio: %1 (%2)").arg(wavPath, wav.errorString()));
+                throw WavFileError(
+                    QStringLiteral("Cannot read audio: %1 (%2)").arg(wavPath, wav.errorString()));
             if (std::optional<QByteArray> tail = _live->flush()) {
                 QCoro::Task<QString> transcribing = transcribePcm(std::move(*tail));
                 const QString text = co_await std::move(transcribing);

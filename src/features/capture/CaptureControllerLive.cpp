@@ -6,7 +6,6 @@
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
 #include "core/framework/RunOnWorker.h"
-#include "platform/audio/AudioFormat.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"
@@ -18,6 +17,7 @@
 #include "features/capture/recording/LiveChunkPath.h"
 #include "features/capture/recording/PendingRawAudio.h"
 #include "features/capture/settings/CaptureSettingsController.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -127,8 +127,8 @@ QString CaptureController::privateTempFolder() {
         auto folder =
             std::make_unique<QTemporaryDir>(temporaryDir() + QStringLiteral("/vellis-capture-XXXXXX"));
         if (!folder->isValid())
-            throw VellisError(QStringLiteral("Cannot make a private temporary folder (%1)")
-                                  .arg(folder->errorString()));
+            throw VellisError(
+                QStringLiteral("Cannot make a private temporary folder (%1)").arg(folder->errorString()));
         _privateTempFolder = std::move(folder);
     }
     return _privateTempFolder->path();

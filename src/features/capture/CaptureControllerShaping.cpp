@@ -4,8 +4,8 @@
 
 #include "core/data/model/CaptureStats.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/ProviderContainer.h"
 #include "core/framework/EnumNames.h"
+#include "core/framework/ProviderContainer.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/shaping/FallbackTitle.h"
 #include "core/pipeline/shaping/GemmaService.h"
@@ -80,8 +80,8 @@ QCoro::Task<> CaptureController::shapeAndUpdate(std::shared_ptr<NoteRepository> 
         if (alive && !alive->isStale(generation)) alive->update({.shapedDraft = draft});
     };
     const qint64 structureStarted = _clock.nowMs();
-    QCoro::Task<QString> structuring =
-        shaper->structure(transcript, style, std::move(onPartial), prompts.promptOutline, prompts.promptProse);
+    QCoro::Task<QString> structuring = shaper->structure(transcript, style, std::move(onPartial),
+                                                         prompts.promptOutline, prompts.promptProse);
     const QString shaped = co_await std::move(structuring);
     const qint64 structureMs = _clock.nowMs() - structureStarted;
     if (isStale(generation)) co_return;

@@ -81,7 +81,8 @@ inline const QString processingFailed = QStringLiteral("Processing failed.");
 inline const QString languageModelNotLoaded = QStringLiteral("The language model is not loaded.");
 
 // Importing audio and video files.
-inline const QString downloadModelsFirst = QStringLiteral("Download the local AI models in the Settings menu.");
+inline const QString downloadModelsFirst =
+    QStringLiteral("Download the local AI models in the Settings menu.");
 inline const QString modelsCouldNotLoad = QStringLiteral("The AI models could not be loaded.");
 inline const QString couldNotImportAudio = QStringLiteral("Could not import the audio.");
 inline const QString videoWithoutSound = QStringLiteral(

@@ -72,14 +72,15 @@ int bestAudioStream(AVFormatContext* input) {
 // Streams the decoded samples, converted to the program's format, into the WAV file's data.
 class WavDecoding {
 public:
-    WavDecoding(const QString& inputPath, const QString& wavPath) : _input(openInput(inputPath)), _wav(wavPath) {
+    WavDecoding(const QString& inputPath, const QString& wavPath)
+        : _input(openInput(inputPath)), _wav(wavPath) {
         _stream = bestAudioStream(_input.get());
         if (_stream < 0) throw AudioDecodeError(QStringLiteral("No audio track in %1").arg(inputPath));
         const AVCodecParameters* parameters = _input->streams[_stream]->codecpar;
         const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
         if (!codec)
-            throw AudioDecodeError(QStringLiteral("No decoder for %1").arg(
-                QString::fromUtf8(avcodec_get_name(parameters->codec_id))));
+            throw AudioDecodeError(QStringLiteral("No decoder for %1")
+                                       .arg(QString::fromUtf8(avcodec_get_name(parameters->codec_id))));
         _decoder.reset(avcodec_alloc_context3(codec));
         if (!_decoder) throw AudioDecodeError("Out of memory");
         check(avcodec_parameters_to_context(_decoder.get(), parameters), "reading the audio parameters");
@@ -155,7 +156,8 @@ private:
         const int converted = swr_convert(_swr.get(), &output, room, input, samples);
         check(converted, "converting the audio");
         const qint64 bytes = qint64(converted) * audio::kBytesPerSample;
-        if (_dataBytes + bytes > kMaximumWavDataBytes) throw AudioDecodeError("The audio is too long for a WAV file");
+        if (_dataBytes + bytes > kMaximumWavDataBytes)
+            throw AudioDecodeError("The audio is too long for a WAV file");
         write(QByteArrayView(_buffer.constData(), bytes));
         _dataBytes += bytes;
     }
@@ -165,7 +167,8 @@ private:
     }
 
     [[noreturn]] void fail() {
-        throw AudioDecodeError(QStringLiteral("Cannot write %1: %2").arg(_wav.fileName(), _wav.errorString()));
+        throw AudioDecodeError(
+            QStringLiteral("Cannot write %1: %2").arg(_wav.fileName(), _wav.errorString()));
     }
 
     Input _input;

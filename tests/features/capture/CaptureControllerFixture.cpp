@@ -2,7 +2,6 @@
 
 #include "core/framework/AppPaths.h"
 #include "core/framework/PreferencesStoreProvider.h"
-#include "platform/audio/AudioFormat.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
@@ -10,6 +9,7 @@
 #include "features/capture/notifications/CaptureNotifications.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "platform/audio/AudioFormat.h"
 #include "platform/channels/ChannelMessenger.h"
 
 #include <QCoreApplication>
@@ -93,7 +93,8 @@ void CaptureControllerFixture::startContainer() {
     container->overrideWith(modelServiceDependenciesProvider,
                             std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref&) {
                                 auto deps = std::make_shared<ModelServiceDependencies>();
-                                deps->runtime = llmRuntime ? llmRuntime : std::shared_ptr<LlmRuntime>(runtime);
+                                deps->runtime =
+                                    llmRuntime ? llmRuntime : std::shared_ptr<LlmRuntime>(runtime);
                                 deps->recognizers = recognizers ? recognizers : speech.factory();
                                 deps->fetcher = std::make_shared<FakeModelFileFetcher>();
                                 deps->host = &ModelHost::builtIn();

@@ -71,10 +71,12 @@ TEST_F(CaptureImportTest, AToneBecomesAFinishedNoteWithItsKeptCopy) {
     scriptShaping();
 
     import(source);
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
-    EXPECT_EQ(stages, (QList<CaptureStage>{CaptureStage::preparing, CaptureStage::decoding, CaptureStage::transcribing,
-                                           CaptureStage::structuring, CaptureStage::summarizing, CaptureStage::saving,
-                                           CaptureStage::done}));
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
+    EXPECT_EQ(stages,
+              (QList<CaptureStage>{CaptureStage::preparing, CaptureStage::decoding,
+                                   CaptureStage::transcribing, CaptureStage::structuring,
+                                   CaptureStage::summarizing, CaptureStage::saving, CaptureStage::done}));
     const std::optional<Note> saved = importedNote();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->title, "Imported talk");
@@ -118,7 +120,8 @@ TEST_F(CaptureImportTest, TheKeptCopyTakesOnlyAShortExtensionOfTheFileName) {
         const std::optional<Note> saved = importedNote();
         ASSERT_TRUE(saved) << c.source.toStdString();
         ASSERT_TRUE(saved->audioPath) << c.source.toStdString();
-        EXPECT_EQ(QFileInfo(*saved->audioPath).absolutePath(), QDir(keptAudioDir(appDataDir())).absolutePath());
+        EXPECT_EQ(QFileInfo(*saved->audioPath).absolutePath(),
+                  QDir(keptAudioDir(appDataDir())).absolutePath());
         EXPECT_TRUE(saved->audioPath->endsWith(c.suffix)) << saved->audioPath->toStdString();
     }
     EXPECT_EQ(keptRecordings().size(), 4);
@@ -218,13 +221,15 @@ TEST_F(CaptureImportTest, VideosAreTakenApartByExtensionOrWhenTheCallerSaysSo) {
         scriptShaping();
         const int encodes = int(channels().methodsCalledOn("app.vellis/audio_encoder").size());
         import(c.path, std::nullopt, AudioImportOptions{.isVideo = c.isVideo});
-        ASSERT_EQ(capture->state().stage, CaptureStage::done) << c.name << capture->state().error.value_or("").toStdString();
+        ASSERT_EQ(capture->state().stage, CaptureStage::done)
+            << c.name << capture->state().error.value_or("").toStdString();
         EXPECT_EQ(stages.contains(CaptureStage::extracting), c.extracts) << c.name;
         const std::optional<Note> saved = importedNote();
         ASSERT_TRUE(saved && saved->audioPath) << c.name;
         // A video's sound is kept as AAC; the video itself never lands in the audio folder.
         EXPECT_TRUE(saved->audioPath->endsWith(".m4a") == c.extracts) << c.name;
-        EXPECT_EQ(channels().methodsCalledOn("app.vellis/audio_encoder").size() - encodes, c.extracts ? 1 : 0) << c.name;
+        EXPECT_EQ(channels().methodsCalledOn("app.vellis/audio_encoder").size() - encodes, c.extracts ? 1 : 0)
+            << c.name;
         EXPECT_NEAR(double(saved->audioDurationMs.value_or(0)), 1'500, 100) << c.name;
         EXPECT_TRUE(privateTempFiles().isEmpty()) << c.name << privateTempFiles().join(", ").toStdString();
     }
@@ -237,7 +242,8 @@ TEST_F(CaptureImportTest, AVideoWithoutSoundEndsInItsOwnErrorAndLeavesNoNote) {
     import(folder.file("silent.mkv"));
     EXPECT_EQ(capture->state().stage, CaptureStage::error);
     EXPECT_EQ(capture->state().error,
-              "This video has no sound to transcribe. Pick one with an audio track, or import an audio file instead.");
+              "This video has no sound to transcribe. Pick one with an audio track, or import an audio file "
+              "instead.");
     EXPECT_EQ(capture->state().errorTitle, "No audio in this video");
     ASSERT_TRUE(waitUntil([&] { return allNotes().size() == notesBefore; }));
     EXPECT_TRUE(keptRecordings().isEmpty());
@@ -280,7 +286,8 @@ TEST_F(CaptureImportTest, ADiscardWhileFeedingStopsAtTheNextBlockAndDeletesTheDe
     speech.holdRequests = true;
     speech.answers = {"first", "second", "third"};
     bool ended = false;
-    auto importing = [](std::shared_ptr<CaptureController> capture, QString path, bool* ended) -> QCoro::Task<> {
+    auto importing = [](std::shared_ptr<CaptureController> capture, QString path,
+                        bool* ended) -> QCoro::Task<> {
         co_await capture->importAudio(path);
         *ended = true;
     }(capture, folder.file("long.m4a"), &ended);
@@ -313,8 +320,10 @@ TEST_F(CaptureImportTest, SavingForLaterWhileTheCopyIsMadeKeepsItAsTheNotesRecor
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->pending);
     EXPECT_TRUE(saved->title.startsWith("Voice note · ")) << saved->title.toStdString();
-    EXPECT_EQ(textsOf(saved->blocks),
-              QStringList{"Saved to process later. Click “Generate from audio” to create the note when you’re ready."});
+    EXPECT_EQ(
+        textsOf(saved->blocks),
+        QStringList{
+            "Saved to process later. Click “Generate from audio” to create the note when you’re ready."});
     ASSERT_TRUE(waitUntil([&] { return note(saved->id)->audioPath.has_value(); }));
     const QString recording = *note(saved->id)->audioPath;
     EXPECT_EQ(readFileBytes(recording), readFileBytes(folder.file("tone.m4a")));

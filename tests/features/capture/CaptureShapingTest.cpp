@@ -56,7 +56,8 @@ protected:
 TEST_F(CaptureShapingTest, AHeadingNamesTheNoteWithSummariesOffAndTheStagesRunStructuringSavingDone) {
     placeModels();
     settings().setGenerateSummaries(false);
-    model().queue(ScriptedReply{{"# Weekly plan\n\n", "- book the venue for Friday\n", "- send the agenda to everyone"}});
+    model().queue(ScriptedReply{
+        {"# Weekly plan\n\n", "- book the venue for Friday\n", "- send the agenda to everyone"}});
 
     const std::optional<Note> saved = recordAndShape();
     ASSERT_TRUE(saved);
@@ -64,7 +65,8 @@ TEST_F(CaptureShapingTest, AHeadingNamesTheNoteWithSummariesOffAndTheStagesRunSt
     EXPECT_EQ(capture->state().savedNoteId, saved->id);
     EXPECT_EQ(saved->title, "Weekly plan");
     EXPECT_FALSE(saved->pending);
-    EXPECT_EQ(textsOf(saved->blocks), (QStringList{"book the venue for Friday", "send the agenda to everyone"}));
+    EXPECT_EQ(textsOf(saved->blocks),
+              (QStringList{"book the venue for Friday", "send the agenda to everyone"}));
     EXPECT_EQ(saved->blocks.front().type, NoteBlockType::bullet);
     EXPECT_TRUE(saved->summary.isEmpty());
     EXPECT_EQ(saved->rawTranscript, "we planned the week");
@@ -82,7 +84,8 @@ TEST_F(CaptureShapingTest, AHeadingNamesTheNoteWithSummariesOffAndTheStagesRunSt
 
 TEST_F(CaptureShapingTest, TheTitleComesFromTheSummaryThenAHeadingThenTheModelThenTheBody) {
     placeModels();
-    const QString body = QStringLiteral("- call the plumber about the kitchen sink\n- buy paint for the hall");
+    const QString body =
+        QStringLiteral("- call the plumber about the kitchen sink\n- buy paint for the hall");
     const QString points = QStringLiteral("- call the plumber this week\n- buy paint for the hall");
     const QStringList summary{"call the plumber this week", "buy paint for the hall"};
     struct Case {
@@ -94,17 +97,31 @@ TEST_F(CaptureShapingTest, TheTitleComesFromTheSummaryThenAHeadingThenTheModelTh
         int messages;
     };
     const Case cases[] = {
-        {"the summary's title", true,
-         {ScriptedReply::text("# House jobs\n\n" + body), ScriptedReply::text("Title: Jobs around the house\n" + points)},
-         "Jobs around the house", summary, 2},
-        {"a heading when the summary has no title", true,
+        {"the summary's title",
+         true,
+         {ScriptedReply::text("# House jobs\n\n" + body),
+          ScriptedReply::text("Title: Jobs around the house\n" + points)},
+         "Jobs around the house",
+         summary,
+         2},
+        {"a heading when the summary has no title",
+         true,
          {ScriptedReply::text("# House jobs\n\n" + body), ScriptedReply::text(points)},
-         "House jobs", summary, 2},
-        {"the model's answer", false,
-         {ScriptedReply::text(body), ScriptedReply::text("Home repairs")}, "Home repairs", {}, 2},
-        {"the first block when the title request fails", false,
+         "House jobs",
+         summary,
+         2},
+        {"the model's answer",
+         false,
+         {ScriptedReply::text(body), ScriptedReply::text("Home repairs")},
+         "Home repairs",
+         {},
+         2},
+        {"the first block when the title request fails",
+         false,
          {ScriptedReply::text(body), ScriptedReply{{}, 0, false, QStringLiteral("runtime gone")}},
-         "call the plumber about the kitchen sink", {}, 2},
+         "call the plumber about the kitchen sink",
+         {},
+         2},
     };
     for (const Case& c : cases) {
         settings().setGenerateSummaries(c.summaries);
@@ -147,8 +164,10 @@ TEST_F(CaptureShapingTest, ADiscardWhileShapingWritesNothingMore) {
         co_await capture->stop();
         *stopped = true;
     }(capture, &stopped);
-    ASSERT_TRUE(waitUntil([this] { return capture->state().stage == CaptureStage::structuring && !drafts.isEmpty(); }))
-        << enumName(capture->state().stage).toStdString() << " " << drafts.size();
+    ASSERT_TRUE(waitUntil([this] {
+        return capture->state().stage == CaptureStage::structuring && !drafts.isEmpty();
+    })) << enumName(capture->state().stage).toStdString()
+        << " " << drafts.size();
     runTask(capture->discard());
     // The abandoned generation runs to its end; what it brings back is dropped.
     model().releaseHeld();
@@ -175,7 +194,8 @@ TEST_F(CaptureShapingTest, StatisticsFollowTheTableWithThePeakMemoryFromTheProbe
         return QVariant(stats);
     };
     const QString shaped = QStringLiteral("# Weekly plan\n\n- book the venue for Friday");
-    model().queue(ScriptedReply{{"# Weekly plan\n\n", "- book the venue for Friday"}, 15'000, false, std::nullopt, 20});
+    model().queue(
+        ScriptedReply{{"# Weekly plan\n\n", "- book the venue for Friday"}, 15'000, false, std::nullopt, 20});
     model().queue(ScriptedReply{{"Venue for the week\n", "- Friday is the day for the venue"}, 700});
     speech.answers = {"we planned", "the week"};
     // Cut at the pause after 22 s, then a tail of 2.5 s.
@@ -198,8 +218,8 @@ TEST_F(CaptureShapingTest, StatisticsFollowTheTableWithThePeakMemoryFromTheProbe
     EXPECT_EQ(stats.structureMs, 30'000);
     EXPECT_EQ(stats.summarizeMs, 1'400);
     EXPECT_EQ(stats.transcriptChars, QString("we planned the week").size());
-    EXPECT_EQ(stats.outputChars,
-              shaped.size() + QString("Venue for the week").size() + QString("Friday is the day for the venue").size());
+    EXPECT_EQ(stats.outputChars, shaped.size() + QString("Venue for the week").size() +
+                                     QString("Friday is the day for the venue").size());
     EXPECT_EQ(stats.uploadBytes, 0);
     EXPECT_EQ(stats.uploadMs, 0);
     EXPECT_EQ(stats.totalMs, 31'400);

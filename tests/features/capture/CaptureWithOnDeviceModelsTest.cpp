@@ -54,7 +54,8 @@ TEST_F(CaptureWithOnDeviceModelsTest, ASpokenRecordingEndsAsAFinishedShapedNote)
         if (!capture->state().shapedDraft.isEmpty()) drafts.append(capture->state().shapedDraft);
     });
     const QString id = recordTheSample();
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     EXPECT_EQ(capture->state().savedNoteId, id);
     const std::optional<Note> saved = note(id);
     ASSERT_TRUE(saved);

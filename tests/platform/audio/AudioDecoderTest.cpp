@@ -49,7 +49,9 @@ protected:
         {"AAC tone in an .m4a, 44.1 kHz stereo", "tone.m4a",
          [](const QString& path) { testing::writeToneM4a(path, 3.0, 44'100, 2); }, 3.0, 44'100, 2, "mp4"},
         {"a .mov with video and 48 kHz mono sound", "clip.mov",
-         [](const QString& path) { testing::writeMediaFile(path, 2.0, true, testing::FixtureAudioTrack{48'000, 1}); },
+         [](const QString& path) {
+             testing::writeMediaFile(path, 2.0, true, testing::FixtureAudioTrack{48'000, 1});
+         },
          2.0, 48'000, 1, "mov"},
         {"a WAV with a LIST chunk before its data, 22.05 kHz stereo", "list.wav",
          [](const QString& path) {
@@ -69,7 +71,8 @@ TEST_F(AudioDecoderTest, FilesWithSoundReportTheirTrackAndConvertToThePlainWavOf
         EXPECT_NEAR(info.durationMs, fixture.seconds * 1000, 100) << fixture.name;
         EXPECT_EQ(info.sampleRate, fixture.sampleRate) << fixture.name;
         EXPECT_EQ(info.channels, fixture.channels) << fixture.name;
-        EXPECT_TRUE(info.format.contains(QLatin1String(fixture.format))) << fixture.name << " " << info.format.toStdString();
+        EXPECT_TRUE(info.format.contains(QLatin1String(fixture.format)))
+            << fixture.name << " " << info.format.toStdString();
 
         const QString wavPath = folder.file(fixture.fileName + ".wav");
         AudioDecoder::convertToWav(source, wavPath);

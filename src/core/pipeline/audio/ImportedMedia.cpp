@@ -32,8 +32,9 @@ QString extensionOf(const QString& path) {
 }
 
 bool pathIsUnambiguouslyVideo(const QString& path) {
-    static const QStringList videoExtensions{QStringLiteral("mov"), QStringLiteral("m4v"), QStringLiteral("avi"),
-                                             QStringLiteral("mkv"), QStringLiteral("webm")};
+    static const QStringList videoExtensions{QStringLiteral("mov"), QStringLiteral("m4v"),
+                                             QStringLiteral("avi"), QStringLiteral("mkv"),
+                                             QStringLiteral("webm")};
     return videoExtensions.contains(extensionOf(path));
 }
 
@@ -56,7 +57,8 @@ QCoro::Task<bool> hasAudioTrack(QString path) {
 }
 
 QCoro::Task<> decodeToWav(QString inputPath, QString wavPath) {
-    QCoro::Task<> decoding = runOnWorker([inputPath, wavPath] { AudioDecoder::convertToWav(inputPath, wavPath); });
+    QCoro::Task<> decoding =
+        runOnWorker([inputPath, wavPath] { AudioDecoder::convertToWav(inputPath, wavPath); });
     co_await std::move(decoding);
 }
 

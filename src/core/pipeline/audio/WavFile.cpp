@@ -116,7 +116,8 @@ void copyWavSamples(const QString& wavPath, const QString& pcmPath) {
     if (!pcm.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(QStringLiteral("Cannot write audio"), pcmPath, pcm.errorString());
     const QByteArray header = wav.read(kWavProbeBytes);
-    if (!wav.seek(wavDataOffset(header))) fail(QStringLiteral("Cannot read audio"), wavPath, wav.errorString());
+    if (!wav.seek(wavDataOffset(header)))
+        fail(QStringLiteral("Cannot read audio"), wavPath, wav.errorString());
     while (true) {
         const QByteArray block = wav.read(kSampleCopyBlockBytes);
         if (block.isEmpty()) {
@@ -124,7 +125,8 @@ void copyWavSamples(const QString& wavPath, const QString& pcmPath) {
                 fail(QStringLiteral("Cannot read audio"), wavPath, wav.errorString());
             break;
         }
-        if (pcm.write(block) != block.size()) fail(QStringLiteral("Cannot write audio"), pcmPath, pcm.errorString());
+        if (pcm.write(block) != block.size())
+            fail(QStringLiteral("Cannot write audio"), pcmPath, pcm.errorString());
     }
     if (!pcm.flush()) fail(QStringLiteral("Cannot write audio"), pcmPath, pcm.errorString());
 }

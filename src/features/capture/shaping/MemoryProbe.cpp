@@ -67,7 +67,9 @@ QCoro::Task<> MemoryProbe::readSample(Sampler sampler, std::shared_ptr<Figures> 
 QString MemoryProbe::summaryLine(qint64 peakBytes, std::optional<qint64> lowestAvailableBytes) {
     QString line = QStringLiteral("[mem] peak footprint: %1 MB").arg(peakBytes / kBytesPerMiB);
     if (lowestAvailableBytes)
-        line += QStringLiteral("  min available: %1 MB  limit: %2 MB").arg(*lowestAvailableBytes / kBytesPerMiB).arg(kLimitMiB);
+        line += QStringLiteral("  min available: %1 MB  limit: %2 MB")
+                    .arg(*lowestAvailableBytes / kBytesPerMiB)
+                    .arg(kLimitMiB);
     return line;
 }
 

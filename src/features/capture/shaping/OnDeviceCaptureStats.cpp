@@ -44,7 +44,8 @@ CaptureStats onDeviceCaptureStats(const OnDeviceCaptureFigures& figures) {
         stats.deviceModel = figures.startStats->deviceModel;
         stats.androidVersion = figures.startStats->osVersion;
     }
-    if (figures.peakMemoryBytes && *figures.peakMemoryBytes > 0) stats.peakMemoryBytes = figures.peakMemoryBytes;
+    if (figures.peakMemoryBytes && *figures.peakMemoryBytes > 0)
+        stats.peakMemoryBytes = figures.peakMemoryBytes;
     return stats;
 }
 

@@ -12,8 +12,8 @@ namespace vellis {
 
 // What a capture shaped on the device measured, for its statistics.
 struct OnDeviceCaptureFigures {
-    QString asrModel;       // the stored name of the speech model ("base", "small", "largeTurbo")
-    QString formatModel;    // the language model's label
+    QString asrModel;          // the stored name of the speech model ("base", "small", "largeTurbo")
+    QString formatModel;       // the language model's label
     bool llmRanOnGpu = false;  // where the language model actually ran
     int segmentTargetSeconds = 0;
     qint64 pcmBytes = 0;

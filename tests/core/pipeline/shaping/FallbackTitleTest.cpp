@@ -9,7 +9,8 @@ namespace {
 
 QList<NoteBlock> blocksOf(const QStringList& texts) {
     QList<NoteBlock> blocks;
-    for (const QString& text : texts) blocks.append(NoteBlock{.type = NoteBlockType::paragraph, .text = text});
+    for (const QString& text : texts)
+        blocks.append(NoteBlock{.type = NoteBlockType::paragraph, .text = text});
     return blocks;
 }
 
@@ -31,9 +32,11 @@ TEST(FallbackTitle, TakesTheFirstEightWordsOfTheFirstNonBlankLineAndCutsAtSixtyC
          {"internationalization characteristically counterrevolutionaries incomprehensibilities "
           "a b c d"},
          "internationalization characteristically counterrevolutionari…"},
-        {"cut right after a word", {QString("a").repeated(29) + " " + QString("b").repeated(30) + " tail words"},
+        {"cut right after a word",
+         {QString("a").repeated(29) + " " + QString("b").repeated(30) + " tail words"},
          QString("a").repeated(29) + " " + QString("b").repeated(30) + "…"},
-        {"a cut at a blank drops it", {QString("a").repeated(59) + " " + QString("b").repeated(10)},
+        {"a cut at a blank drops it",
+         {QString("a").repeated(59) + " " + QString("b").repeated(10)},
          QString("a").repeated(59) + "…"},
         {"nothing to name it by", {"", " "}, "New note"},
         {"no blocks", {}, "New note"},

@@ -45,7 +45,8 @@ protected:
     void waitForAnswers() {
         QElapsedTimer timer;
         timer.start();
-        while (answered < reads && timer.elapsed() < 5'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (answered < reads && timer.elapsed() < 5'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
     ManualClock clock;
@@ -108,7 +109,8 @@ TEST_F(MemoryProbeTest, WithoutAnyFigureThePeakIsNoneAndTheLineSaysZero) {
 }
 
 TEST(MemoryProbeLine, RoundsDownToWholeMebibytes) {
-    EXPECT_EQ(MemoryProbe::summaryLine(2 * kMiB - 1, kMiB - 1), "[mem] peak footprint: 1 MB  min available: 0 MB  limit: 4096 MB");
+    EXPECT_EQ(MemoryProbe::summaryLine(2 * kMiB - 1, kMiB - 1),
+              "[mem] peak footprint: 1 MB  min available: 0 MB  limit: 4096 MB");
 }
 
 }  // namespace
