@@ -313,6 +313,8 @@ QCoro::Task<> CaptureController::feedWavFile(QString wavPath, quint64 generation
         throw WavFileError(QStringLiteral("Cannot read audio: %1 (%2)").arg(wavPath, wav.errorString()));
     if (!wav.seek(wavDataOffset(wav.read(kWavProbeBytes))))
         throw WavFileError(QStringLiteral("Cannot read audio: %1 (%2)").arg(wavPath, wav.errorString()));
+    // A file's levels are no microphone's: the meter stays as it is.
+    CaptureLevels fileLevels;
     // One segment at a time, and reading waits for each: no queue, and no more than one segment
     // of the file in memory.
     while (!isStale(generation)) {
@@ -329,7 +331,7 @@ QCoro::Task<> CaptureController::feedWavFile(QString wavPath, quint64 generation
             co_return;
         }
         _pcmBytes += block.size();
-        const LiveChunkPath::Outcome outcome = _live->addChunk(block, _levels);
+        const LiveChunkPath::Outcome outcome = _live->addChunk(block, fileLevels);
         for (const QByteArray& segment : outcome.segments) {
             QCoro::Task<QString> transcribing = transcribePcm(segment);
             const QString text = co_await std::move(transcribing);
