@@ -45,7 +45,6 @@ class Ref;
 class TranscriptStitcher;
 class TranscriptionQueue;
 struct CaptureSettings;
-struct CaptureStats;
 
 // What the controller reads the time from, waits with and records its diagnostics in.
 struct CaptureEnvironment {
