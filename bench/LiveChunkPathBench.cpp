@@ -3,10 +3,10 @@
 // the pending raw file, next to writing the same chunks to a file alone, in the same run.
 // real_time_factor = seconds of audio handled per second; live_vs_write = how many times longer
 // the live path takes than the bare write.
-#include "core/pipeline/audio/AudioFormat.h"
 #include "features/capture/CaptureLevels.h"
 #include "features/capture/recording/LiveChunkPath.h"
 #include "features/capture/recording/PendingRawAudio.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // Runs one hour of synthetic 16 kHz speech through framing, energy, segmentation and stitching, and
 // reports how much faster than real time that is (real_time_factor = audio seconds per second).
-#include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/PcmFramer.h"
 #include "core/pipeline/audio/Segmenter.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QString>
 #include <QStringList>

@@ -47,6 +47,7 @@ void CaptureController::cleanUp() {
     _revealTimer.reset();
     cancelMicSubscription();
     if (_raw) _raw->close();
+    releaseExtractedTemp();
     // Disposed, not dropped: a chain still running may call it once more, and it is disposed.
     runDetached([](std::shared_ptr<AudioRecorder> recorder) -> QCoro::Task<> {
         try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/model/NoteBlock.h"
 #include "core/framework/CaptureGeneration.h"
 #include "core/framework/Clock.h"
 #include "core/framework/EventLog.h"
@@ -33,6 +34,7 @@ class QTemporaryDir;
 
 namespace vellis {
 
+class GemmaService;
 class LiveChunkPath;
 class ModelService;
 class NoteRepository;
@@ -51,6 +53,14 @@ struct CaptureEnvironment {
     EventLog* log = &EventLog::shared();
 };
 
+// Where an imported file goes and how it is read.
+struct AudioImportOptions {
+    std::optional<QString> notebookId;  // none: the first notebook
+    std::optional<QString> folderId;
+    bool forceLocal = false;  // processed on the device whatever the cloud settings say
+    bool isVideo = false;     // the file is a video even when its extension does not say so (".mp4")
+};
+
 // The one capture of the program: records, transcribes and saves one note at a time and shows
 // its progress as one CaptureState, replaced whole.
 //
@@ -61,8 +71,9 @@ struct CaptureEnvironment {
 // the microphone), CaptureControllerLive.cpp (the audio path and the live transcript),
 // CaptureControllerRunning.cpp (the tick, pause, the indicator, cancel and discard),
 // CaptureControllerStop.cpp (stopping and the kept recording), CaptureControllerDeferral.cpp
-// (saving for later), CaptureControllerFinish.cpp (the hand-over to shaping and the two
-// finishes) and CaptureControllerCloud.cpp (the choice of the cloud road).
+// (saving for later), CaptureControllerShaping.cpp (shaping the transcript into the note),
+// CaptureControllerFinish.cpp (the two finishes), CaptureControllerImport.cpp (importing audio
+// and video files) and CaptureControllerCloud.cpp (the choice of the cloud road).
 class CaptureController : public StateHolder<CaptureState>,
                           public std::enable_shared_from_this<CaptureController> {
 public:
@@ -96,6 +107,13 @@ public:
     QCoro::Task<> deferProcessing();
     void markBackgrounded() { _backgrounded = true; }
     void clearBackgrounded() { _backgrounded = false; }
+
+    // --- Importing ---
+
+    // Turns an audio or video file into a new note, or transcribes a note's recording again
+    // (redoNoteId); completes when the import has ended, with its outcome in the state.
+    QCoro::Task<> importAudio(QString mediaPath, std::optional<QString> redoNoteId = std::nullopt,
+                              AudioImportOptions options = {});
 
     bool isRecording() const { return state().stage == CaptureStage::recording; }
     bool isProcessing() const { return stageIsProcessing(state().stage); }
@@ -136,6 +154,18 @@ private:
         std::shared_ptr<NoteRepository> repository;
         std::optional<KeptRecording> kept;  // finalised and not yet on the note
         qint64 tailDrainMs = 0;
+    };
+    // One import: its generation, its note and the files it made.
+    struct ImportRun {
+        quint64 generation = 0;
+        QString path;  // the file being imported; the extracted sound once a video is taken apart
+        std::optional<QString> redoNoteId;
+        bool isVideo = false;
+        std::optional<QString> noteId;
+        std::shared_ptr<NoteRepository> repository;
+        std::optional<QString> keptCopy;
+        bool copyAttached = false;          // the kept copy is on the note
+        std::optional<QString> decodedWav;  // made by the import, deleted once fed
     };
     // What an unfinished begin has made, to undo when a discard or a newer capture overtakes it.
     struct BeginProgress {
@@ -186,7 +216,7 @@ private:
     QCoro::Task<> failMicStream(QString message, quint64 generation);
     QCoro::Task<QString> spillSegment(QByteArray pcm);
     QCoro::Task<QString> transcribeSegment(QString path);
-    QString segmentFolder();
+    QString privateTempFolder();
     void onChunkResult(const QString& text);
     void ensureRevealTimer();
     void revealTick();
@@ -216,9 +246,27 @@ private:
     QCoro::Task<> saveDeferred(StopRun& run);
     QCoro::Task<> persistDeferred(quint64 generation);
 
-    // Finishing (CaptureControllerFinish.cpp).
+    // Shaping (CaptureControllerShaping.cpp).
     QCoro::Task<> shapeAndUpdate(std::shared_ptr<NoteRepository> repository, quint64 generation,
                                  qint64 tailDrainMs);
+    QCoro::Task<QString> composeInitialTitle(GemmaService& shaper, QString shaped, QString parsedTitle,
+                                             QList<NoteBlock> blocks, QString summaryTitle,
+                                             quint64 generation);
+
+    // Importing (CaptureControllerImport.cpp).
+    QCoro::Task<> runImport(ImportRun& run, const AudioImportOptions& options);
+    QCoro::Task<> makeImportPlaceholder(ImportRun& run, const AudioImportOptions& options);
+    QCoro::Task<> takeNoteToRedo(ImportRun& run);
+    QCoro::Task<std::optional<QString>> extractVideoAudio(QString path, quint64 generation);
+    QCoro::Task<std::optional<QString>> copyImportedAudioFile(QString path);
+    QCoro::Task<> keepImportedCopy(ImportRun& run);
+    QCoro::Task<> settleAbandonedCopy(ImportRun& run);
+    QCoro::Task<QString> decodeImport(ImportRun& run);
+    QCoro::Task<> feedWavFile(QString wavPath, quint64 generation);
+    QCoro::Task<QString> transcribePcm(QByteArray pcm);
+    void releaseExtractedTemp();
+
+    // Finishing (CaptureControllerFinish.cpp).
     void finishDone(const std::optional<QString>& noteId, const QString& title);
     void finishError(const QString& message, const std::optional<QString>& title = std::nullopt);
     QCoro::Task<> cleanUpPlaceholder(QString noteId);
@@ -253,6 +301,7 @@ private:
     bool _createdNote = false;
     bool _noteHasRecording = false;
     bool _retranscribing = false;
+    std::optional<QString> _keptTitle;  // the title a re-transcribed note keeps
     bool _viaCloud = false;
     bool _cloudPreview = false;
     bool _liveTranscribe = false;
@@ -278,7 +327,9 @@ private:
     std::unique_ptr<TranscriptionQueue> _queue;
     std::unique_ptr<TranscriptStitcher> _stitcher;
     int _nextSegmentIndex = 0;
-    std::unique_ptr<QTemporaryDir> _segmentFolder;
+    std::unique_ptr<QTemporaryDir> _privateTempFolder;
+    std::optional<QString> _extractedAudioPath;  // the sound taken out of an imported video
+    std::optional<QString> _extractedWavPath;
     std::unique_ptr<PendingRawAudio> _raw;
     qint64 _pcmBytes = 0;
     CaptureLevels _levels;

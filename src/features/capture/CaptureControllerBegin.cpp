@@ -127,6 +127,7 @@ quint64 CaptureController::resetForNewCapture(const std::optional<QString>& note
     _createdNote = false;
     _noteHasRecording = false;
     _retranscribing = false;
+    _keptTitle.reset();
     _deferRequested = false;
     _modelLoad.reset();
     _levels.reset();
@@ -136,6 +137,7 @@ quint64 CaptureController::resetForNewCapture(const std::optional<QString>& note
     _live.reset();
     dropQueue();
     _stitcher.reset();
+    releaseExtractedTemp();
 
     runDetached(closePlayer(container().read(audioPlayerControllerProvider)));
 

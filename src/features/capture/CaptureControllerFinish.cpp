@@ -1,5 +1,5 @@
-// The end of a capture: the transcript handed over to shaping, the done and error finishes, the
-// clean-up of a failed placeholder and the notifications of a capture finished while away.
+// The end of a capture: the done and error finishes, the clean-up of a failed placeholder and the
+// notifications of a capture finished while away.
 #include "features/capture/CaptureController.h"
 
 #include "core/data/notes/NoteRepository.h"
@@ -8,7 +8,6 @@
 #include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
-#include "core/pipeline/audio/TranscriptStitcher.h"
 #include "features/capture/CaptureTexts.h"
 #include "features/capture/bridges/ProcessingService.h"
 #include "features/capture/notifications/CaptureNotifications.h"
@@ -29,34 +28,9 @@ QCoro::Task<> showFailed(std::shared_ptr<CaptureNotifications> notifications) {
 
 }  // namespace
 
-QCoro::Task<> CaptureController::shapeAndUpdate(std::shared_ptr<NoteRepository> repository,
-                                                quint64 generation, qint64 tailDrainMs) {
-    auto self = shared_from_this();
-    if (isStale(generation)) co_return;
-    const QString transcript = _stitcher ? _stitcher->text().trimmed() : QString();
-    if (transcript.isEmpty()) {
-        finishError(capturetexts::noSpeechDetected);
-        co_return;
-    }
-    const std::optional<QString> noteId = _noteId;
-    if (noteId && !_retranscribing) {
-        // From here on the transcript is safe: should shaping fail, the note can be finished
-        // from it without transcribing again.
-        NoteUpdate transcribed;
-        transcribed.rawTranscript = transcript;
-        transcribed.pending = true;
-        transcribed.blocks = QList<NoteBlock>{
-            NoteBlock{.type = NoteBlockType::paragraph, .text = capturetexts::shapingUnfinishedBody}};
-        co_await repository->updateNote(*noteId, transcribed);
-        if (isStale(generation)) co_return;
-    }
-    // Shaping on the device takes over from here; until then the note waits, pending, with its
-    // transcript, for "Finish note".
-    finishDone(noteId, QString());
-}
-
 void CaptureController::finishDone(const std::optional<QString>& noteId, const QString& title) {
     releaseModels();
+    releaseExtractedTemp();
     dropQueue();
     update({.stage = CaptureStage::done, .savedNoteId = noteId, .clearActiveNote = true});
     _noteId.reset();
@@ -68,6 +42,7 @@ void CaptureController::finishDone(const std::optional<QString>& noteId, const Q
 
 void CaptureController::finishError(const QString& message, const std::optional<QString>& title) {
     releaseModels();
+    releaseExtractedTemp();
     dropQueue();
     const std::optional<QString> placeholder = _createdNote ? _noteId : std::nullopt;
     update({.stage = CaptureStage::error, .error = message, .errorTitle = title, .clearActiveNote = true});

@@ -6,7 +6,6 @@
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
 #include "core/framework/RunOnWorker.h"
-#include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"
@@ -18,6 +17,7 @@
 #include "features/capture/recording/LiveChunkPath.h"
 #include "features/capture/recording/PendingRawAudio.h"
 #include "features/capture/settings/CaptureSettingsController.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -121,22 +121,22 @@ QCoro::Task<> CaptureController::failMicStream(QString message, quint64 generati
     }
 }
 
-QString CaptureController::segmentFolder() {
-    if (!_segmentFolder) {
-        // Private to this user (0700): segments hold what was said.
+QString CaptureController::privateTempFolder() {
+    if (!_privateTempFolder) {
+        // Private to this user (0700): segments and decoded imports hold what was said.
         auto folder =
             std::make_unique<QTemporaryDir>(temporaryDir() + QStringLiteral("/vellis-capture-XXXXXX"));
         if (!folder->isValid())
-            throw VellisError(QStringLiteral("Cannot make a folder for recording segments (%1)")
-                                  .arg(folder->errorString()));
-        _segmentFolder = std::move(folder);
+            throw VellisError(
+                QStringLiteral("Cannot make a private temporary folder (%1)").arg(folder->errorString()));
+        _privateTempFolder = std::move(folder);
     }
-    return _segmentFolder->path();
+    return _privateTempFolder->path();
 }
 
 QCoro::Task<QString> CaptureController::spillSegment(QByteArray pcm) {
     auto self = shared_from_this();
-    const QString folder = segmentFolder();
+    const QString folder = privateTempFolder();
     const QString path = folder + QLatin1Char('/') + kSegmentPrefix +
                          QString::number(freshAudioStamp(folder, _clock, {kSegmentSuffix}, kSegmentPrefix)) +
                          kSegmentSuffix;

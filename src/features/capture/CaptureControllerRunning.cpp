@@ -147,6 +147,7 @@ QCoro::Task<> CaptureController::discard() {
     co_await cancel();
     co_await deleteCurrentNote();
     releaseModels();
+    releaseExtractedTemp();
     setState(CaptureState{});
 }
 

@@ -5,7 +5,6 @@
 #include "core/data/notes/NoteRepository.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/RunDetached.h"
-#include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"
@@ -16,6 +15,7 @@
 #include "features/capture/bridges/RecordingService.h"
 #include "features/capture/recording/LiveChunkPath.h"
 #include "features/capture/recording/PendingRawAudio.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QDir>
 #include <QFile>

@@ -78,5 +78,17 @@ inline const QString failedWithRecordingBody = QStringLiteral(
     "audio” to try again.");
 inline const QString noSpeechDetected = QStringLiteral("No speech was detected.");
 inline const QString processingFailed = QStringLiteral("Processing failed.");
+inline const QString languageModelNotLoaded = QStringLiteral("The language model is not loaded.");
+
+// Importing audio and video files.
+inline const QString downloadModelsFirst =
+    QStringLiteral("Download the local AI models in the Settings menu.");
+inline const QString modelsCouldNotLoad = QStringLiteral("The AI models could not be loaded.");
+inline const QString couldNotImportAudio = QStringLiteral("Could not import the audio.");
+inline const QString videoWithoutSound = QStringLiteral(
+    "This video has no sound to transcribe. Pick one with an audio track, or import an audio file instead.");
+inline const QString videoWithoutSoundTitle = QStringLiteral("No audio in this video");
+inline const QString couldNotReadVideoAudio = QStringLiteral("Could not read the audio from that video.");
+inline const QString importFailedTitle = QStringLiteral("Import failed");
 
 }  // namespace vellis::capturetexts

@@ -2,7 +2,6 @@
 
 #include "core/framework/AppPaths.h"
 #include "core/framework/PreferencesStoreProvider.h"
-#include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
@@ -10,6 +9,7 @@
 #include "features/capture/notifications/CaptureNotifications.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "platform/audio/AudioFormat.h"
 #include "platform/channels/ChannelMessenger.h"
 
 #include <QCoreApplication>
@@ -45,6 +45,12 @@ QString wordsText(int count, const QString& stem) {
 }
 
 QCoro::Task<QVariant> CaptureChannelHost::handle(QString channel, MethodCall call) {
+    if (deviceStats && channel == QLatin1String("app.vellis/device_stats")) {
+        fake->calls.append(FakeChannelHost::Call{channel, call.method, call.arguments});
+        const QVariant answer = deviceStats();
+        co_await suspendFor(fake->answerDelayMs);
+        co_return answer;
+    }
     if (realEncoder && channel == QLatin1String("app.vellis/audio_encoder")) {
         fake->calls.append(FakeChannelHost::Call{channel, call.method, call.arguments});
         co_return co_await _desktop.handle(channel, call);
@@ -87,7 +93,8 @@ void CaptureControllerFixture::startContainer() {
     container->overrideWith(modelServiceDependenciesProvider,
                             std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref&) {
                                 auto deps = std::make_shared<ModelServiceDependencies>();
-                                deps->runtime = runtime;
+                                deps->runtime =
+                                    llmRuntime ? llmRuntime : std::shared_ptr<LlmRuntime>(runtime);
                                 deps->recognizers = recognizers ? recognizers : speech.factory();
                                 deps->fetcher = std::make_shared<FakeModelFileFetcher>();
                                 deps->host = &ModelHost::builtIn();

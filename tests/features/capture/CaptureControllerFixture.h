@@ -47,6 +47,8 @@ public:
 
     std::shared_ptr<FakeChannelHost> fake = std::make_shared<FakeChannelHost>();
     bool realEncoder = false;
+    // When set, answers every device-statistics read, evaluated when the host takes the call.
+    std::function<QVariant()> deviceStats;
 
 private:
     DesktopChannelHost _desktop;
@@ -98,6 +100,8 @@ protected:
     std::shared_ptr<PreferencesStore> preferences;
     // Recognisers of the program itself instead of the speech fakes.
     SpeechRecognizerFactory recognizers;
+    // A language-model runtime of the program itself instead of the scripted one.
+    std::shared_ptr<LlmRuntime> llmRuntime;
 
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<OpenNoteStore> store;

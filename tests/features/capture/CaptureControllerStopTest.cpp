@@ -20,9 +20,6 @@ const QString kWithoutModelsBody = QStringLiteral(
 const QString kFailedWithRecordingBody = QStringLiteral(
     "Processing didn’t finish, but your recording is saved. Open the ⋯ menu and click “Generate from audio” "
     "to try again.");
-const QString kShapingBody = QStringLiteral(
-    "The transcript is saved, but shaping didn’t finish. Click “Finish note” to complete it — no need to "
-    "transcribe again.");
 
 QStringList bodyOf(const Note& note) {
     QStringList texts;
@@ -130,6 +127,7 @@ TEST_F(CaptureStopTest, WithoutModelsTheRecordingEndsAsAVoiceNotePendingOnlyWhen
 TEST_F(CaptureStopTest, SegmentsAreTranscribedInOrderWhileRecordingAndTheNoteKeepsTheStitchedTranscript) {
     placeModels();
     speech.answers = {"one two three", "four five", "six"};
+    runtime->model()->queueText("# Counting\n\n- one to six, counted out loud in order");
     script->chunks = chunksOf(voicedPcm(20) + silentPcm(0.5) + voicedPcm(20) + silentPcm(0.5) + voicedPcm(2));
     begin();
     deliverAll();
@@ -149,8 +147,9 @@ TEST_F(CaptureStopTest, SegmentsAreTranscribedInOrderWhileRecordingAndTheNoteKee
     const std::optional<Note> saved = note(*capture->state().savedNoteId);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->rawTranscript, "one two three four five six");
-    EXPECT_TRUE(saved->pending);
-    EXPECT_EQ(bodyOf(*saved), QStringList{kShapingBody});
+    EXPECT_FALSE(saved->pending);
+    EXPECT_EQ(saved->title, "Counting");
+    EXPECT_EQ(bodyOf(*saved), QStringList{"one to six, counted out loud in order"});
     ASSERT_TRUE(saved->audioPath);
     EXPECT_EQ(speech.requests.size(), 3u);
     EXPECT_TRUE(QDir(segment.absolutePath()).entryList({"vellis_chunk_*"}, QDir::Files).isEmpty());

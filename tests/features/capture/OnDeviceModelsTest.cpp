@@ -1,6 +1,5 @@
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
-#include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/PcmFramer.h"
 #include "core/pipeline/audio/Segmenter.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
@@ -14,6 +13,7 @@
 #include "models/SpeechSample.h"
 #include "models/TinyGgufModel.h"
 #include "models/TinyWhisperModel.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QDir>
 #include <QFile>

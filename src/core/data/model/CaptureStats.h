@@ -25,7 +25,7 @@ struct CaptureStatsUpdate {
 struct CaptureStats {
     QString asrModel = notApplicable();
     QString formatModel = notApplicable();
-    QString asrBackend = notApplicable();     // "GPU" on the device, "Cloud" on the cloud path
+    QString asrBackend = notApplicable();     // "CPU" or "GPU" on the device, "Cloud" on the cloud path
     QString formatBackend = notApplicable();  // "GPU" or "CPU" on the device, "Cloud" on the cloud path
     qint64 segmentTargetSeconds = 0;
     double audioSeconds = 0.0;

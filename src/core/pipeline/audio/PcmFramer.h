@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,10 +1,10 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 
 #include "core/framework/Clock.h"
-#include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingAudioNoteStore.h"
 #include "core/pipeline/audio/WavFile.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QDir>
 #include <QFile>

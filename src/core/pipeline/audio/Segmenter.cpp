@@ -1,6 +1,6 @@
 #include "core/pipeline/audio/Segmenter.h"
 
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <cmath>
 #include <utility>

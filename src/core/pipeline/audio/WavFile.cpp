@@ -1,7 +1,7 @@
 #include "core/pipeline/audio/WavFile.h"
 
 #include "core/framework/RunOnWorker.h"
-#include "core/pipeline/audio/AudioFormat.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -11,18 +11,7 @@ namespace vellis {
 namespace {
 
 constexpr qint64 kCopyBlockBytes = 256 * 1024;
-
-void putU32(QByteArray& out, quint32 value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-void putU16(QByteArray& out, quint16 value) {
-    char bytes[2];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 2);
-}
+constexpr qint64 kSampleCopyBlockBytes = 65'536;
 
 quint32 u32At(const QByteArray& bytes, qsizetype offset) {
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
@@ -38,25 +27,6 @@ quint16 u16At(const QByteArray& bytes, qsizetype offset) {
 }
 
 }  // namespace
-
-QByteArray wavHeader(quint32 dataBytes) {
-    QByteArray header;
-    header.reserve(kWavHeaderBytes);
-    header.append("RIFF", 4);
-    putU32(header, dataBytes + 36);
-    header.append("WAVE", 4);
-    header.append("fmt ", 4);
-    putU32(header, 16);
-    putU16(header, 1);  // integer PCM
-    putU16(header, 1);  // channels
-    putU32(header, audio::kSampleRate);
-    putU32(header, audio::kBytesPerSecond);
-    putU16(header, audio::kBytesPerSample);  // block alignment
-    putU16(header, 16);                      // bits per sample
-    header.append("data", 4);
-    putU32(header, dataBytes);
-    return header;
-}
 
 QByteArray pcm16ToWav(QByteArrayView pcm) {
     if (pcm.size() > kMaximumWavDataBytes) fail(QStringLiteral("Audio too long for a WAV file"), QString());
@@ -130,6 +100,35 @@ QByteArray readWavPcm(const QString& wavPath) {
         offset = body + chunkBytes + (chunkBytes & 1);
     }
     fail(QStringLiteral("WAV file without data"), wavPath);
+}
+
+qint64 wavDataOffset(QByteArrayView header) {
+    for (qsizetype i = 12; i + 8 <= header.size(); ++i) {
+        if (header.sliced(i, 4) == QByteArrayView("data")) return i + 8;
+    }
+    return kWavHeaderBytes;
+}
+
+void copyWavSamples(const QString& wavPath, const QString& pcmPath) {
+    QFile wav(wavPath);
+    if (!wav.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot read audio"), wavPath, wav.errorString());
+    QFile pcm(pcmPath);
+    if (!pcm.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(QStringLiteral("Cannot write audio"), pcmPath, pcm.errorString());
+    const QByteArray header = wav.read(kWavProbeBytes);
+    if (!wav.seek(wavDataOffset(header)))
+        fail(QStringLiteral("Cannot read audio"), wavPath, wav.errorString());
+    while (true) {
+        const QByteArray block = wav.read(kSampleCopyBlockBytes);
+        if (block.isEmpty()) {
+            if (wav.error() != QFileDevice::NoError)
+                fail(QStringLiteral("Cannot read audio"), wavPath, wav.errorString());
+            break;
+        }
+        if (pcm.write(block) != block.size())
+            fail(QStringLiteral("Cannot write audio"), pcmPath, pcm.errorString());
+    }
+    if (!pcm.flush()) fail(QStringLiteral("Cannot write audio"), pcmPath, pcm.errorString());
 }
 
 }  // namespace vellis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/framework/VellisError.h"
+#include "platform/audio/WavHeader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,13 +13,8 @@ namespace vellis {
 
 VELLIS_DECLARE_ERROR(WavFileError, VellisError);
 
-// WAV files of the program's one audio format (16-bit mono PCM at 16 kHz) with a plain 44-byte
-// header: "RIFF" size "WAVE", a 16-byte "fmt " chunk, then "data" and the samples.
-inline constexpr int kWavHeaderBytes = 44;
-// The header's size fields are 32-bit; larger data cannot be described truthfully.
-inline constexpr qint64 kMaximumWavDataBytes = qint64(0xFFFFFFFFu) - 36;
-
-QByteArray wavHeader(quint32 dataBytes);
+// WAV files of the program's one audio format (16-bit mono PCM at 16 kHz) with the plain 44-byte
+// header of WavHeader.h.
 QByteArray pcm16ToWav(QByteArrayView pcm);
 
 // Streams a headerless PCM file into a WAV file (replaced when present), without holding the
@@ -30,5 +26,14 @@ QCoro::Task<> pcmFileToWav(const QString& pcmPath, const QString& wavPath);
 
 // The PCM samples of a WAV file in the program's format; throws WavFileError for anything else.
 QByteArray readWavPcm(const QString& wavPath);
+
+// How many bytes a WAV file's readers look at to find where its samples start.
+inline constexpr int kWavProbeBytes = 64;
+// Where the samples start, from the first bytes of a WAV file: just past the first "data" marker
+// from byte 12 on, or byte 44, the plain header's size, when there is none.
+qint64 wavDataOffset(QByteArrayView header);
+// Copies the samples of a WAV file, without its header, into a new headerless PCM file (replaced
+// when present), block by block. Blocks its thread; both files are closed on every failure.
+void copyWavSamples(const QString& wavPath, const QString& pcmPath);
 
 }  // namespace vellis

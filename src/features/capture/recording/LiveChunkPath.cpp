@@ -1,7 +1,7 @@
 #include "features/capture/recording/LiveChunkPath.h"
 
-#include "core/pipeline/audio/AudioFormat.h"
 #include "features/capture/CaptureLevels.h"
+#include "platform/audio/AudioFormat.h"
 
 namespace vellis {
 

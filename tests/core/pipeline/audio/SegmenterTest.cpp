@@ -1,6 +1,6 @@
-#include "core/pipeline/audio/AudioFormat.h"
 #include "core/pipeline/audio/PcmFramer.h"
 #include "core/pipeline/audio/Segmenter.h"
+#include "platform/audio/AudioFormat.h"
 
 #include <QtEndian>
 

@@ -1,5 +1,6 @@
 #include "core/pipeline/audio/WavFile.h"
 
+#include "MediaFixtures.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -108,6 +109,52 @@ TEST(WavFile, ReadingRejectsOtherFormatsAndFindsDataAfterOtherChunks) {
             EXPECT_THROW(readWavPcm(folder.file("case.wav")), WavFileError) << c.name;
         }
     }
+}
+
+TEST(WavFile, SamplesStartAfterTheFirstDataMarkerOfTheFirst64BytesOrAtByte44) {
+    const QByteArray pcm = rampPcm(200);
+    const QByteArray listed = testing::wavWithListChunk(pcm, 16'000, 1);
+    struct Case {
+        const char* name;
+        QByteArray header;
+        qint64 offset;
+    };
+    const Case cases[] = {
+        {"the plain header", pcm16ToWav(pcm).first(kWavProbeBytes), 44},
+        {"a LIST chunk pushes data past byte 64", listed.first(kWavProbeBytes), 44},
+        {"data right after a shorter fmt chunk", QByteArray("RIFF\0\0\0\0WAVEdata\4\0\0\0abcd", 24), 20},
+        {"a marker inside the first 12 bytes does not count",
+         QByteArray("RIFFdataWAVE", 12) + QByteArray(52, 'x'), 44},
+        {"a marker whose size would end past the bytes read", QByteArray(56, 'x') + "data1234", 64},
+        {"a marker too close to the end for its size", QByteArray(57, 'x') + "data123", 44},
+        {"too short to hold anything", QByteArray("RIFF", 4), 44},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wavDataOffset(c.header), c.offset) << c.name;
+}
+
+TEST(WavFile, CopyingSamplesDropsTheHeaderItFound) {
+    testing::TempFolder folder;
+    const QByteArray pcm = rampPcm(150'001);
+    struct Case {
+        const char* name;
+        QByteArray wav;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"plain header", pcm16ToWav(pcm), pcm},
+        // Without a marker in the first 64 bytes the extra chunk is read as samples: the reason
+        // every WAV the program makes carries the plain header.
+        {"LIST chunk before data", testing::wavWithListChunk(pcm, 16'000, 1),
+         testing::wavWithListChunk(pcm, 16'000, 1).sliced(44)},
+    };
+    for (const Case& c : cases) {
+        writeAll(folder.file("in.wav"), c.wav);
+        writeAll(folder.file("out.pcm"), "older content that is replaced");
+        copyWavSamples(folder.file("in.wav"), folder.file("out.pcm"));
+        EXPECT_EQ(readAll(folder.file("out.pcm")), c.expected) << c.name;
+    }
+    EXPECT_THROW(copyWavSamples(folder.file("missing.wav"), folder.file("out.pcm")), WavFileError);
+    EXPECT_THROW(copyWavSamples(folder.file("in.wav"), folder.file("no/such/folder/out.pcm")), WavFileError);
 }
 
 }  // namespace

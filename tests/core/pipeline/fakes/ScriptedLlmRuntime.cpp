@@ -57,6 +57,7 @@ private:
         if (_model->answerDelayMs > 0) co_await suspendFor(_model->answerDelayMs);
         const ScriptedReply reply = _model->nextReply();
         for (const QString& piece : reply.pieces) {
+            if (reply.realMsBeforePiece > 0) co_await suspendFor(reply.realMsBeforePiece);
             if (_model->_clock && reply.msPerPiece > 0) _model->_clock->advance(reply.msPerPiece);
             onPiece(piece);
         }

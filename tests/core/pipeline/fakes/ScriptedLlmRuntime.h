@@ -25,6 +25,7 @@ struct ScriptedReply {
     qint64 msPerPiece = 0;           // the fake clock moves this far before each piece
     bool holdUntilStopped = false;   // after the pieces, the answer waits for stopGeneration()
     std::optional<QString> failure;  // thrown as LlmRuntimeError after the pieces
+    int realMsBeforePiece = 0;       // each piece arrives this long after the last, on a real timer
 
     static ScriptedReply text(const QString& answer) { return ScriptedReply{{answer}}; }
 };
