@@ -17,6 +17,10 @@ public:
     int statusCode() const { return _statusCode; }
     const QString& error() const { return _error; }
 
+    // The cloud service is busy for this account; with the global flag, for everyone.
+    bool isZovBusy() const { return _statusCode == 429; }
+    bool isZovBusyGlobal() const { return isZovBusy() && _error == QLatin1String("zov_busy_global"); }
+
 private:
     int _statusCode;
     QString _error;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/framework/Provider.h"
+#include "core/sync/cloud/CloudProcessing.h"
+
+namespace vellis {
+
+// The cloud-processing operations capture calls; tests override it with a scripted service.
+extern const Provider<CloudProcessing> cloudProcessingProvider;
+
+}  // namespace vellis
