@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/framework/Clock.h"
+#include "core/framework/TimerFactory.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/crypto/SecretBytes.h"
 #include "core/sync/engine/SyncWatermarks.h"
@@ -9,6 +10,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -27,11 +29,15 @@ class VellisDatabase;
 VELLIS_DECLARE_ERROR(SyncCancelledError, VellisError);
 
 struct SyncServiceOptions {
-    // A client of the built-in service address, with the stall limit, when empty.
+    // When empty, the engine makes its own client of baseAddress (the built-in service address
+    // when that is empty too), with the stall limit.
     std::shared_ptr<SyncApi> api;
+    QUrl baseAddress;
     std::optional<QString> deviceName;
     // The stopwatch of the event-loop yields.
     const Clock* clock = nullptr;
+    // The yields and the stall limit of the engine's own client; the event loop's when none.
+    TimerFactory* timers = nullptr;
 };
 
 // Moves changes between the note database and the account service's sync log: pushes this
@@ -103,6 +109,7 @@ private:
     std::shared_ptr<SyncApi> _api;
     std::optional<QString> _deviceName;
     const Clock& _clock;
+    TimerFactory& _timers;
 
     std::function<void()> _onPageLanded;
     bool _snapshotDue = false;
