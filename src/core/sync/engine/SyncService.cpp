@@ -59,6 +59,10 @@ const SecretBytes& SyncService::syncKey() {
     return *_syncKey;
 }
 
+QCoro::Task<Hlc> SyncService::canonicalTime() {
+    co_return co_await _database.run([](SqlCrdt& crdt) { return crdt.canonicalTime(); });
+}
+
 QCoro::Task<QString> SyncService::readNodeId() {
     co_return co_await _database.run([](SqlCrdt& crdt) { return crdt.nodeId(); });
 }
