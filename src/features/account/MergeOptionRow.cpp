@@ -23,12 +23,16 @@ MergeOptionRow::MergeOptionRow(const QString& label, const QString& badge, const
     setAutoExclusive(true);
     setCursor(Qt::PointingHandCursor);
     setText(label);
+    // Buttons keep one fixed height; this one grows with its wrapped description.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     const VellisTheme theme = Theme::of(parent);
     auto* row = new QHBoxLayout(this);
     const int pad = int(theme.space.md);
     row->setContentsMargins(pad, pad, pad, pad);
-    row->setSpacing(int(theme.space.md));
-    row->addSpacing(kMarkDiameter);
+    // A box layout puts no spacing beside a spacer, so the gap after the mark is part of it.
+    row->addSpacing(kMarkDiameter + int(theme.space.md));
     auto* column = new QVBoxLayout();
     column->setSpacing(int(theme.space.xs));
     auto* heading = new QHBoxLayout();
