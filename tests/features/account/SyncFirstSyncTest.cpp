@@ -165,6 +165,23 @@ TEST_F(FirstSync, NotesOnBothSidesWaitForTheChoiceAndDiscardLocalMovesThemToTheT
     EXPECT_EQ(b.sync->state().phase, SyncPhase::idle);
 }
 
+TEST_F(FirstSync, AFailedMergeShowsItsErrorAndKeepsTheLocalNotes) {
+    signUpAWithANote();
+    signIn(b);
+    const QString localNote = b.addNote(QStringLiteral("Kitchen"), QStringLiteral("sourdough timings"));
+    b.startSync();
+    b.waitForPasses(1);
+    ASSERT_TRUE(b.prompt->state());
+
+    service.scriptNext("POST", "/sync/push", ServiceAnswer::json(503, R"({"error":"maintenance"})"));
+    runTask(b.sync->carryOutMerge(MergeStrategy::keepSeparate));
+    EXPECT_EQ(b.sync->state().phase, SyncPhase::error);
+    EXPECT_TRUE(b.sync->state().error.value_or(QString()).contains("maintenance"));
+    EXPECT_TRUE(b.logText().contains("sync.fail SyncApiException")) << b.logText().toStdString();
+    EXPECT_TRUE(b.noteIds().contains(localNote));
+    EXPECT_FALSE(b.prompt->state());
+}
+
 TEST_F(FirstSync, AMergeAnswerAfterSignOutDoesNothing) {
     signUpAWithANote();
     signIn(b);

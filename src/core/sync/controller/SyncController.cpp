@@ -376,11 +376,7 @@ QCoro::Task<> SyncController::carryOutMerge(MergeStrategy strategy) {
         co_await session->engine->push(std::nullopt, othersThrough);
         succeeded = true;
     } catch (const std::exception& error) {
-        if (self && !stale(generation)) {
-            SyncStatus status = statusWith(SyncPhase::error);
-            status.error = QString::fromUtf8(error.what());
-            setState(status);
-        }
+        if (self && !stale(generation)) failWith(error);
     }
     if (!self) co_return;
     finishRunning();

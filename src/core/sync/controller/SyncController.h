@@ -103,6 +103,7 @@ private:
     void finishRunning();
     QCoro::Task<> untilIdle();
     QCoro::Task<> endSession();
+    // Logs "sync.fail" with the error's type and shows its text.
     void failWith(const std::exception& error);
     bool signedIn() const;
     bool stale(quint64 generation) const { return generation != _generation; }

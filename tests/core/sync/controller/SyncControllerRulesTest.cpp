@@ -186,6 +186,7 @@ TEST_F(SyncControllerRules, StartsWithAPassAndPassesAgainWhenTheAppResumes) {
     ASSERT_TRUE(resume);
     resume();
     waitForPasses(2);
+    EXPECT_TRUE(runTask(controller->isFullySynced()));
 }
 
 TEST_F(SyncControllerRules, ChangesOneSecondApartLeadToOnePassThreeSecondsAfterTheLast) {
