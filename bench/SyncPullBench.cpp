@@ -52,18 +52,19 @@ CrdtChangeset noteItem(int item) {
     const Hlc clock(QDateTime::currentMSecsSinceEpoch() * 1000, 0, kRemote);
     CrdtTableRecords notes{QStringLiteral("notes"), {}};
     for (int i = item * kRowsPerItem; i < (item + 1) * kRowsPerItem; ++i) {
-        notes.records.push_back(CrdtRecord{{QStringLiteral("id"), QStringLiteral("note-%1").arg(i)},
-                                           {QStringLiteral("notebook_id"), QStringLiteral("nb")},
-                                           {QStringLiteral("title"), QStringLiteral("Heron count %1").arg(i)},
-                                           {QStringLiteral("preview"), QStringLiteral("seven herons by the weir")},
-                                           {QStringLiteral("summary"), QStringLiteral("none")},
-                                           {QStringLiteral("style"), QStringLiteral("outline")},
-                                           {QStringLiteral("position"), double(i) * 1000},
-                                           {QStringLiteral("created_at"), qint64(1'741'083'330'123) + i},
-                                           {QStringLiteral("is_deleted"), qint64(0)},
-                                           {QStringLiteral("hlc"), clock},
-                                           {QStringLiteral("node_id"), kRemote},
-                                           {QStringLiteral("modified"), clock}});
+        notes.records.push_back(
+            CrdtRecord{{QStringLiteral("id"), QStringLiteral("note-%1").arg(i)},
+                       {QStringLiteral("notebook_id"), QStringLiteral("nb")},
+                       {QStringLiteral("title"), QStringLiteral("Heron count %1").arg(i)},
+                       {QStringLiteral("preview"), QStringLiteral("seven herons by the weir")},
+                       {QStringLiteral("summary"), QStringLiteral("none")},
+                       {QStringLiteral("style"), QStringLiteral("outline")},
+                       {QStringLiteral("position"), double(i) * 1000},
+                       {QStringLiteral("created_at"), qint64(1'741'083'330'123) + i},
+                       {QStringLiteral("is_deleted"), qint64(0)},
+                       {QStringLiteral("hlc"), clock},
+                       {QStringLiteral("node_id"), kRemote},
+                       {QStringLiteral("modified"), clock}});
     }
     return {notes};
 }
@@ -79,9 +80,11 @@ QCoro::Task<int> pullOrReport(SyncService& engine) {
 }
 
 struct Device {
-    Device() : database(bench::await(VellisDatabase::open(QStringLiteral("bench-key"), QStringLiteral("node-local"),
-                                                          folder.filePath(QStringLiteral("vellis.db"))))),
-               repository(*database) {}
+    Device()
+        : database(
+              bench::await(VellisDatabase::open(QStringLiteral("bench-key"), QStringLiteral("node-local"),
+                                                folder.filePath(QStringLiteral("vellis.db"))))),
+          repository(*database) {}
     QTemporaryDir folder;
     std::unique_ptr<VellisDatabase> database;
     NoteRepository repository;
@@ -95,11 +98,12 @@ void PullVersusDirectMerge(benchmark::State& state) {
         co_await signUp.startEmailVerification(kEmail);
         co_return 0;
     }());
-    const QString token = bench::await(signUp.registerAccount({kEmail, QStringLiteral("auth"), QStringLiteral("{}"),
-                                                              QStringLiteral("dek"), QStringLiteral("dek-r"),
-                                                              QStringLiteral("rh"),
-                                                              QString::fromLatin1(testing::AccountBook::emailCode)}))
-                              .token;
+    const QString token =
+        bench::await(
+            signUp.registerAccount({kEmail, QStringLiteral("auth"), QStringLiteral("{}"),
+                                    QStringLiteral("dek"), QStringLiteral("dek-r"), QStringLiteral("rh"),
+                                    QString::fromLatin1(testing::AccountBook::emailCode)}))
+            .token;
     const SecretBytes dataKey = SyncCrypto::randomKey();
     const SecretBytes syncKey = SyncCrypto::deriveSek(dataKey);
     // The direct merge gets the rows as a pull hands them to the merge: decoded from the payload,
@@ -118,16 +122,18 @@ void PullVersusDirectMerge(benchmark::State& state) {
         Device pulling;
         Watermarks watermarks;
         auto api = std::make_shared<SyncApi>(service.baseAddress());
-        SyncService engine(*pulling.database, pulling.repository, watermarks,
-                           [token]() -> QCoro::Task<QString> { co_return QString(token); }, dataKey,
-                           SyncServiceOptions{api});
+        SyncService engine(
+            *pulling.database, pulling.repository, watermarks,
+            [token]() -> QCoro::Task<QString> { co_return QString(token); }, dataKey,
+            SyncServiceOptions{api});
         QElapsedTimer timer;
         timer.start();
         const int applied = bench::await(pullOrReport(engine));
         const double pulled = double(timer.nsecsElapsed()) / 1e9;
         pullSeconds += pulled;
         state.SetIterationTime(pulled);
-        if (applied != kItems || watermarks.pulled != kItems) state.SkipWithError("the pull did not land every item");
+        if (applied != kItems || watermarks.pulled != kItems)
+            state.SkipWithError("the pull did not land every item");
 
         Device merging;
         timer.restart();

@@ -1,8 +1,8 @@
 #include "core/sync/SyncApiClient.h"
 
+#include "core/sync/StallWatch.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/SyncApiException.h"
-#include "core/sync/StallWatch.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>

@@ -29,8 +29,8 @@ QCoro::Task<std::optional<MergeStrategy>> showMergeChoiceDialog(QWidget* context
         const char* description;
     };
     const Option options[] = {
-        {MergeStrategy::autoMerge, "merge-option-autoMerge", mergetexts::autoMergeLabel, mergetexts::recommended,
-         mergetexts::autoMergeDescription},
+        {MergeStrategy::autoMerge, "merge-option-autoMerge", mergetexts::autoMergeLabel,
+         mergetexts::recommended, mergetexts::autoMergeDescription},
         {MergeStrategy::keepSeparate, "merge-option-keepSeparate", mergetexts::keepSeparateLabel, "",
          mergetexts::keepSeparateDescription},
         {MergeStrategy::discardLocal, "merge-option-discardLocal", mergetexts::discardLocalLabel, "",
@@ -51,7 +51,8 @@ QCoro::Task<std::optional<MergeStrategy>> showMergeChoiceDialog(QWidget* context
     group->button(int(MergeStrategy::autoMerge))->setChecked(true);
     frame->addBody(choices);
 
-    auto* confirm = new DialogButton(QString::fromUtf8(mergetexts::confirm), DialogButton::Kind::Filled, frame);
+    auto* confirm =
+        new DialogButton(QString::fromUtf8(mergetexts::confirm), DialogButton::Kind::Filled, frame);
     confirm->setObjectName(QStringLiteral("dialog-confirm"));
     confirm->setFill(theme.colors.accent);
     confirm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

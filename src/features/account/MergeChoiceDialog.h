@@ -20,7 +20,9 @@ public:
     static constexpr int kMaxWidth = 460;
 
     virtual ~MergeChoiceDialog() = default;
-    virtual QCoro::Task<std::optional<MergeStrategy>> ask(QWidget* context) { return showMergeChoiceDialog(context); }
+    virtual QCoro::Task<std::optional<MergeStrategy>> ask(QWidget* context) {
+        return showMergeChoiceDialog(context);
+    }
 };
 
 }  // namespace vellis

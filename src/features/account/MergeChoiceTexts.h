@@ -13,7 +13,8 @@ inline constexpr const char* keepSeparateLabel = "Keep separate";
 inline constexpr const char* keepSeparateDescription = "Leave the synced notebooks beside your local ones.";
 inline constexpr const char* discardLocalLabel = "Discard local notes";
 inline constexpr const char* discardLocalDescription =
-    "Move this device’s notes to the Trash and keep only the synced notes. You can recover them from the Trash.";
+    "Move this device’s notes to the Trash and keep only the synced notes. You can recover them from the "
+    "Trash.";
 inline constexpr const char* confirm = "Confirm";
 
 }  // namespace vellis::mergetexts

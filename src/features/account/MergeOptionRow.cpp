@@ -49,7 +49,8 @@ MergeOptionRow::MergeOptionRow(const QString& label, const QString& badge, const
     _description = new PlainTextBlock(description, theme.type.bodySmall, theme.colors.muted, this);
     column->addWidget(_description);
     row->addLayout(column, 1);
-    for (QWidget* text : findChildren<PlainTextBlock*>()) text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* text : findChildren<PlainTextBlock*>())
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&Theme::instance(), &Theme::changed, this, &MergeOptionRow::applyTheme);
 }
 

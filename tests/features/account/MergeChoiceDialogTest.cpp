@@ -24,7 +24,8 @@ namespace {
 class MergeChoiceDialogTest : public testing::HostWindowTest {
 public:
     MergeOptionRow* option(MergeStrategy strategy) {
-        const char* names[] = {"merge-option-autoMerge", "merge-option-keepSeparate", "merge-option-discardLocal"};
+        const char* names[] = {"merge-option-autoMerge", "merge-option-keepSeparate",
+                               "merge-option-discardLocal"};
         return overlay()->findChild<MergeOptionRow*>(names[int(strategy)]);
     }
     DialogButton* confirm() { return overlay()->findChild<DialogButton*>("dialog-confirm"); }
@@ -82,7 +83,8 @@ public:
         column->setContentsMargins(48, 40, 48, 40);
         const VellisTheme theme = Theme::of(this);
         column->addWidget(new PlainTextBlock("Notebooks", theme.type.display, theme.colors.ink, this));
-        column->addWidget(new PlainTextBlock("Notes · Field notes · Recipes", theme.type.body, theme.colors.muted, this));
+        column->addWidget(
+            new PlainTextBlock("Notes · Field notes · Recipes", theme.type.body, theme.colors.muted, this));
         column->addStretch(1);
     }
 
@@ -92,8 +94,9 @@ protected:
 
 QString screenshotFolder() {
     const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-                                     : fromEnvironment;
+    return fromEnvironment.isEmpty()
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
+               : fromEnvironment;
 }
 
 TEST(MergeChoiceDialogScreenshot, AtTwoSizesInLightAndDark) {

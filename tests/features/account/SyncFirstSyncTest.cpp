@@ -29,8 +29,9 @@ struct SyncingDevice : Device {
         services.account = std::shared_ptr<AccountController>(controller.get(), [](AccountController*) {});
         services.noteStore = [this]() -> QCoro::Task<SyncController::NoteStore> {
             const std::shared_ptr<OpenNoteStore> open = co_await container.future(noteStoreProvider);
-            co_return SyncController::NoteStore{std::shared_ptr<VellisDatabase>(open, open->db.get()),
-                                                std::shared_ptr<NoteRepository>(open, open->repository.get())};
+            co_return SyncController::NoteStore{
+                std::shared_ptr<VellisDatabase>(open, open->db.get()),
+                std::shared_ptr<NoteRepository>(open, open->repository.get())};
         };
         services.preferences = preferences;
         services.mergePrompt = prompt;
@@ -56,8 +57,8 @@ struct SyncingDevice : Device {
     // Waits until `count` passes (or merges) have ended since the controller was built.
     void waitForPasses(int count) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return passesEnded >= count; }, 15000))
-            << passesEnded << " phase " << int(sync->state().phase) << " " << sync->state().error.value_or("-").toStdString()
-            << logText().toStdString();
+            << passesEnded << " phase " << int(sync->state().phase) << " "
+            << sync->state().error.value_or("-").toStdString() << logText().toStdString();
         processEvents();
     }
     QStringList notebookIds() {
@@ -68,7 +69,8 @@ struct SyncingDevice : Device {
     }
     QStringList noteIds() {
         QStringList ids;
-        for (const Note& note : runTask(repository().getAllNotes(true, NoteSort::dateCreated))) ids << note.id;
+        for (const Note& note : runTask(repository().getAllNotes(true, NoteSort::dateCreated)))
+            ids << note.id;
         ids.sort();
         return ids;
     }
@@ -96,7 +98,8 @@ protected:
         AccountController& account = a.start();
         runTask(account.startEmailVerification(kEmail));
         runTask(account.signUp(kEmail, kPassword, QString::fromLatin1(AccountBook::emailCode)));
-        const QString note = a.addNote(QStringLiteral("Field notes"), QStringLiteral("seven herons by the weir"));
+        const QString note =
+            a.addNote(QStringLiteral("Field notes"), QStringLiteral("seven herons by the weir"));
         a.startSync();
         a.waitForPasses(1);
         return note;

@@ -76,7 +76,8 @@ bool SyncController::signedIn() const {
 }
 
 SyncStatus SyncController::statusWith(SyncPhase phase) const {
-    return SyncStatus{phase, _lastSyncedAt, std::nullopt, phase == SyncPhase::syncing && !_passFinishedSinceEnabled};
+    return SyncStatus{phase, _lastSyncedAt, std::nullopt,
+                      phase == SyncPhase::syncing && !_passFinishedSinceEnabled};
 }
 
 // --- Build and teardown ---
@@ -159,7 +160,8 @@ QCoro::Task<> SyncController::startUp(quint64 generation) {
             if (self) runDetached(self->syncNow(), *self->_services.log);
         });
     }
-    _tableChanges = connect(store.database.get(), &VellisDatabase::tablesChanged, this, [this] { restartDebounce(); });
+    _tableChanges =
+        connect(store.database.get(), &VellisDatabase::tablesChanged, this, [this] { restartDebounce(); });
     co_await syncNow();
 }
 
@@ -173,7 +175,8 @@ void SyncController::restartDebounce() {
 }
 
 void SyncController::scheduleRetry() {
-    const int delay = kRetryDelaysMs[std::size_t(std::min<int>(_retryAttempt, int(kRetryDelaysMs.size()) - 1))];
+    const int delay =
+        kRetryDelaysMs[std::size_t(std::min<int>(_retryAttempt, int(kRetryDelaysMs.size()) - 1))];
     ++_retryAttempt;
     _retry = _services.timers->singleShot(delay, [this] {
         _retry.reset();
@@ -241,7 +244,8 @@ QCoro::Task<> SyncController::syncNow() {
                 setState(status);
             }
         } catch (const SyncPoisonException& error) {
-            _services.log->log(QStringLiteral("sync.poison"), QStringLiteral("cursor %1").arg(error.cursor()));
+            _services.log->log(QStringLiteral("sync.poison"),
+                               QStringLiteral("cursor %1").arg(error.cursor()));
             SyncStatus status = statusWith(SyncPhase::error);
             status.error = QString::fromUtf8(synctexts::poisoned);
             setState(status);
@@ -333,7 +337,8 @@ void SyncController::startPurge(std::shared_ptr<Session> session, const Hlc& pus
     const QDateTime through = QDateTime::fromMSecsSinceEpoch(pushedThrough.instantUs() / 1000);
     auto purge = [](std::shared_ptr<Session> held, std::shared_ptr<PreferencesStore> preferences,
                     const Clock* clock, QDateTime pushed) -> QCoro::Task<> {
-        const int removed = co_await maybeVacuumTombstones(*held->store.repository, *preferences, *clock, pushed);
+        const int removed =
+            co_await maybeVacuumTombstones(*held->store.repository, *preferences, *clock, pushed);
         if (removed > 0) co_await held->engine->maybeWriteSnapshot();
     };
     runDetached(purge(std::move(session), _services.preferences, _services.clock, through), *_services.log);

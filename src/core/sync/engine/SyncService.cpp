@@ -18,8 +18,8 @@ std::shared_ptr<SyncApi> ownClient(const SyncServiceOptions& given) {
     SyncApiOptions options;
     options.transferTimeout = SyncService::kStallTimeout;
     options.timers = given.timers;
-    return std::make_shared<SyncApi>(given.baseAddress.isEmpty() ? SyncApi::builtInBaseAddress() : given.baseAddress,
-                                     options);
+    return std::make_shared<SyncApi>(
+        given.baseAddress.isEmpty() ? SyncApi::builtInBaseAddress() : given.baseAddress, options);
 }
 
 // What the database read for a push.

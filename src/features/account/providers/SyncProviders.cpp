@@ -35,17 +35,18 @@ std::shared_ptr<void> observeResume(std::function<void()> resumed) {
 const Provider<MergePromptController> mergePromptProvider{
     "mergePrompt", [](Ref&) { return std::make_shared<MergePromptController>(); }};
 
-const Provider<SyncController> syncControllerProvider{"syncController", [](Ref& ref) {
-    SyncController::Services services;
-    services.account = ref.watch(accountControllerProvider);
-    services.preferences = ref.watch(preferencesStoreProvider);
-    services.mergePrompt = ref.watch(mergePromptProvider);
-    services.noteStore = [container = QPointer<ProviderContainer>(&ref.container())] {
-        return startedNoteStore(container);
-    };
-    services.observeResume = observeResume;
-    return std::make_shared<SyncController>(std::move(services));
-}};
+const Provider<SyncController> syncControllerProvider{
+    "syncController", [](Ref& ref) {
+        SyncController::Services services;
+        services.account = ref.watch(accountControllerProvider);
+        services.preferences = ref.watch(preferencesStoreProvider);
+        services.mergePrompt = ref.watch(mergePromptProvider);
+        services.noteStore = [container = QPointer<ProviderContainer>(&ref.container())] {
+            return startedNoteStore(container);
+        };
+        services.observeResume = observeResume;
+        return std::make_shared<SyncController>(std::move(services));
+    }};
 
 const Provider<MergeChoiceDialog> mergeChoiceDialogProvider{
     "mergeChoiceDialog", [](Ref&) { return std::make_shared<MergeChoiceDialog>(); }};

@@ -81,7 +81,8 @@ private:
 };
 
 std::function<int()> failsWith(int status) {
-    return [status]() -> int { throw SyncApiException(status, QStringLiteral("service says %1").arg(status)); };
+    return
+        [status]() -> int { throw SyncApiException(status, QStringLiteral("service says %1").arg(status)); };
 }
 
 // A signed-in account on a loopback service whose first sync is done, and a controller over it
@@ -107,7 +108,8 @@ protected:
         account->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return account->state().status != AccountStatus::unknown; }));
         runTask(account->startEmailVerification(kEmail));
-        runTask(account->signUp(kEmail, QStringLiteral("correct horse"), QString::fromLatin1(AccountBook::emailCode)));
+        runTask(account->signUp(kEmail, QStringLiteral("correct horse"),
+                                QString::fromLatin1(AccountBook::emailCode)));
         SyncStore(*preferences).completeFirstSync();
     }
     ~SyncControllerRules() override {
@@ -122,7 +124,8 @@ protected:
     void start() {
         SyncController::Services services;
         services.account = account;
-        services.noteStore = [database = database, repository = repository]() -> QCoro::Task<SyncController::NoteStore> {
+        services.noteStore = [database = database,
+                              repository = repository]() -> QCoro::Task<SyncController::NoteStore> {
             co_return SyncController::NoteStore{database, repository};
         };
         services.preferences = preferences;
@@ -145,7 +148,8 @@ protected:
     void waitForPasses(int passes) {
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return script->passes >= passes && controller->state().phase != SyncPhase::syncing;
-        })) << "passes " << script->passes;
+        })) << "passes "
+            << script->passes;
         processEvents();
         EXPECT_EQ(script->passes, passes);
     }
@@ -274,17 +278,18 @@ TEST_P(PassFailures, EndInTheirStatusAndLogLineAndRetryOnlyWhenTheServiceMayReco
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, PassFailures,
     ::testing::Values(
-        FailureCase{"Unreachable", failsWith(0), SyncPhase::offline, std::nullopt, "sync.error 0 service says 0", true},
+        FailureCase{"Unreachable", failsWith(0), SyncPhase::offline, std::nullopt,
+                    "sync.error 0 service says 0", true},
         FailureCase{"ServerError", failsWith(503), SyncPhase::error, "service says 503",
                     "sync.error 503 service says 503", true},
-        FailureCase{"SessionExpired", failsWith(401), SyncPhase::error, QString::fromUtf8(synctexts::sessionExpired),
-                    "sync.error 401 service says 401", false},
+        FailureCase{"SessionExpired", failsWith(401), SyncPhase::error,
+                    QString::fromUtf8(synctexts::sessionExpired), "sync.error 401 service says 401", false},
         FailureCase{"OutOfDate", failsWith(426), SyncPhase::error, QString::fromUtf8(synctexts::outdated),
                     "sync.error 426 service says 426", false},
-        FailureCase{"Poison", []() -> int { throw SyncPoisonException(7, QStringLiteral("bad")); }, SyncPhase::error,
-                    QString::fromUtf8(synctexts::poisoned), "sync.poison cursor 7", false},
-        FailureCase{"Other", []() -> int { throw ScriptedFailure(QStringLiteral("disk full")); }, SyncPhase::error,
-                    QStringLiteral("disk full"), "sync.fail ScriptedFailure", false}),
+        FailureCase{"Poison", []() -> int { throw SyncPoisonException(7, QStringLiteral("bad")); },
+                    SyncPhase::error, QString::fromUtf8(synctexts::poisoned), "sync.poison cursor 7", false},
+        FailureCase{"Other", []() -> int { throw ScriptedFailure(QStringLiteral("disk full")); },
+                    SyncPhase::error, QStringLiteral("disk full"), "sync.fail ScriptedFailure", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyncControllerRules, TheTombstonePurgeRunsFromTheSecondSuccessfulPassOn) {

@@ -50,7 +50,8 @@ struct SyncDevice {
                                                 folder.file(QStringLiteral("vellis.db"))))),
           repository(*database),
           api(std::make_shared<SyncApi>(service.baseAddress())),
-          engine(*database, repository, watermarks, tokenProvider(token), dataKey, withClient(options, api)) {}
+          engine(*database, repository, watermarks, tokenProvider(token), dataKey, withClient(options, api)) {
+    }
 
     static SyncServiceOptions withClient(SyncServiceOptions options, const std::shared_ptr<SyncApi>& api) {
         if (!options.api && options.baseAddress.isEmpty()) options.api = api;

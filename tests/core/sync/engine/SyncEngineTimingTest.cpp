@@ -77,7 +77,8 @@ TEST_P(PullYields, ToTheEventLoopBetweenBatchesOnce24MsHavePassed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PullYields,
-                         ::testing::Values(YieldCase{"NoTimePasses", 0, 0}, YieldCase{"EachBatchTakes24Ms", 24, 3}),
+                         ::testing::Values(YieldCase{"NoTimePasses", 0, 0},
+                                           YieldCase{"EachBatchTakes24Ms", 24, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct StallCase {
