@@ -88,8 +88,6 @@ public:
     // Pushes what is pending: true when that worked.
     QCoro::Task<bool> isFullySynced();
 
-    bool isMergeAwaited() const { return _mergeAwaited; }
-
 private:
     struct Session;
 
