@@ -10,7 +10,6 @@
 #include "TestSupport.h"
 #include "ui/widgets/HostWindowTest.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
@@ -92,16 +91,8 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
 };
 
-QString screenshotFolder() {
-    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-               : fromEnvironment;
-}
-
 TEST(MergeChoiceDialogScreenshot, AtTwoSizesInLightAndDark) {
     VellisFonts::registerBundledFonts();
-    QDir().mkpath(screenshotFolder());
     testing::ManualClock clock;
     for (const QSize size : {QSize(1400, 900), QSize(900, 700)}) {
         for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
@@ -112,7 +103,7 @@ TEST(MergeChoiceDialogScreenshot, AtTwoSizesInLightAndDark) {
             VellisHost::registerWindow(&page, clock);
             auto asked = showMergeChoiceDialog(&page);
             QTest::qWait(450);
-            const QString file = QDir(screenshotFolder())
+            const QString file = QDir(testing::screenshotFolder())
                                      .filePath(QString("merge-choice-dialog-%1x%2-%3.png")
                                                    .arg(size.width())
                                                    .arg(size.height())
