@@ -126,6 +126,7 @@ protected:
         services.account = account;
         services.noteStore = [database = database,
                               repository = repository]() -> QCoro::Task<SyncController::NoteStore> {
+            co_await suspendFor(5);  // the store opens on its own thread
             co_return SyncController::NoteStore{database, repository};
         };
         services.preferences = preferences;
