@@ -124,7 +124,12 @@ protected:
         container.read(accountControllerProvider)->set(AccountState{status, {}});
     }
     void setPrompt(bool raised) {
-        container.read(mergePromptProvider)->set(raised);
+        const auto prompt = container.read(mergePromptProvider);
+        if (raised) {
+            prompt->show();
+        } else {
+            prompt->hide();
+        }
         processEvents();
     }
     std::shared_ptr<AppRouter> router() { return container.read(appRouterProvider); }

@@ -1,5 +1,6 @@
 #include "core/sync/SyncApiClient.h"
 
+#include "core/sync/StallWatch.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/SyncApiException.h"
 
@@ -49,22 +50,34 @@ QNetworkRequest SyncApiClient::requestFor(const QUrl& url, const std::optional<Q
     QNetworkRequest request(url);
     request.setRawHeader("X-Vellis-Client", QByteArray::number(SyncApi::clientBuild()));
     if (token) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    if (_options.transferTimeout.count() > 0)
-        request.setTransferTimeout(static_cast<int>(_options.transferTimeout.count()));
     return request;
 }
 
 std::unique_ptr<QNetworkReply> SyncApiClient::send(const QNetworkRequest& request, const QByteArray& method,
                                                    const std::optional<QByteArray>& body) {
     failIfClosed();
-    if (method == "GET") return std::unique_ptr<QNetworkReply>(_network->get(request));
-    if (body) return std::unique_ptr<QNetworkReply>(_network->sendCustomRequest(request, method, *body));
-    return std::unique_ptr<QNetworkReply>(_network->sendCustomRequest(request, method));
+    std::unique_ptr<QNetworkReply> reply;
+    if (method == "GET")
+        reply.reset(_network->get(request));
+    else if (body)
+        reply.reset(_network->sendCustomRequest(request, method, *body));
+    else
+        reply.reset(_network->sendCustomRequest(request, method));
+    watch(reply.get());
+    return reply;
 }
 
 std::unique_ptr<QNetworkReply> SyncApiClient::post(const QNetworkRequest& request, QHttpMultiPart* form) {
     failIfClosed();
-    return std::unique_ptr<QNetworkReply>(_network->post(request, form));
+    std::unique_ptr<QNetworkReply> reply(_network->post(request, form));
+    watch(reply.get());
+    return reply;
+}
+
+void SyncApiClient::watch(QNetworkReply* reply) {
+    if (_options.transferTimeout.count() <= 0) return;
+    watchForStall(reply, _options.timers ? *_options.timers : QtTimerFactory::instance(),
+                  _options.transferTimeout);
 }
 
 }  // namespace vellis

@@ -49,6 +49,8 @@ public:
 
 private:
     void failIfClosed() const;
+    // Starts the stall limit on a new request, when one is set.
+    void watch(QNetworkReply* reply);
 
     QByteArray _baseAddress;
     SyncApiOptions _options;

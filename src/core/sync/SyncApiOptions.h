@@ -6,10 +6,14 @@
 
 namespace vellis {
 
+class TimerFactory;
+
 // Limits a caller may set on one SyncApi. Nothing here retries or bounds time unless asked.
 struct SyncApiOptions {
     // A request that moves no bytes for this long fails with status 0. Zero sets no limit.
     std::chrono::milliseconds transferTimeout{0};
+    // The timers that measure transferTimeout; the event loop's when none is given.
+    TimerFactory* timers = nullptr;
     // The longest answer read whole (JSON answers and error bodies); a longer one fails the call
     // with a format error instead of filling memory. The audio download streams and has no limit.
     qint64 maxAnswerBytes = qint64(256) * 1024 * 1024;

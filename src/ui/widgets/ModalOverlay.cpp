@@ -106,7 +106,7 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event) {
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        finish();
+        if (_dismissible) finish();
         return;
     }
     QWidget::keyPressEvent(event);

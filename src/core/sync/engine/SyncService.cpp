@@ -14,10 +14,12 @@ namespace vellis {
 namespace cb = changeset_batches;
 namespace {
 
-std::shared_ptr<SyncApi> ownClient() {
+std::shared_ptr<SyncApi> ownClient(const SyncServiceOptions& given) {
     SyncApiOptions options;
     options.transferTimeout = SyncService::kStallTimeout;
-    return std::make_shared<SyncApi>(SyncApi::builtInBaseAddress(), options);
+    options.timers = given.timers;
+    return std::make_shared<SyncApi>(
+        given.baseAddress.isEmpty() ? SyncApi::builtInBaseAddress() : given.baseAddress, options);
 }
 
 // What the database read for a push.
@@ -36,9 +38,10 @@ SyncService::SyncService(VellisDatabase& database, NoteRepository& repository, S
       _store(store),
       _tokenProvider(std::move(tokenProvider)),
       _dataKey(std::move(dataKey)),
-      _api(options.api ? std::move(options.api) : ownClient()),
+      _api(options.api ? options.api : ownClient(options)),
       _deviceName(std::move(options.deviceName)),
-      _clock(options.clock ? *options.clock : SystemClock::instance()) {}
+      _clock(options.clock ? *options.clock : SystemClock::instance()),
+      _timers(options.timers ? *options.timers : QtTimerFactory::instance()) {}
 
 SyncService::~SyncService() = default;
 
@@ -54,6 +57,10 @@ void SyncService::checkNotCancelled() const {
 const SecretBytes& SyncService::syncKey() {
     if (!_syncKey) _syncKey = SyncCrypto::deriveSek(_dataKey);
     return *_syncKey;
+}
+
+QCoro::Task<Hlc> SyncService::canonicalTime() {
+    co_return co_await _database.run([](SqlCrdt& crdt) { return crdt.canonicalTime(); });
 }
 
 QCoro::Task<QString> SyncService::readNodeId() {
@@ -90,7 +97,7 @@ QCoro::Task<std::optional<QString>> SyncService::mergeCopy(CrdtChangeset changes
 
 QCoro::Task<> SyncService::yieldWhenDue() {
     if (_clock.nowMs() - _lastYieldMs < kYieldAfterMs) co_return;
-    co_await sleepFor(QtTimerFactory::instance(), 0);
+    co_await sleepFor(_timers, 0);
     _lastYieldMs = _clock.nowMs();
 }
 

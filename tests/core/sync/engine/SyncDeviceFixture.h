@@ -43,13 +43,20 @@ public:
 // One device: its own encrypted database file, repository, watermarks, client and engine, signed
 // in to the shared loopback service.
 struct SyncDevice {
+    // Without a client or an address in `options`, the engine uses `api`, a client of the service.
     SyncDevice(LoopbackAccountService& service, const QString& nodeId, const QString& token,
-               const SecretBytes& dataKey)
+               const SecretBytes& dataKey, SyncServiceOptions options = {})
         : database(runTask(VellisDatabase::open(QStringLiteral("device-key-") + nodeId, nodeId,
                                                 folder.file(QStringLiteral("vellis.db"))))),
           repository(*database),
           api(std::make_shared<SyncApi>(service.baseAddress())),
-          engine(*database, repository, watermarks, tokenProvider(token), dataKey, SyncServiceOptions{api}) {}
+          engine(*database, repository, watermarks, tokenProvider(token), dataKey, withClient(options, api)) {
+    }
+
+    static SyncServiceOptions withClient(SyncServiceOptions options, const std::shared_ptr<SyncApi>& api) {
+        if (!options.api && options.baseAddress.isEmpty()) options.api = api;
+        return options;
+    }
 
     // A token that arrives after a real wait, as a refresh would.
     static SyncService::TokenProvider tokenProvider(QString token) {
@@ -93,8 +100,8 @@ protected:
                     .token;
     }
 
-    std::unique_ptr<SyncDevice> device(const QString& nodeId) {
-        return std::make_unique<SyncDevice>(service, nodeId, token, dataKey);
+    std::unique_ptr<SyncDevice> device(const QString& nodeId, SyncServiceOptions options = {}) {
+        return std::make_unique<SyncDevice>(service, nodeId, token, dataKey, std::move(options));
     }
 
     SyncLog& log() { return service.syncLog(); }
