@@ -3,6 +3,7 @@
 #include "doubles/ScriptedAudioRecorder.h"
 #include "features/capture/microphone/InputDevicesProvider.h"
 
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -71,7 +72,8 @@ TEST(ScriptedAudioRecorder, DeliversChunksOnTheMainThreadInOrder) {
         received << pcm;
     });
     QObject::connect(stream.get(), &PcmStream::failed, [&](const QString& message) { failure = message; });
-    runTask(testing::suspendFor(60));
+    // Waits for the end of the script rather than a fixed time, which a loaded machine outruns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 4 && !failure.isEmpty(); }, 10'000));
     EXPECT_EQ(received, (QList<QByteArray>{"one", "two", "three", "four"}));
     EXPECT_EQ(failure, "PCM reader failed to initialize");
     EXPECT_FALSE(offMainThread);
@@ -94,10 +96,9 @@ TEST(ScriptedAudioRecorder, PauseHoldsChunksBackAndStopEndsThem) {
     runTask(testing::suspendFor(40));
     EXPECT_TRUE(received.isEmpty());
     runTask(recorder.resume());
-    runTask(testing::suspendFor(15));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 10'000));
     runTask(recorder.stop());
     const qsizetype afterStop = received.size();
-    EXPECT_GE(afterStop, 1);
     runTask(testing::suspendFor(40));
     EXPECT_EQ(received.size(), afterStop);
 }
