@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QString>
+
+// The settings pages' own texts, byte for byte.
+namespace vellis::settingstexts {
+
+// Hub
+inline const QString settings = QStringLiteral("Settings");
+inline const QString general = QStringLiteral("General");
+inline const QString generalSubtitle = QStringLiteral("Appearance, startup screen, and trash.");
+inline const QString accountAndSync = QStringLiteral("Account & Sync");
+inline const QString signedIn = QStringLiteral("Signed in");
+inline const QString signInForSync = QStringLiteral("Sign in for end-to-end-encrypted sync.");
+inline const QString aiAndModels = QStringLiteral("AI & models");
+inline const QString aiSubtitle = QStringLiteral("Cloud processing, on-device models, and performance.");
+inline const QString capture = QStringLiteral("Capture");
+inline const QString captureSubtitle = QStringLiteral("Note style, segments, prompts, and recording.");
+inline const QString sendFeedback = QStringLiteral("Send feedback");
+inline const QString feedbackSubtitle = QStringLiteral("Report an issue or suggest a feature.");
+inline const QString about = QStringLiteral("About");
+inline const QString aboutSubtitle = QStringLiteral("App version and updates.");
+
+// Frame
+inline const QString back = QStringLiteral("Back");
+
+// General
+inline const QString appearance = QStringLiteral("APPEARANCE");
+inline const QString themeSystem = QStringLiteral("System");
+inline const QString themeLight = QStringLiteral("Light");
+inline const QString themeDark = QStringLiteral("Dark");
+inline const QString textSize = QStringLiteral("Text size");
+inline const QString textSizeSubtitle = QStringLiteral("Scales text throughout the app.");
+inline const QString startup = QStringLiteral("STARTUP");
+inline const QString allNotebooks = QStringLiteral("All notebooks");
+inline const QString allNotebooksSubtitle = QStringLiteral("Open to your shelf of notebooks.");
+inline const QString lastUsedNotebook = QStringLiteral("Last used notebook");
+inline const QString lastUsedSubtitle = QStringLiteral("Reopen wherever you left off.");
+inline const QString specificNotebook = QStringLiteral("Specific notebook");
+inline const QString specificOtherShelf = QStringLiteral("Always open one notebook.");
+inline const QString specificNoName = QStringLiteral("Click “Choose notebook” below.");
+// "Opens “<name>”."
+inline QString specificOpens(const QString& name) {
+    return QStringLiteral("Opens “%1”.").arg(name);
+}
+inline const QString chooseNotebook = QStringLiteral("Choose notebook");
+inline QString notebookNamed(const QString& name) {
+    return QStringLiteral("Notebook: ") + name;
+}
+inline const QString chooseNotebookSubtitle =
+    QStringLiteral("Click to choose which notebook opens on launch.");
+inline const QString library = QStringLiteral("LIBRARY");
+inline const QString trash = QStringLiteral("Trash");
+inline const QString trashSubtitle = QStringLiteral("Restore or permanently remove deleted notes.");
+inline const QString smallA = QStringLiteral("A");
+
+// About
+inline const QString vellis = QStringLiteral("VELLIS");
+inline const QString version = QStringLiteral("Version");
+inline const QString versionUnread = QStringLiteral("…");
+inline const QString platform = QStringLiteral("Platform");
+inline const QString faq = QStringLiteral("FAQ");
+inline const QString faqSubtitle = QStringLiteral("Common questions, answered on the Vellis website.");
+inline const QString updates = QStringLiteral("UPDATES");
+inline const QString checkForUpdates = QStringLiteral("Check for updates");
+inline const QString downloadUpdate = QStringLiteral("Download update");
+inline const QString updateAvailable = QStringLiteral("Update available");
+inline const QString checkingForUpdates = QStringLiteral("Checking for updates…");
+inline QString versionAvailable(const QString& version) {
+    return QStringLiteral("Version %1 is available. Click to download.").arg(version);
+}
+inline const QString upToDate = QStringLiteral("You’re on the latest version.");
+inline const QString checkFailed = QStringLiteral("Couldn’t check for updates. Click to retry.");
+inline const QString checksUnsupported =
+    QStringLiteral("Automatic update checks aren’t available on this platform.");
+inline const QString clickToCheck = QStringLiteral("Click to check for a newer version.");
+inline const QString couldNotOpenLink = QStringLiteral("Couldn’t open the link.");
+
+// Model prompts
+inline const QString modelPrompts = QStringLiteral("Model prompts");
+inline const QString save = QStringLiteral("Save");
+inline const QString promptsIntro = QStringLiteral(
+    "These instructions steer the on-device AI. The transcript is added automatically after your "
+    "instruction, so you only edit the guidance. Leave blank to use the default.");
+inline const QString outline = QStringLiteral("OUTLINE");
+inline const QString outlineDescription =
+    QStringLiteral("Structures a transcript into headings, paragraphs and lists.");
+inline const QString prose = QStringLiteral("PROSE");
+inline const QString proseDescription =
+    QStringLiteral("Cleans a transcript into faithful, well-formed prose.");
+inline const QString summary = QStringLiteral("SUMMARY");
+inline const QString summaryDescription =
+    QStringLiteral("Writes the title and bullet summary from the shaped note.");
+inline const QString resetToDefault = QStringLiteral("Reset to default");
+inline const QString promptsSaved = QStringLiteral("Prompts saved");
+
+}  // namespace vellis::settingstexts
