@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vellis {
@@ -28,6 +29,31 @@ void leaveSettingsPage(ProviderContainer& container, bool inPane) {
     }
 }
 
+namespace {
+
+QString cssColor(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+// A thin bar in the hairline colour instead of the platform's, so that it sits quietly on the page.
+void styleScrollBar(QScrollBar* bar) {
+    const VellisColors palette = Theme::of(bar).colors;
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px;"
+                       " min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                       " background: transparent; }")
+            .arg(cssColor(palette.hairline)));
+}
+
+}  // namespace
+
 TopScrollFade* settingsScrollBody(QScrollArea* scroll, QWidget* content, QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -36,8 +62,11 @@ TopScrollFade* settingsScrollBody(QScrollArea* scroll, QWidget* content, QWidget
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     auto* fade = new TopScrollFade(Theme::of(parent).colors.paper, scroll, parent);
-    QObject::connect(&Theme::instance(), &Theme::changed, fade,
-                     [fade] { fade->setColor(Theme::of(fade).colors.paper); });
+    styleScrollBar(scroll->verticalScrollBar());
+    QObject::connect(&Theme::instance(), &Theme::changed, fade, [fade, scroll] {
+        fade->setColor(Theme::of(fade).colors.paper);
+        styleScrollBar(scroll->verticalScrollBar());
+    });
     return fade;
 }
 
@@ -57,6 +86,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, const QString& title, b
 
     auto* frame = new QWidget(this);
     frame->setMaximumWidth(maximumColumnWidth);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* stack = new QVBoxLayout(frame);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -66,9 +96,9 @@ SettingsPage::SettingsPage(ProviderContainer& container, const QString& title, b
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The frame takes the width up to its maximum; the rest stays empty at the right.
     layout->addWidget(frame, 1);
     layout->addStretch(0);
-    layout->setAlignment(frame, Qt::AlignLeft);
 
     if (!inPane) (new GrainOverlay(this))->raise();
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
