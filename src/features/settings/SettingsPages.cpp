@@ -3,6 +3,7 @@
 #include "core/framework/ProviderContainer.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
+#include "features/settings/SettingsAboutScreen.h"
 #include "features/settings/SettingsGeneralScreen.h"
 #include "features/settings/SettingsPageTable.h"
 #include "features/settings/SettingsScreen.h"
@@ -22,6 +23,9 @@ void registerSettingsPages(ScreenRegistry& registry, ProviderContainer& containe
 
     provideSettingsPage(container, SettingsPane::general, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new SettingsGeneralScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::about, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsAboutScreen(c, inPane);
     });
     provideSettingsPage(container, SettingsPane::prompts, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new PromptSettingsScreen(c, inPane);

@@ -4,8 +4,10 @@
 #include "features/account/providers/AccountProviders.h"
 #include "features/settings/SettingsTexts.h"
 #include "features/settings/kit/EntryWatch.h"
+#include "features/settings/kit/SettingsPip.h"
 #include "features/settings/kit/SettingsRows.h"
 #include "features/shell/OpenHelpers.h"
+#include "features/shell/update/UpdateNudgeController.h"
 
 namespace vellis {
 
@@ -14,8 +16,10 @@ using namespace settingstexts;
 SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent)
     : SettingsPage(container, settings, false, parent),
       _watch(new EntryWatch(container, [this] { refresh(); }, this)) {
-    const auto row = [this](const QString& title, const QString& subtitle, SettingsPane pane) {
-        auto* made = settingsActionRow(title, [this, pane] { open(pane); }, subtitle, TextTone::ink);
+    const auto row = [this](const QString& title, const QString& subtitle, SettingsPane pane,
+                            QWidget* trailing = nullptr) {
+        auto* made =
+            settingsActionRow(title, [this, pane] { open(pane); }, subtitle, TextTone::ink, trailing);
         addRow(made);
         return made;
     };
@@ -24,7 +28,8 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent)
     row(aiAndModels, aiSubtitle, SettingsPane::ai);
     row(capture, captureSubtitle, SettingsPane::capture);
     _feedback = row(sendFeedback, feedbackSubtitle, SettingsPane::feedback);
-    _about = row(about, aboutSubtitle, SettingsPane::about);
+    _aboutPip = new SettingsPip();
+    _about = row(about, aboutSubtitle, SettingsPane::about, _aboutPip);
     refresh();
 }
 
@@ -42,6 +47,11 @@ void SettingsScreen::refresh() {
         _account->setSubtitle(signInForSync);
     }
     _feedback->setVisible(signedIn);
+    _aboutPip->setVisible(_watch->holder(updateNudgeControllerProvider)->state().showHint);
+}
+
+bool SettingsScreen::aboutPipShown() const {
+    return !_aboutPip->isHidden();
 }
 
 }  // namespace vellis

@@ -7,9 +7,10 @@ namespace vellis {
 
 class EntryWatch;
 class SettingsActionRow;
+class SettingsPip;
 
 // The settings hub: one row per settings page. Always the routed frame, also when the shell shows
-// it in the wide layout's list column.
+// it in the wide layout's list column. It follows the account state and the update nudge's hint.
 class SettingsScreen : public SettingsPage {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
     SettingsActionRow* accountRow() const { return _account; }
     SettingsActionRow* feedbackRow() const { return _feedback; }
     SettingsActionRow* aboutRow() const { return _about; }
+    bool aboutPipShown() const;
 
 private:
     void refresh();
@@ -27,6 +29,7 @@ private:
     SettingsActionRow* _account;
     SettingsActionRow* _feedback;
     SettingsActionRow* _about;
+    SettingsPip* _aboutPip;
 };
 
 }  // namespace vellis

@@ -1,6 +1,10 @@
+#include "../../core/pipeline/fakes/LoopbackModelHost.h"
 #include "SettingsFixture.h"
+#include "features/settings/AboutServices.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/shell/VellisShell.h"
+#include "features/shell/update/UpdateNudgeController.h"
+#include "features/shell/update/UpdateService.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
 
@@ -36,6 +40,20 @@ protected:
         notebooks = {{"nb-w", "Work"}, {"nb-h", "Home"}};
         store("launch_shelf", "specificNotebook");
         store("launch_specific_notebook", "nb-w");
+        // A newer build announced on an earlier launch: the pips and the download row show.
+        feed.serve("releases/linux/latest.json", {200, R"({"build": 58, "version": "1.5"})"});
+        store("update_offered_build", 58);
+        auto service = std::make_shared<UpdateService>(releaseFeedUrl(feed.host().baseUrl()), 57);
+        auto nudge = std::make_shared<UpdateNudgeController>(
+            service, preferences,
+            UpdateNudgeSeams{[]() -> QCoro::Task<bool> { co_return true; }, [](const UpdateResult&) {}});
+        testing::runTask(nudge->checkOnLaunch());
+        container.overrideWith(updateServiceProvider, service);
+        container.overrideWith(updateNudgeControllerProvider, nudge);
+        auto about = std::make_shared<AboutServices>();
+        about->readBundle = []() -> QCoro::Task<BundleInfo> { co_return BundleInfo{"0.1.0", "57"}; };
+        about->websiteReroute = []() -> QCoro::Task<bool> { co_return true; };
+        container.overrideWith(aboutServicesProvider, about);
     }
     ~SettingsScreenshotTest() override { Theme::instance().setBrightness(Brightness::Light, false); }
 
@@ -44,6 +62,7 @@ protected:
         EXPECT_TRUE(widget.grab().toImage().save(folder.filePath(name + ".png")));
     }
 
+    testing::LoopbackModelHost feed;
     QDir folder;
 };
 
