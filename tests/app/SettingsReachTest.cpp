@@ -77,7 +77,7 @@ TEST_F(SettingsReachTest, WideLayoutShowsEveryPageInTheReadingPane) {
     const std::pair<const char*, const char*> rows[] = {{"General", "General"},
                                                         {"Account & Sync", "stand-in Account"},
                                                         {"AI & models", "stand-in AI"},
-                                                        {"Capture", "stand-in Capture"},
+                                                        {"Capture", "Capture"},
                                                         {"About", "About"}};
     for (const auto& [row, page] : rows) {
         SCOPED_TRACE(row);

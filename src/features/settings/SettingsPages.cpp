@@ -4,6 +4,7 @@
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsAboutScreen.h"
+#include "features/settings/SettingsCaptureScreen.h"
 #include "features/settings/SettingsGeneralScreen.h"
 #include "features/settings/SettingsPageTable.h"
 #include "features/settings/SettingsScreen.h"
@@ -26,6 +27,9 @@ void registerSettingsPages(ScreenRegistry& registry, ProviderContainer& containe
     });
     provideSettingsPage(container, SettingsPane::about, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new SettingsAboutScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::capture, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsCaptureScreen(c, inPane);
     });
     provideSettingsPage(container, SettingsPane::prompts, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new PromptSettingsScreen(c, inPane);

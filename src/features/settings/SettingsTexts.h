@@ -94,4 +94,43 @@ inline const QString summaryDescription =
 inline const QString resetToDefault = QStringLiteral("Reset to default");
 inline const QString promptsSaved = QStringLiteral("Prompts saved");
 
+// Capture
+inline const QString off = QStringLiteral("Off");
+inline const QString on = QStringLiteral("On");
+inline const QString captureSection = QStringLiteral("CAPTURE");
+inline const QString defaultStyle = QStringLiteral("Default style");
+inline const QString defaultStyleSubtitle =
+    QStringLiteral("Outline structures notes; Prose cleans up verbatim text.");
+inline const QString outlineStyle = QStringLiteral("Outline");
+inline const QString proseStyle = QStringLiteral("Prose");
+inline const QString generateSummaries = QStringLiteral("Generate summaries");
+inline const QString generateSummariesSubtitle = QStringLiteral(
+    "Add a short summary at the top of each new note. When off, you can still add one from the note's menu.");
+inline const QString segmentLength = QStringLiteral("Segment length");
+inline const QString segmentLengthSubtitle =
+    QStringLiteral("Shorter chunks update the live transcript more often; longer improve accuracy.");
+inline const QString maximumRecordingLength = QStringLiteral("Maximum recording length");
+inline const QString maximumRecordingSubtitle =
+    QStringLiteral("Recording stops automatically after this long — a safety net if you forget to stop it.");
+inline const QString promptsRowSubtitle =
+    QStringLiteral("Customize how the AI structures and summarizes your notes.");
+inline const QString liveTranscript = QStringLiteral("Live transcript during cloud capture");
+inline const QString liveTranscriptSubtitle = QStringLiteral(
+    "Transcribe on-device as you record so you can watch the words arrive, while the server produces the "
+    "final "
+    "transcript. Costs some battery; the finished note is identical either way.");
+inline const QString liveModelTitle = QStringLiteral("Download the transcription model?");
+inline const QString liveModelMessage = QStringLiteral(
+    "The live transcript runs on-device. This requires the transcription model, a one-time about 150 MB "
+    "download.");
+inline const QString keepSourceAudio = QStringLiteral("Keep source audio");
+inline const QString keepSourceAudioSubtitle = QStringLiteral(
+    "Save the original recording (compressed) so you can play it back later. Useful for verifying the "
+    "transcript.");
+inline const QString microphone = QStringLiteral("Microphone");
+inline const QString systemDefault = QStringLiteral("System default");
+inline QString microphoneSubtitle(const QString& label) {
+    return label + QStringLiteral(". Choose which input device to record from.");
+}
+
 }  // namespace vellis::settingstexts

@@ -28,8 +28,10 @@ struct ShotPage {
     SettingsPane pane;
     const char* name;
 };
-constexpr ShotPage pages[] = {
-    {SettingsPane::general, "general"}, {SettingsPane::about, "about"}, {SettingsPane::prompts, "prompts"}};
+constexpr ShotPage pages[] = {{SettingsPane::general, "general"},
+                              {SettingsPane::capture, "capture"},
+                              {SettingsPane::about, "about"},
+                              {SettingsPane::prompts, "prompts"}};
 
 // Pictures of the settings pages for a look by eye, written to screenshots/ next to the test binary.
 class SettingsScreenshotTest : public testing::SettingsFixture {

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "../../core/pipeline/fakes/FakeSpeechBackend.h"
+#include "../../core/pipeline/fakes/ScriptedLlmRuntime.h"
+#include "PrivateAppDataFolder.h"
+#include "SettingsFixture.h"
+#include "core/pipeline/models/ModelHost.h"
+#include "doubles/FakeNotificationSink.h"
+#include "features/capture/downloads/ModelDownloadController.h"
+#include "features/capture/notifications/CaptureNotifications.h"
+#include "features/capture/providers/ModelProviders.h"
+#include "features/capture/settings/CaptureSettingKeys.h"
+#include "features/capture/settings/CaptureSettingsController.h"
+#include "ui/widgets/ModalOverlay.h"
+#include "ui/widgets/VellisSegmented.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace vellis::testing {
+
+// The settings fixture with the real model service and download controller over the speech
+// fakes, the scripted runtime and a fetcher that holds each fetch until the test releases it.
+class SettingsModelsFixture : public SettingsFixture {
+public:
+    SettingsModelsFixture() {
+        fetcher->holdFetches = true;
+        auto deps = std::make_shared<ModelServiceDependencies>();
+        deps->runtime = runtime;
+        deps->recognizers = speech.factory();
+        deps->fetcher = fetcher;
+        deps->host = &ModelHost::builtIn();
+        container.overrideWith(modelServiceDependenciesProvider, deps);
+        container.overrideWith(notificationSinkProvider, std::static_pointer_cast<NotificationSink>(sink));
+        container.overrideWith(modelDownloadControllerProvider,
+                               std::make_shared<ModelDownloadController>(container, clock));
+    }
+    ~SettingsModelsFixture() override {
+        // Lets every held download end before the fixture goes.
+        fetcher->holdFetches = false;
+        fetcher->release.fire();
+        waitUntil([this] { return downloads()->state().status != ModelDownloadStatus::downloading; });
+    }
+
+    template <class Predicate>
+    static void waitUntil(Predicate done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done() && elapsed.elapsed() < 5000) QTest::qWait(5);
+        ASSERT_TRUE(done());
+    }
+
+    std::shared_ptr<ModelDownloadController> downloads() {
+        return container.read(modelDownloadControllerProvider);
+    }
+    std::shared_ptr<CaptureSettingsController> settings() { return container.read(captureSettingsProvider); }
+
+    // Puts the current speech model's files in place, as a finished download leaves them.
+    void installTranscriptModel() {
+        fetcher->holdFetches = false;
+        runTask(downloads()->downloadTranscriptModels());
+        fetcher->holdFetches = true;
+    }
+
+    // Taps a segment of a segmented control as a person does.
+    static void choose(VellisSegmented* control, int index) {
+        const QPoint at = control->segmentRects()[index].center().toPoint();
+        auto* segment = qobject_cast<QAbstractButton*>(control->childAt(at));
+        ASSERT_NE(segment, nullptr);
+        QTest::mouseClick(segment, Qt::LeftButton, {}, segment->mapFrom(control, at));
+        QTest::qWait(10);
+    }
+
+    ModalOverlay* dialog() {
+        const auto open = ModalOverlay::openOverlays(&window);
+        return open.isEmpty() ? nullptr : open.last();
+    }
+    // Answers the open dialog with "dialog-confirm" or "dialog-cancel".
+    void answer(const char* button) {
+        ModalOverlay* open = dialog();
+        ASSERT_NE(open, nullptr);
+        auto* target = open->findChild<QAbstractButton*>(button);
+        ASSERT_NE(target, nullptr) << button;
+        target->click();
+        QTest::qWait(20);
+    }
+
+    PrivateAppDataFolder appData;
+    FakeSpeechBackend speech;
+    std::shared_ptr<FakeModelFileFetcher> fetcher = std::make_shared<FakeModelFileFetcher>();
+    std::shared_ptr<ScriptedLlmRuntime> runtime = std::make_shared<ScriptedLlmRuntime>();
+    std::shared_ptr<FakeNotificationSink> sink = std::make_shared<FakeNotificationSink>();
+};
+
+}  // namespace vellis::testing
