@@ -53,7 +53,7 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
         {"/settings/hub", "Settings"},
         {"/settings/general", "General"},
         {"/settings/account", "Account"},
-        {"/settings/ai", "AI"},
+        {"/settings/ai", "AI & models"},
         {"/settings/capture", "Capture"},
         {"/settings/prompts", "Model prompts"},
         {"/settings/feedback", "Feedback"},

@@ -76,7 +76,7 @@ TEST_F(SettingsReachTest, WideLayoutShowsEveryPageInTheReadingPane) {
     ASSERT_NE(hub(), nullptr);
     const std::pair<const char*, const char*> rows[] = {{"General", "General"},
                                                         {"Account & Sync", "stand-in Account"},
-                                                        {"AI & models", "stand-in AI"},
+                                                        {"AI & models", "AI & models"},
                                                         {"Capture", "Capture"},
                                                         {"About", "About"}};
     for (const auto& [row, page] : rows) {

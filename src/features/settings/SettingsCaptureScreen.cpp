@@ -8,6 +8,7 @@
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/settings/SettingsTexts.h"
+#include "features/settings/kit/DownloadBannerSlot.h"
 #include "features/settings/kit/EntryWatch.h"
 #include "features/settings/kit/SettingsControls.h"
 #include "features/settings/kit/SettingsRows.h"
@@ -17,8 +18,6 @@
 #include "ui/widgets/SheetMenu.h"
 #include "ui/widgets/VellisSegmented.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QPointer>
 
 #include <cmath>
@@ -36,32 +35,6 @@ QString recordingLengthLabel(int seconds) {
 }
 
 namespace {
-
-// Holds the download banner with the page's side margins, and takes no room while the banner
-// hides itself (no download to show).
-class BannerSlot : public QWidget {
-public:
-    explicit BannerSlot(QWidget* banner) : _banner(banner) {
-        auto* layout = new QHBoxLayout(this);
-        const VellisSpacing& space = VellisSpacing::standard();
-        layout->setContentsMargins(int(space.lg), int(space.sm), int(space.lg), int(space.sm));
-        banner->setParent(this);
-        layout->addWidget(banner);
-        banner->installEventFilter(this);
-        setVisible(!banner->isHidden());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == _banner &&
-            (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-            setVisible(!_banner->isHidden());
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QWidget* _banner;
-};
 
 // On only while the preview is on and the transcription model is present; while the model's
 // availability loads or has failed, it counts as missing.
@@ -129,7 +102,7 @@ SettingsCaptureScreen::SettingsCaptureScreen(ProviderContainer& container, bool 
                                              [this](bool on) { runDetached(toggleLivePreview(on)); }));
     addRow(_live);
     _banner = new ModelDownloadBanner(container.read(modelDownloadControllerProvider));
-    addRow(new BannerSlot(_banner));
+    addRow(new DownloadBannerSlot(_banner));
 
     _keepAudio = settingsChoiceTile(
         keepSourceAudio, keepSourceAudioSubtitle,

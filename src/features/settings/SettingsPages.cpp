@@ -4,6 +4,7 @@
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsAboutScreen.h"
+#include "features/settings/SettingsAiScreen.h"
 #include "features/settings/SettingsCaptureScreen.h"
 #include "features/settings/SettingsGeneralScreen.h"
 #include "features/settings/SettingsPageTable.h"
@@ -27,6 +28,9 @@ void registerSettingsPages(ScreenRegistry& registry, ProviderContainer& containe
     });
     provideSettingsPage(container, SettingsPane::about, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new SettingsAboutScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::ai, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsAiScreen(c, inPane);
     });
     provideSettingsPage(container, SettingsPane::capture, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new SettingsCaptureScreen(c, inPane);

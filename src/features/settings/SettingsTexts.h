@@ -133,4 +133,113 @@ inline QString microphoneSubtitle(const QString& label) {
     return label + QStringLiteral(". Choose which input device to record from.");
 }
 
+// AI and models
+inline const QString aiTitle = QStringLiteral("AI & models");
+inline const QString hostedAi = QStringLiteral("HOSTED AI");
+inline const QString cloudProcessing = QStringLiteral("Cloud processing");
+inline const QString cloudProcessingSubtitle = QStringLiteral(
+    "Transcribe and structure notes on our servers. Faster and more accurate, with no model download. Your "
+    "audio "
+    "is sent for processing and immediately discarded; it is never stored.");
+inline const QString transcriptionMode = QStringLiteral("Transcription mode");
+inline const QString speed = QStringLiteral("Speed");
+inline const QString accuracy = QStringLiteral("Accuracy");
+inline const QString modeLockedSubtitle =
+    QStringLiteral("Must use Speed mode while speaker detection is on.");
+inline const QString modeSubtitle = QStringLiteral(
+    "Speed is best in most cases. Favoring Accuracy will transcribe proper nouns and jargon more precisely "
+    "but may "
+    "be slightly slower.");
+inline const QString detectSpeakers = QStringLiteral("Detect multiple speakers");
+inline const QString detectSpeakersSubtitle = QStringLiteral(
+    "Labels each speaker's turns in the transcript and note — best for meetings and interviews. Uses Speed "
+    "transcription.");
+inline const QString onDeviceTranscription = QStringLiteral("ON-DEVICE TRANSCRIPTION");
+inline const QString transcription = QStringLiteral("Transcription");
+inline const QString transcriptionInstalled =
+    QStringLiteral("Installed · Transcribe on-device. Click to remove (~150 MB).");
+inline const QString downloadTranscriptionModel = QStringLiteral("Download transcription model");
+inline const QString downloadTranscriptionSubtitle = QStringLiteral("about 150 MB · on-device transcription");
+inline const QString transcriptionModel = QStringLiteral("Transcription model");
+inline const QString asrBase = QStringLiteral("Base");
+inline const QString asrSmall = QStringLiteral("Small");
+inline const QString asrLarge = QStringLiteral("Large");
+inline const QString largeWarning = QStringLiteral(
+    "Large is the most accurate model, but very slow on the CPU. Turn on GPU usage below for improved "
+    "performance.");
+inline const QString tiersSubtitle =
+    QStringLiteral("Higher tiers are more accurate but can take longer and require an extra download.");
+inline const QString onDeviceShaping = QStringLiteral("ON-DEVICE SHAPING");
+inline const QString languageModel = QStringLiteral("Language model");
+inline const QString installedSuffix = QStringLiteral(" · installed");
+inline const QString notDownloadedSuffix = QStringLiteral(" · not downloaded");
+inline const QString languageProcessing = QStringLiteral("Language processing");
+inline const QString cpu = QStringLiteral("CPU");
+inline const QString gpu = QStringLiteral("GPU");
+inline const QString gpuSubtitle = QStringLiteral("GPU can be faster but uses more battery and runs warmer.");
+inline QString cpuOnly(const QString& label) {
+    return label + QStringLiteral(" runs on the CPU only.");
+}
+inline const QString gpuUnavailable = QStringLiteral("GPU processing unavailable for this model.");
+inline const QString downloadBaseTitle = QStringLiteral("Download the Base model?");
+inline const QString downloadBaseMessage = QStringLiteral(
+    "Whisper Base is the lighter, faster model. It's a one-time about 150 MB download—your current model "
+    "stays "
+    "installed.");
+inline const QString downloadSmallTitle = QStringLiteral("Download the Small model?");
+inline const QString downloadSmallMessage = QStringLiteral(
+    "Whisper Small transcribes proper nouns and jargon more accurately than Base. It's a one-time about 490 "
+    "MB "
+    "download—your current model stays installed.");
+inline const QString downloadLargeTitle = QStringLiteral("Download the Large model?");
+inline const QString downloadLargeMessage = QStringLiteral(
+    "Whisper large-v3-turbo is the most accurate model. It's a one-time about 1.6 GB download—your current "
+    "model "
+    "stays installed. It's fast with GPU transcription; on the CPU it's much slower.");
+inline const QString removeTranscriptionTitle = QStringLiteral("Remove transcription models?");
+inline const QString removeTranscriptionMessage = QStringLiteral(
+    "This frees ~150 MB. On-device transcription stops working until you download it again. (The language "
+    "model "
+    "is kept.)");
+inline const QString removeTranscriptionDiscardMessage = QStringLiteral(
+    "A recording or note is currently being processed. Removing the transcription model now will discard "
+    "that "
+    "in-progress capture, then free ~150 MB.");
+inline const QString remove = QStringLiteral("Remove");
+inline const QString discardAndRemove = QStringLiteral("Discard & remove");
+
+// Language-model picker
+inline const QString languageModelFlyout = QStringLiteral("LANGUAGE MODEL");
+inline const QString pickerIntro = QStringLiteral(
+    "Structures your transcript into a note on-device. Download the ones you want and click to switch. "
+    "Remove any "
+    "to free space.");
+inline const QString recommended = QStringLiteral("Recommended");
+inline const QString installedWord = QStringLiteral("Installed");
+inline const QString queued = QStringLiteral("Queued");
+inline QString downloadModelTitle(const QString& label) {
+    return QStringLiteral("Download ") + label + u'?';
+}
+inline QString downloadModelMessage(const QString& label, const QString& size) {
+    return label + QStringLiteral(" runs fully on-device. It's a one-time ") + size +
+           QStringLiteral(" download.");
+}
+inline const QString anotherDownloadRuns =
+    QStringLiteral(" Another download is in progress, so this one starts as soon as that finishes.");
+inline QString removeModelTitle(const QString& label) {
+    return QStringLiteral("Remove ") + label + u'?';
+}
+inline QString removeModelMessage(const QString& size) {
+    return QStringLiteral("This frees ") + size +
+           QStringLiteral(
+               ". On-device note structuring with this model stops working until you download it again.");
+}
+inline QString removeModelDiscardMessage(const QString& size) {
+    return QStringLiteral(
+               "A note is currently being transcribed and structured with this model. Removing it now will "
+               "discard "
+               "that in-progress note, then free ") +
+           size + u'.';
+}
+
 }  // namespace vellis::settingstexts

@@ -4,6 +4,7 @@
 #include "../../core/pipeline/fakes/ScriptedLlmRuntime.h"
 #include "PrivateAppDataFolder.h"
 #include "SettingsFixture.h"
+#include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "doubles/FakeNotificationSink.h"
 #include "features/capture/downloads/ModelDownloadController.h"
@@ -11,6 +12,9 @@
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/CaptureSettingKeys.h"
 #include "features/capture/settings/CaptureSettingsController.h"
+#include "features/settings/RunningCapture.h"
+#include "ui/theme/VellisColors.h"
+#include "ui/widgets/DialogButton.h"
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/VellisSegmented.h"
 
@@ -63,6 +67,30 @@ public:
         fetcher->holdFetches = true;
     }
 
+    // Puts a language model's file in place, as a finished download leaves it.
+    void installLanguageModel(LlmModel model) {
+        writeModelFile(desktopLlmPath(llmSpec(model).fileName));
+        container.invalidate(installedLlmsProvider);
+        container.invalidate(languageModelAvailableProvider);
+        QTest::qWait(20);
+    }
+    // A capture in progress whose road the test chooses; its discard takes a moment, as the real one.
+    void captureRunning(bool busyOnDevice) {
+        auto running = std::make_shared<RunningCapture>();
+        running->busyOnDevice = [this, busyOnDevice] { return busyOnDevice && !discarded; };
+        running->discard = [this]() -> QCoro::Task<> {
+            co_await suspendFor(10);
+            discarded = true;
+        };
+        container.overrideWith(runningCaptureProvider, running);
+    }
+    // The open dialog's confirm button: its label, and whether it is drawn as destructive.
+    std::pair<QString, bool> confirmButton() {
+        auto* button = dialog() ? dialog()->findChild<DialogButton*>("dialog-confirm") : nullptr;
+        if (!button) return {};
+        return {button->text(), button->fill() == VellisColors::destructive()};
+    }
+
     // Taps a segment of a segmented control as a person does.
     static void choose(VellisSegmented* control, int index) {
         const QPoint at = control->segmentRects()[index].center().toPoint();
@@ -91,6 +119,7 @@ public:
     std::shared_ptr<FakeModelFileFetcher> fetcher = std::make_shared<FakeModelFileFetcher>();
     std::shared_ptr<ScriptedLlmRuntime> runtime = std::make_shared<ScriptedLlmRuntime>();
     std::shared_ptr<FakeNotificationSink> sink = std::make_shared<FakeNotificationSink>();
+    bool discarded = false;
 };
 
 }  // namespace vellis::testing

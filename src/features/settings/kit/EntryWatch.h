@@ -31,6 +31,12 @@ public:
         follow(QString::fromUtf8(provider.name), value.get());
         return value;
     }
+    // An entry that is a plain value: it changes only by being replaced.
+    template <class T>
+    std::shared_ptr<T> value(const Provider<T>& provider) {
+        _names.insert(QString::fromUtf8(provider.name));
+        return _container.read(provider);
+    }
     template <class T>
     AsyncValue<T> async(const AsyncProvider<T>& provider) {
         _names.insert(QString::fromUtf8(provider.name));

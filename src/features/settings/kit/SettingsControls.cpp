@@ -6,13 +6,15 @@
 namespace vellis {
 
 VellisSegmented* settingsSegmented(const QStringList& labels, int selected,
-                                   std::function<void(int)> onChanged, const QStringList& icons) {
+                                   std::function<void(int)> onChanged, const QStringList& icons,
+                                   std::function<void()> onDisabledTap) {
     VellisSegmented::Options options;
     options.selected = selected;
     options.labels = labels;
     options.icons = icons;
     options.showLabels = true;
     options.onChanged = std::move(onChanged);
+    options.onDisabledTap = std::move(onDisabledTap);
     return new VellisSegmented(std::move(options));
 }
 
