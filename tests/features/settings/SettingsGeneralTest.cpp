@@ -5,10 +5,14 @@
 #include "features/settings/SettingsScreens.h"
 #include "features/settings/kit/SettingsRows.h"
 #include "features/settings/kit/SettingsSliderTile.h"
+#include "ui/theme/Theme.h"
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/SheetMenuPanel.h"
 
+#include <QMouseEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -98,6 +102,41 @@ TEST_F(SettingsGeneralTest, TextSizeSliderStopsAtTwelveValuesAndReadsPercent) {
     container.read(textScaleProvider)->set(1.12);
     EXPECT_EQ(slider->value(), 5);
     EXPECT_EQ(tile->valueText(), "112%");
+}
+
+// Dragging rescales the whole window at every stop, which restyles the page under the pointer; the
+// drag goes on to the end.
+TEST_F(SettingsGeneralTest, DraggingTheTextSizeStoresEveryStopWhileTheWindowRescales) {
+    open();
+    const auto scale = container.read(textScaleProvider);
+    QObject::connect(scale.get(), &StateNotifier::changed, &window,
+                     [scale] { Theme::instance().setTextScale(scale->state()); });
+    QSlider* slider = page->textSizeTile()->slider();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->value();
+    option.sliderValue = slider->value();
+    const QPoint handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    QList<double> seen;
+    QObject::connect(scale.get(), &StateNotifier::changed, &window,
+                     [&seen, scale] { seen << scale->state(); });
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    for (int x = handle.x(); x <= slider->width(); x += 8) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, handle.y()),
+                         slider->mapToGlobal(QPointF(x, handle.y())), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &move);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, handle.y()));
+    EXPECT_EQ(scale->state(), 1.4);
+    EXPECT_EQ(stored("text_scale").toDouble(), 1.4);
+    EXPECT_EQ(page->textSizeTile()->valueText(), "140%");
+    EXPECT_GE(seen.size(), 8);  // every stop on the way
+    Theme::instance().setTextScale(1.0);
 }
 
 TEST_F(SettingsGeneralTest, SpecificNotebookWithoutAStoredOneAsksAndDismissingChangesNothingMore) {
