@@ -297,7 +297,8 @@ void ModelPickerBody::refresh() {
 
 QCoro::Task<> showModelPickerSheet(QWidget* context, ProviderContainer& container) {
     ProviderContainer* owner = &container;
-    co_await showSideFlyout(context, [owner] { return new ModelPickerBody(*owner); }, languageModelFlyout);
+    std::function<QWidget*()> body = [owner] { return new ModelPickerBody(*owner); };
+    co_await showSideFlyout(context, std::move(body), languageModelFlyout);
 }
 
 }  // namespace vellis
