@@ -11,7 +11,6 @@
 #include "features/shell/update/UpdateService.h"
 
 #include <QCoro/QCoroSignal>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -32,14 +31,6 @@ public:
     QList<QUrl> opened;
     bool accepts = true;
 };
-
-template <class Predicate>
-void waitUntil(Predicate done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000) QTest::qWait(5);
-    ASSERT_TRUE(done());
-}
 
 // The About page over the real update check and nudge, asking a release feed on this machine,
 // with the bundle and the install source answered a moment later as the system answers them.
@@ -62,6 +53,7 @@ protected:
         services->websiteReroute = [this]() -> QCoro::Task<bool> {
             const bool website = websiteInstall;
             co_await suspendFor(10);
+            ++installSourceAnswers;
             co_return website;
         };
         services->links = links;
@@ -77,8 +69,10 @@ protected:
     void launchCheck() { testing::runTask(nudge->checkOnLaunch()); }
 
     SettingsAboutScreen* open() {
+        const int answered = installSourceAnswers;
         page = build<SettingsAboutScreen>(SettingsPageScreenArgs{SettingsPane::about, false});
-        QTest::qWait(40);
+        waitUntil([&] { return page->versionRow()->value() != "…" && installSourceAnswers > answered; });
+        QTest::qWait(5);
         return page;
     }
     int feedRequests() { return int(feed.requests().count(feedPath)); }
@@ -100,6 +94,7 @@ protected:
     BundleInfo bundle{"1.4.0", "57"};
     bool bundleFails = false;
     bool websiteInstall = true;
+    int installSourceAnswers = 0;
     SettingsAboutScreen* page = nullptr;
 };
 

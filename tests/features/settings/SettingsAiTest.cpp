@@ -18,7 +18,9 @@ class SettingsAiTest : public testing::SettingsModelsFixture {
 protected:
     SettingsAiScreen* open() {
         page = build<SettingsAiScreen>(SettingsPageScreenArgs{SettingsPane::ai, false});
-        QTest::qWait(30);  // the models' availability arrives
+        // The models' availability arrives.
+        waitForEntry(transcriptModelsAvailableProvider);
+        waitForEntry(languageModelAvailableProvider);
         return page;
     }
     bool shown(QWidget* row) { return !row->isHidden(); }

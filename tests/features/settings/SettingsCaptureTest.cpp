@@ -21,7 +21,7 @@ class SettingsCaptureTest : public testing::SettingsModelsFixture {
 protected:
     SettingsCaptureScreen* open() {
         page = build<SettingsCaptureScreen>(SettingsPageScreenArgs{SettingsPane::capture, false});
-        QTest::qWait(30);  // the model's availability arrives
+        waitForEntry(transcriptModelsAvailableProvider);  // the model's availability arrives
         return page;
     }
     void listDevices(std::optional<QList<InputDevice>> devices) {
@@ -43,7 +43,7 @@ protected:
     }
     void openMicrophoneMenu() {
         page->microphoneRow()->click();
-        QTest::qWait(40);
+        waitUntil([&] { return menu() != nullptr; });
     }
 
     SettingsCaptureScreen* page = nullptr;

@@ -20,7 +20,9 @@
 
 #include "ManualClock.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,21 @@ public:
     }
     ~SettingsFixture() override { VellisHost::unregisterWindow(&window); }
 
+    // Lets the event loop run until `done` holds; fails the test after five seconds.
+    template <class Predicate>
+    static void waitUntil(Predicate done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done() && elapsed.elapsed() < 5000) QTest::qWait(5);
+        ASSERT_TRUE(done());
+    }
+    // Waits for an asynchronous entry to settle, and for the views that follow it to read it.
+    template <class T>
+    void waitForEntry(const AsyncProvider<T>& provider) {
+        waitUntil([&] { return !container.read(provider).isLoading(); });
+        QTest::qWait(5);
+    }
+
     std::shared_ptr<AppRouter> router() { return container.read(appRouterProvider); }
     std::vector<SettingsPane> panes() { return container.read(settingsPaneProvider)->state(); }
 
@@ -72,7 +89,7 @@ public:
     void setNotebooks(QList<Notebook> list) {
         notebooks = std::move(list);
         container.invalidate(notebooksProvider);
-        processEvents();
+        waitForEntry(notebooksProvider);
     }
 
     QVariant stored(const QString& key) const { return QSettings(file, QSettings::IniFormat).value(key); }

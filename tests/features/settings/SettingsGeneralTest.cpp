@@ -27,7 +27,7 @@ protected:
     SettingsGeneralScreen* open() {
         page = build<SettingsGeneralScreen>(SettingsPageScreenArgs{SettingsPane::general, false});
         // The notebook list arrives a moment after the page opens.
-        QTest::qWait(30);
+        waitForEntry(notebooksProvider);
         return page;
     }
     SettingsSelectableRow* selectable(const QString& title) {
@@ -44,10 +44,15 @@ protected:
         }
         return titles;
     }
-    // Clicks a row and waits for the notebook list and the menu that may follow it.
+    // Clicks a row and gives the notebook list time to arrive: no menu follows.
     void click(QAbstractButton* row) {
         row->click();
         QTest::qWait(40);
+    }
+    // Clicks a row and waits for the menu that follows once the notebook list is there.
+    void clickForMenu(QAbstractButton* row) {
+        row->click();
+        waitUntil([&] { return menu() != nullptr; });
     }
     SheetMenuPanel* menu() {
         const auto open = ModalOverlay::openOverlays(&window);
@@ -145,7 +150,7 @@ TEST_F(SettingsGeneralTest, SpecificNotebookWithoutAStoredOneAsksAndDismissingCh
     EXPECT_TRUE(page->notebookRow()->isHidden());
     EXPECT_EQ(page->specificRow()->subtitle(), "Always open one notebook.");
 
-    click(page->specificRow());
+    clickForMenu(page->specificRow());
     EXPECT_EQ(stored("launch_shelf").toString(), "specificNotebook");
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(menuLabels(), (QStringList{"Archive", "Work"}));
@@ -159,7 +164,7 @@ TEST_F(SettingsGeneralTest, SpecificNotebookWithoutAStoredOneAsksAndDismissingCh
     EXPECT_EQ(page->notebookRow()->subtitle(), "Click to choose which notebook opens on launch.");
 
     // The notebook row asks again; choosing stores the notebook.
-    click(page->notebookRow());
+    clickForMenu(page->notebookRow());
     ASSERT_NE(menu(), nullptr);
     menu()->entries()[1]->click();
     QTest::qWait(20);
@@ -181,13 +186,12 @@ TEST_F(SettingsGeneralTest, AStoredNotebookThatWasDeletedReadsChooseNotebookAndO
 
     // The note store announces the deletion; the open page follows.
     setNotebooks({{"nb-a", "Archive"}});
-    QTest::qWait(30);
     EXPECT_EQ(page->notebookRow()->title(), "Choose notebook");
     EXPECT_EQ(page->specificRow()->subtitle(), "Click “Choose notebook” below.");
 
     click(page->specificRow());
     EXPECT_EQ(menu(), nullptr);
-    click(page->notebookRow());
+    clickForMenu(page->notebookRow());
     EXPECT_EQ(menuLabels(), QStringList{"Archive"});
     dismissMenu();
     EXPECT_EQ(stored("launch_specific_notebook").toString(), "nb-w");

@@ -177,8 +177,7 @@ TEST_F(SettingsPaneStackTest, DecliningToDiscardAnUnsavedEditLeavesStackAndEdito
 
     answers = {true};
     hubRow("About")->click();
-    QTest::qWait(40);
-    EXPECT_EQ(panes(), std::vector{SettingsPane::about});
+    waitUntil([&] { return panes() == std::vector{SettingsPane::about}; });
     EXPECT_FALSE(container.read(editorDirtyProvider)->state());
 }
 

@@ -47,14 +47,6 @@ public:
         waitUntil([this] { return downloads()->state().status != ModelDownloadStatus::downloading; });
     }
 
-    template <class Predicate>
-    static void waitUntil(Predicate done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 5000) QTest::qWait(5);
-        ASSERT_TRUE(done());
-    }
-
     std::shared_ptr<ModelDownloadController> downloads() {
         return container.read(modelDownloadControllerProvider);
     }
@@ -72,7 +64,8 @@ public:
         writeModelFile(desktopLlmPath(llmSpec(model).fileName));
         container.invalidate(installedLlmsProvider);
         container.invalidate(languageModelAvailableProvider);
-        QTest::qWait(20);
+        waitForEntry(installedLlmsProvider);
+        waitForEntry(languageModelAvailableProvider);
     }
     // A capture in progress whose road the test chooses; its discard takes a moment, as the real one.
     void captureRunning(bool busyOnDevice) {
@@ -111,7 +104,8 @@ public:
         auto* target = open->findChild<QAbstractButton*>(button);
         ASSERT_NE(target, nullptr) << button;
         target->click();
-        QTest::qWait(20);
+        waitUntil([&] { return !ModalOverlay::openOverlays(&window).contains(open); });
+        QTest::qWait(10);
     }
 
     PrivateAppDataFolder appData;
