@@ -101,7 +101,7 @@ ModelPickerRow::ModelPickerRow(ProviderContainer& container, LlmModel model, QWi
     const LlmSpec spec = llmSpec(model);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    _title = new ThemedText(spec.label, settingsstyle::title, TextTone::ink, this);
+    _title = new ElidedLine(spec.label, settingsstyle::title, TextTone::ink, this);
     _badge = new RecommendedBadge(this);
     _badge->setVisible(model == LlmModel::e2b);
     _subtitle = new ThemedText(spec.description, settingsstyle::subtitle, TextTone::muted, this);
@@ -140,6 +140,10 @@ QString ModelPickerRow::title() const {
     return _title->text();
 }
 
+QString ModelPickerRow::shownTitle() const {
+    return _title->shownText();
+}
+
 QString ModelPickerRow::subtitle() const {
     return _subtitle->text();
 }
@@ -173,9 +177,8 @@ void ModelPickerRow::refresh() {
     _queued = view.download.queuedLlm == _model;
     _inert = anyDownloading && _installed && !_downloadingThis;
 
-    _subtitle->setText(_installed && !_downloadingThis
-                           ? spec.description + QStringLiteral(" · ") + installedWord
-                           : spec.description);
+    _subtitle->setText(_installed && !_downloadingThis ? spec.description + separator + installedWord
+                                                       : spec.description);
     // What the row offers, by precedence: the running download, the queued one, the download, the
     // installed model.
     const bool installedControls = !_downloadingThis && !_queued && _installed;

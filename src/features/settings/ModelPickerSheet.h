@@ -9,6 +9,7 @@
 
 namespace vellis {
 
+class ElidedLine;
 class EntryWatch;
 class ProviderContainer;
 class ProgressRing;
@@ -25,6 +26,8 @@ public:
 
     LlmModel model() const { return _model; }
     QString title() const;
+    // The title as drawn: cut with an ellipsis when it does not fit.
+    QString shownTitle() const;
     QString subtitle() const;
     // Inert while another download runs and this model is installed.
     bool isInert() const { return _inert; }
@@ -55,7 +58,7 @@ private:
     bool _inert = false;
     bool _queued = false;
     bool _downloadingThis = false;
-    ThemedText* _title;
+    ElidedLine* _title;
     QWidget* _badge;
     ThemedText* _subtitle;
     ThemedText* _progress;

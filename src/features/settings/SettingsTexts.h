@@ -216,6 +216,7 @@ inline const QString pickerIntro = QStringLiteral(
     "to free space.");
 inline const QString recommended = QStringLiteral("Recommended");
 inline const QString installedWord = QStringLiteral("Installed");
+inline const QString separator = QStringLiteral(" · ");
 inline const QString queued = QStringLiteral("Queued");
 inline QString downloadModelTitle(const QString& label) {
     return QStringLiteral("Download ") + label + u'?';

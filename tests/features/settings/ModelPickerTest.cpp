@@ -61,6 +61,18 @@ TEST_F(ModelPickerTest, TheHiddenModelIsNeverListedEvenWhenInstalledAndSelected)
     EXPECT_EQ(titles, (QStringList{"Gemma4 E2B", "Gemma4 E4B"}));
 }
 
+TEST_F(ModelPickerTest, ATitleTooLongForItsRoomIsCutWithAnEllipsis) {
+    openPicker();
+    EXPECT_EQ(row(LlmModel::e4b)->shownTitle(), "Gemma4 E4B");
+    dialog()->findChild<SideFlyoutPanel*>()->close();
+    QTest::qWait(20);
+    window.resize(330, 600);
+    openPicker();
+    EXPECT_EQ(row(LlmModel::e2b)->title(), "Gemma4 E2B");
+    EXPECT_TRUE(row(LlmModel::e2b)->shownTitle().endsWith(u'…'))
+        << row(LlmModel::e2b)->shownTitle().toStdString();
+}
+
 TEST_F(ModelPickerTest, InstalledRowsSwitchAtOnceAndShowTheirState) {
     installLanguageModel(LlmModel::e2b);
     installLanguageModel(LlmModel::e4b);

@@ -2,6 +2,11 @@
 
 #include "ui/theme/Theme.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
 namespace vellis {
 
 QColor toneColor(const VellisColors& colors, TextTone tone) {
@@ -34,6 +39,41 @@ void ThemedText::restyle() {
     const VellisTheme theme = Theme::of(this);
     setStyle(_styleOf(theme.type));
     setColor(toneColor(theme.colors, _tone));
+}
+
+ElidedLine::ElidedLine(const QString& text, ThemedText::StyleOf style, TextTone tone, QWidget* parent)
+    : QWidget(parent), _text(text), _styleOf(style), _tone(tone) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+QFont ElidedLine::font() const {
+    return _styleOf(Theme::of(this).type).font(Theme::instance().textScale());
+}
+
+QString ElidedLine::shownText() const {
+    return QFontMetricsF(font()).elidedText(_text, Qt::ElideRight, width());
+}
+
+QSize ElidedLine::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const TextStyle style = _styleOf(Theme::of(this).type);
+    return {int(std::ceil(metrics.horizontalAdvance(_text))),
+            int(std::ceil(style.lineSpacing(Theme::instance().textScale())))};
+}
+
+QSize ElidedLine::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void ElidedLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(toneColor(Theme::of(this).colors, _tone));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
 }  // namespace vellis

@@ -31,6 +31,31 @@ private:
     TextTone _tone;
 };
 
+// One line of plain text in a theme style and colour role, cut with an ellipsis when it is wider
+// than its room.
+class ElidedLine : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLine(const QString& text, ThemedText::StyleOf style, TextTone tone, QWidget* parent = nullptr);
+
+    const QString& text() const { return _text; }
+    // The text as drawn in the current width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont font() const;
+
+    QString _text;
+    ThemedText::StyleOf _styleOf;
+    TextTone _tone;
+};
+
 // The text styles the settings pages use.
 namespace settingsstyle {
 inline TextStyle title(const VellisType& type) {
