@@ -7,7 +7,6 @@
 #include "ui/theme/VellisFonts.h"
 #include "ui/widgets/SideFlyout.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 
@@ -16,14 +15,12 @@
 namespace vellis {
 namespace {
 
-// Pictures of the AI page and the picker for a look by eye, written to screenshots/ next to the
-// test binary: cloud on; cloud off while the transcription model downloads and a language model
-// waits behind it.
+// Pictures of the AI page and the picker for a look by eye, written to the shared screenshot folder:
+// cloud on; cloud off while the transcription model downloads and a language model waits behind it.
 class ModelSettingsScreenshotTest : public testing::SettingsModelsFixture {
 protected:
-    ModelSettingsScreenshotTest() : folder(QCoreApplication::applicationDirPath() + "/screenshots") {
+    ModelSettingsScreenshotTest() : folder(testing::screenshotFolder()) {
         VellisFonts::registerBundledFonts();
-        folder.mkpath(".");
     }
     ~ModelSettingsScreenshotTest() override {
         if (ModalOverlay* open = dialog()) open->findChild<SideFlyoutPanel*>()->close();

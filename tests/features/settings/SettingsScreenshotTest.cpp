@@ -8,7 +8,6 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -33,12 +32,11 @@ constexpr ShotPage pages[] = {{SettingsPane::general, "general"},
                               {SettingsPane::about, "about"},
                               {SettingsPane::prompts, "prompts"}};
 
-// Pictures of the settings pages for a look by eye, written to screenshots/ next to the test binary.
+// Pictures of the settings pages for a look by eye, written to the shared screenshot folder.
 class SettingsScreenshotTest : public testing::SettingsFixture {
 protected:
-    SettingsScreenshotTest() : folder(QCoreApplication::applicationDirPath() + "/screenshots") {
+    SettingsScreenshotTest() : folder(testing::screenshotFolder()) {
         VellisFonts::registerBundledFonts();
-        folder.mkpath(".");
         notebooks = {{"nb-w", "Work"}, {"nb-h", "Home"}};
         store("launch_shelf", "specificNotebook");
         store("launch_specific_notebook", "nb-w");
