@@ -12,15 +12,15 @@
 
 namespace vellis {
 
-void registerAppPages(ScreenRegistry& registry) {
+void registerAppPages(ScreenRegistry& registry, ProviderContainer& container) {
     registerNotePages(registry);
     registerCapturePages(registry);
-    registerSettingsPages(registry);
+    registerSettingsPages(registry, container);
     registerAccountPages(registry);
 }
 
 void installAppNavigation(ProviderContainer& container) {
-    registerAppPages(*container.read(screenRegistryProvider));
+    registerAppPages(*container.read(screenRegistryProvider), container);
     const auto router = container.read(appRouterProvider);
     router->setLocations(appRouteTable());
     router->go(LibraryScreenArgs{});

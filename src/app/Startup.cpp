@@ -2,6 +2,7 @@
 
 #include "app/RootOverlays.h"
 #include "core/framework/DbRecoveryPromptProvider.h"
+#include "core/framework/PlatformName.h"
 #include "features/capture/downloads/LegacyModelCleanup.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/notes/providers/DbRecoveryGate.h"
@@ -127,14 +128,8 @@ std::function<QCoro::Task<QString>()> clientBuildLoader(std::function<QString()>
 
 QString startDetail(const QString& clientBuild) {
     // The platform as one lower-case word; the distribution belongs to the version text.
-#if defined(Q_OS_MACOS)
-    const QString platform = QStringLiteral("macos");
-#elif defined(Q_OS_LINUX)
-    const QString platform = QStringLiteral("linux");
-#else
-    const QString platform = QSysInfo::kernelType();
-#endif
-    return platform + u' ' + QSysInfo::prettyProductName() + QStringLiteral(" build=") + clientBuild;
+    return currentPlatform().word + u' ' + QSysInfo::prettyProductName() + QStringLiteral(" build=") +
+           clientBuild;
 }
 
 void installErrorHooks(EventLog& log) {

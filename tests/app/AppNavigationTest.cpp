@@ -4,7 +4,10 @@
 #include "app/AppRouteTable.h"
 #include "core/framework/ProviderContainer.h"
 #include "features/notes/NoteScreens.h"
+#include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsScreens.h"
+#include "features/settings/kit/SettingsHeader.h"
+#include "features/settings/kit/SettingsPage.h"
 #include "features/shell/OpenHelpers.h"
 #include "router/AppRouterProvider.h"
 #include "router/PlaceholderPage.h"
@@ -23,13 +26,16 @@ QString titleOf(QWidget* page) {
     std::unique_ptr<QWidget> owned(page);
     if (auto* placeholder = qobject_cast<PlaceholderPage*>(page)) return placeholder->title();
     if (auto* label = qobject_cast<QLabel*>(page)) return "view " + label->text();
+    if (auto* settings = qobject_cast<SettingsPage*>(page)) return settings->header()->title();
+    if (auto* prompts = qobject_cast<PromptSettingsScreen*>(page)) return prompts->header()->title();
     return "?";
 }
 
-// Until the views land, every page shows a stand-in titled after the page.
+// Every page shows its view, or a stand-in titled after the page until its view lands.
 TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
+    ProviderContainer container;
     ScreenRegistry registry;
-    registerAppPages(registry);
+    registerAppPages(registry, container);
     const RouteTable table = appRouteTable();
     const std::pair<const char*, const char*> cases[] = {
         {"/", "Library"},
@@ -47,9 +53,9 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
         {"/settings/hub", "Settings"},
         {"/settings/general", "General"},
         {"/settings/account", "Account"},
-        {"/settings/ai", "AI"},
+        {"/settings/ai", "AI & models"},
         {"/settings/capture", "Capture"},
-        {"/settings/prompts", "Prompts"},
+        {"/settings/prompts", "Model prompts"},
         {"/settings/feedback", "Feedback"},
         {"/settings/about", "About"},
         {"/settings/trash", "Trash"},
@@ -72,8 +78,9 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
 }
 
 TEST(AppNavigationTest, TheSettingsTrashIsTheTrashPageWhereverItIsShown) {
+    ProviderContainer container;
     ScreenRegistry registry;
-    registerAppPages(registry);
+    registerAppPages(registry, container);
     registry.provide<TrashScreenArgs>(
         [](const TrashScreenArgs& args) { return new QLabel(args.inPane ? "trash in pane" : "trash page"); });
     EXPECT_EQ(titleOf(registry.build(SettingsPageScreenArgs{SettingsPane::trash, false})), "view trash page");

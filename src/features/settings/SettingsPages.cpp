@@ -1,45 +1,47 @@
 #include "features/settings/SettingsPages.h"
 
+#include "core/framework/ProviderContainer.h"
 #include "features/notes/NoteScreens.h"
+#include "features/settings/PromptSettingsScreen.h"
+#include "features/settings/SettingsAboutScreen.h"
+#include "features/settings/SettingsAiScreen.h"
+#include "features/settings/SettingsCaptureScreen.h"
+#include "features/settings/SettingsGeneralScreen.h"
+#include "features/settings/SettingsPageTable.h"
+#include "features/settings/SettingsScreen.h"
 #include "features/settings/SettingsScreens.h"
 #include "router/ScreenRegistry.h"
 
 namespace vellis {
-namespace {
 
-QString settingsPageTitle(SettingsPane pane) {
-    switch (pane) {
-        case SettingsPane::general:
-            return QStringLiteral("General");
-        case SettingsPane::account:
-            return QStringLiteral("Account");
-        case SettingsPane::ai:
-            return QStringLiteral("AI");
-        case SettingsPane::capture:
-            return QStringLiteral("Capture");
-        case SettingsPane::feedback:
-            return QStringLiteral("Feedback");
-        case SettingsPane::about:
-            return QStringLiteral("About");
-        case SettingsPane::changePassword:
-            return QStringLiteral("Change password");
-        case SettingsPane::prompts:
-            return QStringLiteral("Prompts");
-        case SettingsPane::trash:
-            return QStringLiteral("Trash");
-    }
-    return {};
-}
+void registerSettingsPages(ScreenRegistry& registry, ProviderContainer& container) {
+    // The container outlives the registry it holds and every page built from it.
+    ProviderContainer* owner = &container;
+    registry.provide<SettingsHubScreenArgs>(
+        [owner](const SettingsHubScreenArgs&) { return new SettingsScreen(*owner); });
+    registry.provide<SettingsPageScreenArgs>([owner](const SettingsPageScreenArgs& args) {
+        return owner->read(settingsPageTableProvider)->build(*owner, args.pane, args.inPane);
+    });
 
-}  // namespace
-
-void registerSettingsPages(ScreenRegistry& registry) {
-    registry.provideStandIn<SettingsHubScreenArgs>(QStringLiteral("Settings"));
+    provideSettingsPage(container, SettingsPane::general, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsGeneralScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::about, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsAboutScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::ai, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsAiScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::capture, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsCaptureScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::prompts, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new PromptSettingsScreen(c, inPane);
+    });
     // The registry lives as long as its factories.
     ScreenRegistry* pages = &registry;
-    registry.provide<SettingsPageScreenArgs>([pages](const SettingsPageScreenArgs& args) {
-        if (args.pane == SettingsPane::trash) return pages->build(TrashScreenArgs{args.inPane});
-        return ScreenRegistry::standInPage(settingsPageTitle(args.pane));
+    provideSettingsPage(container, SettingsPane::trash, [pages](ProviderContainer&, bool inPane) {
+        return pages->build(TrashScreenArgs{inPane});
     });
 }
 

@@ -2,11 +2,13 @@
 
 namespace vellis {
 
+class ProviderContainer;
 class ScreenRegistry;
 
-// Registers the settings hub and the settings pages: stand-in pages titled after each page until
-// the views themselves land here. The trash page is the notes interface's own, so the settings
-// trash builds whatever that page's registration builds.
-void registerSettingsPages(ScreenRegistry& registry);
+// Registers the settings hub and the settings pages. Every settings page, in the pane or as a
+// page of its own, is built through the container's settings page table (SettingsPageTable.h),
+// where this adds the pages of the settings interface and other features add theirs. The trash
+// pane is the notes interface's trash page.
+void registerSettingsPages(ScreenRegistry& registry, ProviderContainer& container);
 
 }  // namespace vellis

@@ -1,5 +1,6 @@
 #include "features/shell/VellisNavRail.h"
 
+#include "features/settings/kit/SettingsPip.h"
 #include "features/shell/LayoutRules.h"
 #include "features/shell/ShellTexts.h"
 #include "ui/theme/Theme.h"
@@ -20,7 +21,6 @@ constexpr int kItemSize = 44;
 constexpr int kItemMargin = 4;  // above and below each item
 constexpr int kIconSize = 22;
 constexpr int kPipInset = 6;
-constexpr int kPipDiameter = 7;
 
 struct RailItem {
     const QString& label;
@@ -100,10 +100,10 @@ void VellisNavRail::paintEvent(QPaintEvent*) {
         const QPointF iconTopLeft = QRectF(box).center() - QPointF(kIconSize / 2.0, kIconSize / 2.0);
         painter.drawImage(QRectF(iconTopLeft, QSizeF(kIconSize, kIconSize)), icon);
         if (railItem(i).section == RailSection::settings && _showsPip) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(theme.colors.accent);
-            painter.drawEllipse(QRectF(box.right() + 1 - kPipInset - kPipDiameter, box.top() + kPipInset,
-                                       kPipDiameter, kPipDiameter));
+            const double radius = SettingsPip::diameter / 2;
+            SettingsPip::paint(painter,
+                               QPointF(box.right() + 1 - kPipInset - radius, box.top() + kPipInset + radius),
+                               theme.colors.accent);
         }
     }
 }

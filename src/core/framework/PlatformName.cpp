@@ -1,0 +1,19 @@
+#include "core/framework/PlatformName.h"
+
+#include <QSysInfo>
+
+namespace vellis {
+
+PlatformName currentPlatform() {
+#if defined(Q_OS_MACOS)
+    return {QStringLiteral("macos"), QStringLiteral("macOS")};
+#elif defined(Q_OS_LINUX)
+    return {QStringLiteral("linux"), QStringLiteral("Linux")};
+#elif defined(Q_OS_WIN)
+    return {QStringLiteral("windows"), QStringLiteral("Windows")};
+#else
+    return {QSysInfo::kernelType(), QSysInfo::kernelType()};
+#endif
+}
+
+}  // namespace vellis

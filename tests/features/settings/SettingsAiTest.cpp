@@ -1,0 +1,187 @@
+#include "features/settings/SettingsAiScreen.h"
+
+#include "SettingsModelsFixture.h"
+#include "core/framework/RunDetached.h"
+#include "features/capture/CloudConsent.h"
+#include "features/settings/SettingsScreens.h"
+#include "features/settings/kit/SettingsHeader.h"
+#include "features/settings/kit/SettingsRows.h"
+
+#include <gtest/gtest.h>
+
+namespace vellis {
+namespace {
+
+namespace keys = capturekeys;
+
+class SettingsAiTest : public testing::SettingsModelsFixture {
+protected:
+    SettingsAiScreen* open() {
+        page = build<SettingsAiScreen>(SettingsPageScreenArgs{SettingsPane::ai, false});
+        // The models' availability arrives.
+        waitForEntry(transcriptModelsAvailableProvider);
+        waitForEntry(languageModelAvailableProvider);
+        return page;
+    }
+    bool shown(QWidget* row) { return !row->isHidden(); }
+
+    SettingsAiScreen* page = nullptr;
+};
+
+TEST_F(SettingsAiTest, CloudAsksForConsentOnceAndOffAsksNothing) {
+    open();
+    EXPECT_EQ(page->header()->title(), "AI & models");
+    choose(page->cloudTile()->control(), 1);
+    ASSERT_NE(dialog(), nullptr);
+    answer("dialog-cancel");
+    EXPECT_EQ(page->cloudTile()->control()->selected(), 0);
+    EXPECT_FALSE(settings()->state().cloudProcessingEnabled);
+
+    choose(page->cloudTile()->control(), 1);
+    answer("dialog-confirm");
+    EXPECT_TRUE(stored(keys::cloudProcessing).toBool());
+    EXPECT_TRUE(stored(cloudConsentedKey).toBool());
+    EXPECT_EQ(page->cloudTile()->control()->selected(), 1);
+
+    choose(page->cloudTile()->control(), 0);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(stored(keys::cloudProcessing).toBool());
+    choose(page->cloudTile()->control(), 1);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(stored(keys::cloudProcessing).toBool());
+}
+
+TEST_F(SettingsAiTest, SectionsFollowWhereNotesAreProcessed) {
+    open();
+    for (const bool cloud : {true, false}) {
+        SCOPED_TRACE(cloud ? "cloud" : "on device");
+        settings()->setCloudProcessingEnabled(cloud);
+        EXPECT_EQ(shown(page->modeTile()), cloud);
+        EXPECT_EQ(shown(page->speakersTile()), cloud);
+        EXPECT_EQ(shown(page->languageModelRow()), !cloud);
+        EXPECT_EQ(shown(page->backendTile()), !cloud);
+        EXPECT_TRUE(shown(page->asrTile()));
+    }
+}
+
+TEST_F(SettingsAiTest, SpeakerDetectionLocksTheModeOnSpeedAndKeepsTheStoredOne) {
+    store(keys::cloudProcessing, true);
+    store(keys::cloudAsrMode, "accuracy");
+    store(keys::detectSpeakers, true);
+    open();
+    EXPECT_EQ(page->modeTile()->control()->selected(), 0);
+    EXPECT_FALSE(page->modeTile()->control()->isControlEnabled());
+    EXPECT_EQ(page->modeTile()->subtitle(), "Must use Speed mode while speaker detection is on.");
+    choose(page->speakersTile()->control(), 0);
+    EXPECT_EQ(page->modeTile()->control()->selected(), 1);
+    EXPECT_TRUE(page->modeTile()->control()->isControlEnabled());
+    EXPECT_EQ(stored(keys::cloudAsrMode).toString(), "accuracy");
+}
+
+// The transcription row shows only while no download runs or has failed.
+TEST_F(SettingsAiTest, TranscriptionRowsFollowTheDownload) {
+    open();
+    EXPECT_TRUE(shown(page->downloadTranscriptionRow()));
+    EXPECT_FALSE(shown(page->transcriptionRow()));
+    EXPECT_EQ(page->downloadTranscriptionRow()->tone(), TextTone::accent);
+
+    page->downloadTranscriptionRow()->click();
+    waitUntil([&] { return fetcher->held > 0; });
+    EXPECT_FALSE(shown(page->downloadTranscriptionRow()));
+    EXPECT_FALSE(shown(page->transcriptionRow()));
+    EXPECT_TRUE(page->banner()->isVisibleTo(page));
+    fetcher->release.fire();
+    waitUntil([&] { return shown(page->transcriptionRow()); });
+    EXPECT_EQ(page->transcriptionRow()->subtitle(),
+              "Installed · Transcribe on-device. Click to remove (~150 MB).");
+
+    // A cancelled language-model download brings the row back.
+    const std::optional<LlmModel> previous = settings()->state().selectedLlm;
+    settings()->setSelectedLlm(LlmModel::e4b);
+    runDetached(downloads()->downloadLanguageModel(previous));
+    waitUntil([&] { return fetcher->held > 0; });
+    EXPECT_FALSE(shown(page->transcriptionRow()));
+    downloads()->cancelLanguageDownload();
+    fetcher->release.fire();
+    waitUntil([&] { return downloads()->state().status == ModelDownloadStatus::canceled; });
+    QTest::qWait(10);
+    EXPECT_TRUE(shown(page->transcriptionRow()));
+}
+
+TEST_F(SettingsAiTest, PickingAModelSwitchesWhenPresentAndOtherwiseOffersItsDownload) {
+    settings()->setAsrModel(AsrModel::small);
+    installTranscriptModel();
+    settings()->setAsrModel(AsrModel::base);
+    open();
+    const int fetches = int(fetcher->calls.size());
+
+    choose(page->asrTile()->control(), 2);  // Large: missing
+    ASSERT_NE(dialog(), nullptr);
+    answer("dialog-cancel");  // "Not now"
+    EXPECT_EQ(settings()->state().asrModel, AsrModel::base);
+    EXPECT_EQ(page->asrTile()->control()->selected(), 0);
+    EXPECT_EQ(int(fetcher->calls.size()), fetches);
+
+    choose(page->asrTile()->control(), 1);  // Small: present
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(stored(keys::asrModel).toString(), "small");
+
+    choose(page->asrTile()->control(), 2);
+    answer("dialog-confirm");  // "Download"
+    EXPECT_EQ(stored(keys::asrModel).toString(), "largeTurbo");
+    waitUntil([&] { return fetcher->held > 0; });
+    EXPECT_EQ(downloads()->state().status, ModelDownloadStatus::downloading);
+    // No GPU transcription here: the Large warning shows.
+    EXPECT_EQ(
+        page->asrTile()->subtitle(),
+        "Large is the most accurate model, but very slow on the CPU. Turn on GPU usage below for improved "
+        "performance.");
+}
+
+TEST_F(SettingsAiTest, RemovingTheTranscriptionModelDiscardsOnlyAnOnDeviceCapture) {
+    struct Case {
+        const char* name;
+        bool busyOnDevice;
+        QString confirm;
+        bool destructive;
+        bool discards;
+    };
+    const Case cases[] = {
+        {"no capture, or a cloud capture", false, "Remove", false, false},
+        {"an on-device capture", true, "Discard & remove", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installTranscriptModel();
+        captureRunning(c.busyOnDevice);
+        discarded = false;
+        open();
+        page->transcriptionRow()->click();
+        QTest::qWait(20);
+        EXPECT_EQ(confirmButton(), std::make_pair(c.confirm, c.destructive));
+        answer("dialog-confirm");
+        waitUntil([&] { return shown(page->downloadTranscriptionRow()); });
+        EXPECT_EQ(discarded, c.discards);
+        delete page;
+    }
+}
+
+TEST_F(SettingsAiTest, TheLargerGemmaRunsOnTheCpuAndKeepsTheStoredBackend) {
+    open();
+    EXPECT_EQ(page->languageModelRow()->subtitle(), "Gemma4 E2B · not downloaded");
+    EXPECT_EQ(page->backendTile()->control()->selected(), 1);
+    settings()->setSelectedLlm(LlmModel::e4b);
+    QTest::qWait(20);
+    EXPECT_EQ(page->backendTile()->control()->selected(), 0);
+    EXPECT_FALSE(page->backendTile()->control()->isControlEnabled());
+    EXPECT_EQ(page->backendTile()->subtitle(), "Gemma4 E4B runs on the CPU only.");
+    choose(page->backendTile()->control(), 1);
+    EXPECT_EQ(visibleToast(), "GPU processing unavailable for this model.");
+    EXPECT_EQ(settings()->state().gemmaBackend, GemmaBackend::gpu);
+
+    installLanguageModel(LlmModel::e4b);
+    EXPECT_EQ(page->languageModelRow()->subtitle(), "Gemma4 E4B · installed");
+}
+
+}  // namespace
+}  // namespace vellis
