@@ -8,6 +8,7 @@
 #include "core/framework/Provider.h"
 #include "core/framework/StateHolder.h"
 #include "features/account/providers/AccountProviders.h"
+#include "features/account/providers/SettingsSyncProvider.h"
 #include "features/account/providers/SyncProviders.h"
 #include "features/shell/ValueController.h"
 
@@ -27,14 +28,7 @@ public:
     virtual void stop() {}
 };
 
-class SettingsSync {
-public:
-    virtual ~SettingsSync() = default;
-};
-
 inline const Provider<AudioBackupController> audioBackupControllerProvider{
     "audioBackupController", [](Ref&) { return std::make_shared<AudioBackupController>(); }};
-inline const Provider<SettingsSync> settingsSyncProvider{
-    "settingsSync", [](Ref&) { return std::make_shared<SettingsSync>(); }};
 
 }  // namespace vellis
