@@ -73,13 +73,7 @@ QByteArray standardReason(int status) {
 // The endpoints the client calls that the account book does not answer yet.
 bool isOtherEndpoint(const QByteArray& method, const QByteArray& endpoint) {
     const QByteArray route = method + ' ' + endpoint;
-    if (route == "GET /audio/backup" || route == "POST /audio/backup") return true;
-    if (route == "POST /zov/transcribe" || route == "POST /zov/structure" || route == "GET /zov/estimate")
-        return true;
-    static const QByteArray backup = "/audio/backup/";
-    const bool oneSegment = endpoint.startsWith(backup) && endpoint.size() > backup.size() &&
-                            !endpoint.mid(backup.size()).contains('/');
-    return oneSegment && (method == "GET" || method == "DELETE");
+    return route == "POST /zov/transcribe" || route == "POST /zov/structure" || route == "GET /zov/estimate";
 }
 
 QByteArray routeKey(const QByteArray& method, const QByteArray& endpoint) {
@@ -219,6 +213,20 @@ ServiceAnswer LoopbackAccountService::answerTo(const RecordedRequest& request) {
     if (AccountBook::serves(request.method, endpoint)) {
         const AccountBook::Answer answer =
             _accounts.answer(request.method, endpoint, request.header("authorization"), request.body);
+        return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
+    }
+    if (AudioBackupStore::serves(request.method, endpoint)) {
+        const AccountBook::Answer who =
+            _accounts.answer("GET", "/account", request.header("authorization"), {});
+        if (who.status != 200)
+            return ServiceAnswer::json(who.status, QByteArray::fromStdString(who.body.dump()));
+        const QString email = QString::fromStdString(who.body.value("email", std::string()));
+        const AudioBackupStore::Answer answer = _audioBackups.answer(email, request);
+        if (answer.status == 200 && request.method == "GET" && endpoint != "/audio/backup") {
+            ServiceAnswer download = ServiceAnswer::json(200, answer.download);
+            download.contentType = "application/octet-stream";
+            return download;
+        }
         return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
     }
     if (SyncLog::serves(request.method, endpoint)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakes/account_service/AccountBook.h"
+#include "fakes/account_service/AudioBackupStore.h"
 #include "fakes/account_service/RecordedRequest.h"
 #include "fakes/account_service/ScriptedEventStream.h"
 #include "fakes/account_service/ServiceAnswer.h"
@@ -26,8 +27,8 @@ namespace vellis::testing {
 // shape the accounts' tokens. Several clients (devices) may share one service.
 //
 // The account endpoints answer as a service would (AccountBook), the sync-log endpoints from the
-// signed-in account's log (SyncLog); the audio-backup and cloud-processing endpoints answer 501
-// "not_served" unless scripted.
+// signed-in account's log (SyncLog), the audio-backup endpoints from its stored files
+// (AudioBackupStore); the cloud-processing endpoints answer 501 "not_served" unless scripted.
 class LoopbackAccountService {
 public:
     LoopbackAccountService();
@@ -43,6 +44,7 @@ public:
 
     AccountBook& accounts() { return _accounts; }
     SyncLog& syncLog() { return _syncLog; }
+    AudioBackupStore& audioBackups() { return _audioBackups; }
 
     const QList<RecordedRequest>& requests() const { return _requests; }
     // The requests to one endpoint (below "/vellis"), in arrival order.
@@ -90,6 +92,7 @@ private:
     quint16 _port = 0;
     AccountBook _accounts;
     SyncLog _syncLog;
+    AudioBackupStore _audioBackups;
     QList<RecordedRequest> _requests;
     QHash<QByteArray, std::deque<ServiceAnswer>> _scripts;
     QHash<QByteArray, int> _holds;
