@@ -1,18 +1,10 @@
 // Settings sync between devices of one account: each device with its own container, preferences
 // file and keychain, against the loopback service, with push timers on a manual clock.
 #include "PrivateAppDataFolder.h"
-#include "core/framework/InterfacePreferenceProviders.h"
-#include "core/framework/RunDetached.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/sync/crypto/SyncCrypto.h"
-#include "fakes/FakeSpeechBackend.h"
-#include "features/account/AccountDevices.h"
-#include "features/account/providers/AccountProviders.h"
-#include "features/account/providers/SettingsSyncProvider.h"
-#include "features/capture/providers/ModelProviders.h"
+#include "features/account/SyncedDevice.h"
 #include "features/capture/settings/CaptureSettingKeys.h"
-#include "features/capture/settings/CaptureSettingsController.h"
-#include "features/capture/settings/PromptSettingsController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,79 +17,6 @@ namespace {
 
 using namespace vellis::testing;
 
-// One device: its own data folder, keychain and preferences file; its settings sync pushes on the
-// shared manual clock.
-struct SettingsDevice {
-    SettingsDevice(LoopbackAccountService& service, ManualClock& clock) : clock(clock) {
-        runTask(log.init(folder.path()));
-        container.overrideWith(secretStoreProvider, std::static_pointer_cast<SecretStore>(secrets));
-        container.overrideWith(preferencesStoreProvider, preferences);
-        container.overrideWith(
-            dbPathProvider,
-            std::function<QCoro::Task<QString>(Ref&)>(
-                [path = folder.file("vellis.db")](Ref&) -> QCoro::Task<QString> { co_return path; }));
-        container.overrideWith(deviceRamProvider, std::function<QCoro::Task<std::optional<qint64>>(Ref&)>(
-                                                      [](Ref&) -> QCoro::Task<std::optional<qint64>> {
-                                                          co_return std::nullopt;
-                                                      }));
-        container.overrideWith(modelServiceDependenciesProvider,
-                               std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref&) {
-                                   auto deps = std::make_shared<ModelServiceDependencies>();
-                                   deps->recognizers = speech.factory();
-                                   deps->host = &ModelHost::builtIn();
-                                   return deps;
-                               }));
-        container.overrideWith(
-            accountControllerProvider,
-            std::function<std::shared_ptr<AccountController>(Ref&)>([this, &service](Ref& ref) {
-                AccountController::Services services;
-                services.secrets = secrets;
-                services.preferences = preferences;
-                services.repository = [this]() -> QCoro::Task<std::shared_ptr<NoteRepository>> {
-                    std::shared_ptr<NoteRepository> repository =
-                        co_await container.future(noteRepositoryProvider);
-                    co_return repository;
-                };
-                services.baseAddress = service.baseAddress();
-                services.clock = &this->clock;
-                services.log = &log;
-                auto controller = std::make_shared<AccountController>(std::move(services));
-                ref.onDispose([controller] { controller->close(); });
-                controller->start();
-                return controller;
-            }));
-        container.overrideWith(settingsSyncProvider,
-                               std::function<std::shared_ptr<SettingsSync>(Ref&)>(
-                                   [this](Ref& ref) { return makeSettingsSync(ref, this->clock); }));
-    }
-    ~SettingsDevice() {
-        container.close();
-        (void)QTest::qWaitFor([] { return detachedTasksRunning() == 0; }, 5000);
-    }
-
-    // Starts settings sync the way the root view does, and waits for the keychain to be read.
-    void start() {
-        sync = container.read(settingsSyncProvider);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return account().state().status != AccountStatus::unknown; }, 5000));
-    }
-    AccountController& account() { return *container.read(accountControllerProvider); }
-    CaptureSettingsController& capture() { return *container.read(captureSettingsProvider); }
-    PromptSettingsController& prompts() { return *container.read(promptSettingsProvider); }
-    ThemeModeController& theme() { return *container.read(themeModeProvider); }
-    TextScaleController& textScale() { return *container.read(textScaleProvider); }
-
-    ManualClock& clock;
-    TempFolder folder;
-    EventLog log{clock};
-    std::shared_ptr<WaitingSecretStore> secrets = std::make_shared<WaitingSecretStore>();
-    std::shared_ptr<PreferencesStore> preferences =
-        std::make_shared<PreferencesStore>(folder.file("preferences.ini"), log);
-    FakeSpeechBackend speech;
-    ProviderContainer container;
-    std::shared_ptr<SettingsSync> sync;
-};
-
 class SettingsSyncTest : public ::testing::Test {
 protected:
     SettingsSyncTest() {
@@ -107,11 +26,11 @@ protected:
     static constexpr const char* email = "ann@example.com";
     static constexpr const char* password = "correct horse";
 
-    void signUp(SettingsDevice& device) {
+    void signUp(SyncedDevice& device) {
         runTask(device.account().startEmailVerification(email));
         runTask(device.account().signUp(email, password, AccountBook::emailCode));
     }
-    void signIn(SettingsDevice& device) { runTask(device.account().signIn(email, password)); }
+    void signIn(SyncedDevice& device) { runTask(device.account().signIn(email, password)); }
 
     qsizetype puts() const { return service.requestsTo("PUT", "/account/settings").size(); }
     qsizetype gets() const { return service.requestsTo("GET", "/account/settings").size(); }
@@ -125,7 +44,7 @@ protected:
     }
 
     // The plaintext of the blob the service holds, opened with the device's data key.
-    QByteArray storedPlaintext(SettingsDevice& device) {
+    QByteArray storedPlaintext(SyncedDevice& device) {
         const QString stored = service.accounts().account(email)->settings.value_or(QString());
         const SecretBytes opened =
             SyncCrypto::decrypt(QByteArray::fromBase64(stored.toLatin1()),
@@ -133,7 +52,7 @@ protected:
         return QByteArray(reinterpret_cast<const char*>(opened.data()), qsizetype(opened.size()));
     }
     // A blob sealed as a device of the account would seal it.
-    static QString sealed(SettingsDevice& device, const QByteArray& plaintext) {
+    static QString sealed(SyncedDevice& device, const QByteArray& plaintext) {
         return QString::fromLatin1(
             SyncCrypto::encrypt(SyncCrypto::deriveSettingsKey(*device.account().dek()), plaintext)
                 .toBase64());
@@ -145,7 +64,7 @@ protected:
 };
 
 TEST_F(SettingsSyncTest, TheFirstDeviceUploadsItsStoredSettingsAndASecondTakesThemOver) {
-    SettingsDevice a(service, clock);
+    SyncedDevice a(service, clock);
     // This device's own choices, stored before the run.
     a.preferences->write("theme_mode", "light");
     a.preferences->write("text_scale", 1.2);
@@ -189,7 +108,7 @@ TEST_F(SettingsSyncTest, TheFirstDeviceUploadsItsStoredSettingsAndASecondTakesTh
 
     // The second device changes its theme while signed out: nothing is sent, and the sign-in's
     // pull puts the account's values over it.
-    SettingsDevice b(service, clock);
+    SyncedDevice b(service, clock);
     b.start();
     b.theme().set(ThemeMode::light);
     clock.advance(5000);
@@ -218,7 +137,7 @@ TEST_F(SettingsSyncTest, TheFirstDeviceUploadsItsStoredSettingsAndASecondTakesTh
 }
 
 TEST_F(SettingsSyncTest, ASyncedSpeechModelIsTakenOnlyWhenItsFileIsOnTheDevice) {
-    SettingsDevice a(service, clock);
+    SyncedDevice a(service, clock);
     a.preferences->write(capturekeys::asrModel, "small");
     a.start();
     signUp(a);
@@ -228,7 +147,7 @@ TEST_F(SettingsSyncTest, ASyncedSpeechModelIsTakenOnlyWhenItsFileIsOnTheDevice) 
     const QString modelFile = speechModelPath(asrModelName(AsrModel::small));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(modelFile).absolutePath()));
     writeFileBytes(modelFile, "model");
-    SettingsDevice b(service, clock);
+    SyncedDevice b(service, clock);
     b.start();
     signIn(b);
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.sync->pulled(); }, 5000));
@@ -238,7 +157,7 @@ TEST_F(SettingsSyncTest, ASyncedSpeechModelIsTakenOnlyWhenItsFileIsOnTheDevice) 
 TEST_F(SettingsSyncTest, ABlobThatCannotBeAppliedChangesNothingAndBlocksPushesUntilAPullSucceeds) {
     SecretBytes dataKey;
     {
-        SettingsDevice first(service, clock);
+        SyncedDevice first(service, clock);
         first.start();
         signUp(first);
         settle();
@@ -262,7 +181,7 @@ TEST_F(SettingsSyncTest, ABlobThatCannotBeAppliedChangesNothingAndBlocksPushesUn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsDevice device(service, clock);
+        SyncedDevice device(service, clock);
         device.start();
         // The sign-in's pull and the pull before the next push both get the blob.
         service.clearRequests();
@@ -288,7 +207,7 @@ TEST_F(SettingsSyncTest, ABlobThatCannotBeAppliedChangesNothingAndBlocksPushesUn
 }
 
 TEST_F(SettingsSyncTest, ChangesThroughEntriesBuiltAfterTheStartArePushedToo) {
-    SettingsDevice a(service, clock);
+    SyncedDevice a(service, clock);
     a.start();
     signUp(a);
     ASSERT_TRUE(waitForPuts(1));
