@@ -185,8 +185,10 @@ TEST_F(AudioBackupTest, EachServiceAnswerEndsThePassAsItShould) {
         settle();
         EXPECT_EQ(uploads() > 0, !c.held);
         if (c.held) {
+            // Only a resume, the network returning or a retry releases the hold.
             EXPECT_EQ(backup.status().phase, AudioBackupPhase::overCap);
-            runTask(backup.runRetry());
+            backup.resumed();
+            settle();
         }
         EXPECT_EQ(backup.status().phase, AudioBackupPhase::idle);
         EXPECT_TRUE(backlog(*a).isEmpty());
