@@ -53,7 +53,7 @@ private:
 
 class RecordingBackup : public AudioBackupController {
 public:
-    explicit RecordingBackup(QStringList& calls) : _calls(calls) {}
+    explicit RecordingBackup(QStringList& calls) : AudioBackupController({}), _calls(calls) {}
     void stop() override { _calls << "backup.stop"; }
 
 private:

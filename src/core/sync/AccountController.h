@@ -7,6 +7,7 @@
 #include "core/framework/VellisError.h"
 #include "core/sync/AccountState.h"
 #include "core/sync/SyncApi.h"
+#include "core/sync/cloud/CloudProcessing.h"
 #include "core/sync/crypto/SecretBytes.h"
 #include "platform/secrets/SecretStore.h"
 
@@ -35,7 +36,7 @@ VELLIS_DECLARE_ERROR(AccountKeychainError, VellisError);
 // Owns the session with the account service and the account's data key: restores them from the
 // keychain at start, keeps the access token fresh, and carries out every account flow. Nothing is
 // stored before the service accepted a flow; tokens, keys and passwords never reach the log.
-class AccountController : public StateHolder<AccountState> {
+class AccountController : public StateHolder<AccountState>, public CloudProcessing {
 public:
     static constexpr const char* sessionItem = "vellis_sync_session";
     static constexpr const char* dataKeyItem = "vellis_sync_dek";
@@ -85,6 +86,11 @@ public:
     QCoro::Task<> submitFeedback(FeedbackSubmission feedback);
     QCoro::Task<std::optional<QString>> getSettings();
     QCoro::Task<> putSettings(QString settings);
+
+    // Cloud processing with a fresh access token (AccountCloudProcessing.cpp).
+    QCoro::Task<ZovEstimate> zovEstimate() override;
+    QCoro::Task<> processCloudTranscribe(CloudTranscribeArgs args) override;
+    QCoro::Task<> processCloudStructure(CloudStructureArgs args) override;
 
     // Sync and audio backup register here; a sign-out waits for every hook before it deletes
     // the session and clears the watermarks. Answers the handle to remove it with.

@@ -14,12 +14,19 @@ QByteArray quotedFileName(const QString& fileName) {
 
 std::unique_ptr<QHttpMultiPart> formWithFile(const QByteArray& fieldName, const QString& fieldValue,
                                              const QByteArray& fileFieldName, std::unique_ptr<QFile> file) {
+    return formWithFields({{fieldName, fieldValue}}, fileFieldName, std::move(file));
+}
+
+std::unique_ptr<QHttpMultiPart> formWithFields(const QList<QPair<QByteArray, QString>>& fields,
+                                               const QByteArray& fileFieldName, std::unique_ptr<QFile> file) {
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
 
-    QHttpPart field;
-    field.setRawHeader("Content-Disposition", "form-data; name=\"" + fieldName + '"');
-    field.setBody(fieldValue.toUtf8());
-    form->append(field);
+    for (const auto& [fieldName, fieldValue] : fields) {
+        QHttpPart field;
+        field.setRawHeader("Content-Disposition", "form-data; name=\"" + fieldName + '"');
+        field.setBody(fieldValue.toUtf8());
+        form->append(field);
+    }
 
     // Raw headers: Qt would write a QString header value as Latin-1 and lose other names.
     QHttpPart filePart;

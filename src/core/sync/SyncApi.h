@@ -4,6 +4,7 @@
 #include "core/sync/SyncApiException.h"
 #include "core/sync/SyncApiOptions.h"
 #include "core/sync/SyncApiRecords.h"
+#include "core/sync/cloud/CloudProcessing.h"
 
 #include <QString>
 #include <QUrl>
@@ -82,6 +83,12 @@ public:
     QCoro::Task<> deleteAudioBackup(QString id, QString token);
 
     QCoro::Task<> submitFeedback(FeedbackSubmission feedback, QString token);
+
+    // Cloud processing (cloud/SyncApiCloud.cpp). Each run streams on a client of its own, bound
+    // to the run's cancel token, and completes when the event stream ends.
+    QCoro::Task<> processZovTranscribe(CloudTranscribeArgs args, QString token);
+    QCoro::Task<> processZovStructure(CloudStructureArgs args, QString token);
+    QCoro::Task<ZovEstimate> getZovEstimate(QString token);
 
 private:
     QUrl _baseAddress;

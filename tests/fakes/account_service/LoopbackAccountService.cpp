@@ -7,6 +7,8 @@
 #include <QHttpServerResponder>
 #include <QTcpServer>
 
+#include <algorithm>
+
 namespace vellis::testing {
 namespace {
 
@@ -71,11 +73,7 @@ QByteArray standardReason(int status) {
 // The endpoints the client calls that the account book does not answer yet.
 bool isOtherEndpoint(const QByteArray& method, const QByteArray& endpoint) {
     const QByteArray route = method + ' ' + endpoint;
-    if (route == "GET /audio/backup" || route == "POST /audio/backup") return true;
-    static const QByteArray backup = "/audio/backup/";
-    const bool oneSegment = endpoint.startsWith(backup) && endpoint.size() > backup.size() &&
-                            !endpoint.mid(backup.size()).contains('/');
-    return oneSegment && (method == "GET" || method == "DELETE");
+    return route == "POST /zov/transcribe" || route == "POST /zov/structure" || route == "GET /zov/estimate";
 }
 
 QByteArray routeKey(const QByteArray& method, const QByteArray& endpoint) {
@@ -113,6 +111,7 @@ void LoopbackAccountService::stop() {
         if (held.socket) held.socket->abort();
     }
     _held.clear();
+    dropOpenStreams();
 }
 
 QList<RecordedRequest> LoopbackAccountService::requestsTo(const QByteArray& method,
@@ -149,6 +148,38 @@ void LoopbackAccountService::releaseHeld() {
     }
 }
 
+void LoopbackAccountService::scriptStream(const QByteArray& method, const QByteArray& endpoint,
+                                          ScriptedEventStream stream) {
+    _streamScripts[routeKey(method, endpoint)].push_back(std::move(stream));
+}
+
+qsizetype LoopbackAccountService::openStreamCount() const {
+    return std::count_if(_streams.begin(), _streams.end(),
+                         [](const auto& stream) { return stream->isOpen(); });
+}
+
+void LoopbackAccountService::endOpenStreams() {
+    for (const auto& stream : _streams) stream->end();
+}
+
+void LoopbackAccountService::dropOpenStreams() {
+    for (const auto& stream : _streams) stream->drop();
+}
+
+bool LoopbackAccountService::streamTo(const RecordedRequest& request, QTcpSocket* socket) {
+    const auto scripts = _streamScripts.find(routeKey(request.method, request.endpoint()));
+    if (scripts == _streamScripts.end() || scripts->empty()) return false;
+    const AccountBook::Answer who = _accounts.answer("GET", "/account", request.header("authorization"), {});
+    if (who.status != 200) {
+        write(socket, ServiceAnswer::json(who.status, QByteArray::fromStdString(who.body.dump())));
+        return true;
+    }
+    ScriptedEventStream stream = std::move(scripts->front());
+    scripts->pop_front();
+    _streams.push_back(std::make_unique<EventStreamWriter>(socket, std::move(stream)));
+    return true;
+}
+
 void LoopbackAccountService::receive(const QHttpServerRequest& request, QTcpSocket* socket) {
     RecordedRequest record;
     record.method = methodName(request.method());
@@ -158,8 +189,10 @@ void LoopbackAccountService::receive(const QHttpServerRequest& request, QTcpSock
     record.body = request.body();
     _requests.append(record);
 
-    const ServiceAnswer answer = answerTo(record);
     const QByteArray key = routeKey(record.method, record.endpoint());
+    const bool scripted = _scripts.contains(key) && !_scripts[key].empty();
+    if (!scripted && streamTo(record, socket)) return;
+    const ServiceAnswer answer = answerTo(record);
     if (int& holds = _holds[key]; holds > 0) {
         --holds;
         _held.push_back({socket, answer});
@@ -180,6 +213,20 @@ ServiceAnswer LoopbackAccountService::answerTo(const RecordedRequest& request) {
     if (AccountBook::serves(request.method, endpoint)) {
         const AccountBook::Answer answer =
             _accounts.answer(request.method, endpoint, request.header("authorization"), request.body);
+        return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
+    }
+    if (AudioBackupStore::serves(request.method, endpoint)) {
+        const AccountBook::Answer who =
+            _accounts.answer("GET", "/account", request.header("authorization"), {});
+        if (who.status != 200)
+            return ServiceAnswer::json(who.status, QByteArray::fromStdString(who.body.dump()));
+        const QString email = QString::fromStdString(who.body.value("email", std::string()));
+        const AudioBackupStore::Answer answer = _audioBackups.answer(email, request);
+        if (answer.status == 200 && request.method == "GET" && endpoint != "/audio/backup") {
+            ServiceAnswer download = ServiceAnswer::json(200, answer.download);
+            download.contentType = "application/octet-stream";
+            return download;
+        }
         return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
     }
     if (SyncLog::serves(request.method, endpoint)) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "fakes/account_service/AccountBook.h"
+#include "fakes/account_service/AudioBackupStore.h"
 #include "fakes/account_service/RecordedRequest.h"
+#include "fakes/account_service/ScriptedEventStream.h"
 #include "fakes/account_service/ServiceAnswer.h"
 #include "fakes/account_service/SyncLog.h"
 
@@ -14,6 +16,8 @@
 #include <QUrl>
 
 #include <deque>
+#include <memory>
+#include <vector>
 
 namespace vellis::testing {
 
@@ -23,8 +27,8 @@ namespace vellis::testing {
 // shape the accounts' tokens. Several clients (devices) may share one service.
 //
 // The account endpoints answer as a service would (AccountBook), the sync-log endpoints from the
-// signed-in account's log (SyncLog); the audio-backup endpoints answer 501 "not_served" unless
-// scripted.
+// signed-in account's log (SyncLog), the audio-backup endpoints from its stored files
+// (AudioBackupStore); the cloud-processing endpoints answer 501 "not_served" unless scripted.
 class LoopbackAccountService {
 public:
     LoopbackAccountService();
@@ -40,6 +44,7 @@ public:
 
     AccountBook& accounts() { return _accounts; }
     SyncLog& syncLog() { return _syncLog; }
+    AudioBackupStore& audioBackups() { return _audioBackups; }
 
     const QList<RecordedRequest>& requests() const { return _requests; }
     // The requests to one endpoint (below "/vellis"), in arrival order.
@@ -61,6 +66,16 @@ public:
     // Sends the held answers in the order their requests arrived.
     void releaseHeld();
 
+    // The next requests to this endpoint whose bearer token signs in an account are answered with
+    // this event stream (a scripted ServiceAnswer for the same endpoint goes first). Others get
+    // the account book's refusal.
+    void scriptStream(const QByteArray& method, const QByteArray& endpoint, ScriptedEventStream stream);
+    // Streams still connected (held open, or still writing their pieces).
+    qsizetype openStreamCount() const;
+    // Ends every open stream's body properly, or cuts their connections without ending it.
+    void endOpenStreams();
+    void dropOpenStreams();
+
 private:
     struct Held {
         QPointer<QTcpSocket> socket;
@@ -68,6 +83,8 @@ private:
     };
 
     void receive(const QHttpServerRequest& request, QTcpSocket* socket);
+    // Starts the scripted stream for this request, or answers why not; false when none is scripted.
+    bool streamTo(const RecordedRequest& request, QTcpSocket* socket);
     ServiceAnswer answerTo(const RecordedRequest& request);
     static void write(QTcpSocket* socket, const ServiceAnswer& answer);
 
@@ -75,10 +92,13 @@ private:
     quint16 _port = 0;
     AccountBook _accounts;
     SyncLog _syncLog;
+    AudioBackupStore _audioBackups;
     QList<RecordedRequest> _requests;
     QHash<QByteArray, std::deque<ServiceAnswer>> _scripts;
     QHash<QByteArray, int> _holds;
     std::deque<Held> _held;
+    QHash<QByteArray, std::deque<ScriptedEventStream>> _streamScripts;
+    std::vector<std::unique_ptr<EventStreamWriter>> _streams;
 };
 
 }  // namespace vellis::testing

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -105,6 +106,60 @@ std::optional<QString> resolveKeptAudioPath(const QString& storedPath, const QSt
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
     const QString moved = keptAudioDir(appDataDir) + QLatin1Char('/') + name;
     if (moved != storedPath && QFileInfo(moved).isFile()) return moved;
+    return std::nullopt;
+}
+
+namespace {
+
+QString audioCacheDir(const QString& appDataDir) {
+    return appDataDir + QStringLiteral("/audio_cache");
+}
+
+// Whether the existing file lies directly in the folder, links resolved.
+bool isInside(const QString& file, const QString& folder) {
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalFile = QFileInfo(file).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalFile.isEmpty()) return false;
+    return QFileInfo(canonicalFile).path() == canonicalFolder;
+}
+
+bool isAppAudioFile(const QString& path, const QString& appDataDir) {
+    return QFileInfo(path).isFile() &&
+           (isInside(path, keptAudioDir(appDataDir)) || isInside(path, audioCacheDir(appDataDir)));
+}
+
+}  // namespace
+
+std::optional<QString> audioBackupCachePath(const QString& backupId, const QString& appDataDir,
+                                            const std::optional<QString>& sourcePath) {
+    static const QRegularExpression safeId(QStringLiteral("^[A-Za-z0-9._-]+\\z"));
+    static const QRegularExpression safeExtension(QStringLiteral("^\\.[A-Za-z0-9]{1,5}\\z"));
+    if (backupId == QLatin1String(".") || backupId == QLatin1String("..") ||
+        !safeId.match(backupId).hasMatch())
+        return std::nullopt;
+    QString extension = QStringLiteral(".m4a");
+    if (sourcePath) {
+        const qsizetype dot = sourcePath->lastIndexOf(QLatin1Char('.'));
+        const QString tail = dot >= 0 ? sourcePath->mid(dot) : QString();
+        if (safeExtension.match(tail).hasMatch()) extension = tail;
+    }
+    const QString folder = audioCacheDir(appDataDir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + backupId + extension;
+}
+
+std::optional<QString> localAudioPathFor(const std::optional<QString>& audioPath,
+                                         const std::optional<QString>& backupId, const QString& appDataDir) {
+    if (audioPath) {
+        if (const auto kept = resolveKeptAudioPath(*audioPath, appDataDir);
+            kept && isAppAudioFile(*kept, appDataDir))
+            return kept;
+    }
+    if (backupId) {
+        if (const auto restored = audioBackupCachePath(*backupId, appDataDir, audioPath);
+            restored && isAppAudioFile(*restored, appDataDir))
+            return restored;
+    }
     return std::nullopt;
 }
 

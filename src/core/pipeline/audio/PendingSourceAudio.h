@@ -35,6 +35,21 @@ QStringList keptAudioSuffixes();
 // reinstall), that path; else none. A missing file is no failure.
 std::optional<QString> resolveKeptAudioPath(const QString& storedPath, const QString& appDataDir);
 
+// Where a recording restored from its backup is kept: "<app data>/audio_cache/<backup id><ext>",
+// the cache folder made when missing. The extension is the source path's from its last "." when
+// that is "." and 1 to 5 letters or digits, else ".m4a". A backup id comes from the service, so
+// one that is empty, "." or "..", or holds anything but letters, digits, ".", "_" and "-", gives
+// none.
+std::optional<QString> audioBackupCachePath(const QString& backupId, const QString& appDataDir,
+                                            const std::optional<QString>& sourcePath = std::nullopt);
+
+// A note's playable recording on this device: its kept file (resolveKeptAudioPath), else the copy
+// restored from its backup when that file exists, else none. Recording paths and backup ids can
+// come from another device: a file that is not directly in the app's "audio" or "audio_cache"
+// folder (links resolved) counts as missing.
+std::optional<QString> localAudioPathFor(const std::optional<QString>& audioPath,
+                                         const std::optional<QString>& backupId, const QString& appDataDir);
+
 // Whether the path names a file directly in the kept-audio folder. A recording path read from a
 // note can come from another device; only such a path is ever deleted.
 bool isKeptAudioPath(const QString& path, const QString& appDataDir);

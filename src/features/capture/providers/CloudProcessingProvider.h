@@ -5,7 +5,8 @@
 
 namespace vellis {
 
-// The cloud-processing operations capture calls; tests override it with a scripted service.
+// The cloud-processing operations capture calls: the account's. Tests override it with a scripted
+// service.
 extern const Provider<CloudProcessing> cloudProcessingProvider;
 
 }  // namespace vellis

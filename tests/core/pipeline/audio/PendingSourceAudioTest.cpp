@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,72 @@ TEST_F(RecoveryFixture, OnlyFilesDirectlyInTheAudioFolderCountAsKeptRecordings) 
     };
     for (const auto& c : cases)
         EXPECT_EQ(isKeptAudioPath(c.path, folder.path()), c.expected) << c.path.toStdString();
+}
+
+TEST_F(RecoveryFixture, RestoredCopiesAreNamedOnlyFromSafeIdsAndExtensions) {
+    const QString cache = folder.file("audio_cache");
+    const struct {
+        QString id;
+        std::optional<QString> source;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"b1", std::nullopt, cache + "/b1.m4a"},
+        {"b1", "/somewhere/rec.wav", cache + "/b1.wav"},
+        {"b1", "rec.flac5", cache + "/b1.flac5"},
+        {"b1", "rec.toolong", cache + "/b1.m4a"},
+        {"b1", "/x.y/ab", cache + "/b1.m4a"},
+        {"b1", "rec.", cache + "/b1.m4a"},
+        {"b1", "rec.w-v", cache + "/b1.m4a"},
+        {"b1", "noextension", cache + "/b1.m4a"},
+        {"a.B_c-9", std::nullopt, cache + "/a.B_c-9.m4a"},
+        {"", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
+        {"..", std::nullopt, std::nullopt},
+        {"../vellis", std::nullopt, std::nullopt},
+        {"a/b", std::nullopt, std::nullopt},
+        {"a\\b", std::nullopt, std::nullopt},
+        {"b1\n", std::nullopt, std::nullopt},
+        {"b%2F1", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(audioBackupCachePath(c.id, folder.path(), c.source), c.expected) << c.id.toStdString();
+    EXPECT_TRUE(QFileInfo(cache).isDir());
+}
+
+TEST_F(RecoveryFixture, APlayableRecordingComesOnlyFromTheAppsAudioFolders) {
+    const QString audio = keptAudioDir(folder.path());
+    const QString cache = folder.file("audio_cache");
+    QDir().mkpath(audio);
+    QDir().mkpath(cache);
+    QDir().mkpath(audio + "/pending");
+    testing::writeFileBytes(audio + "/1.m4a", "aac");
+    testing::writeFileBytes(cache + "/b1.wav", "wav");
+    testing::writeFileBytes(cache + "/b2.m4a", "aac");
+    testing::writeFileBytes(audio + "/pending/n.pcm", "pcm");
+    testing::writeFileBytes(folder.file("vellis.db"), "db");
+    ASSERT_TRUE(QFile::link(folder.file("vellis.db"), audio + "/link.m4a"));
+    const struct {
+        const char* name;
+        std::optional<QString> audioPath;
+        std::optional<QString> backupId;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"kept file", audio + "/1.m4a", std::nullopt, audio + "/1.m4a"},
+        {"kept file moved with the app folder", "/old/app/audio/1.m4a", "b1", audio + "/1.m4a"},
+        {"restored copy with the source's extension", "/gone/7.wav", "b1", cache + "/b1.wav"},
+        {"restored copy without a source", std::nullopt, "b2", cache + "/b2.m4a"},
+        {"backup not restored yet", "/gone/7.wav", "b9", std::nullopt},
+        {"a synced path to the database", folder.file("vellis.db"), std::nullopt, std::nullopt},
+        {"a synced path to a system file", "/etc/hostname", std::nullopt, std::nullopt},
+        {"climbing out of the audio folder", audio + "/../vellis.db", std::nullopt, std::nullopt},
+        {"a link out of the audio folder", audio + "/link.m4a", std::nullopt, std::nullopt},
+        {"a raw recording still in progress", audio + "/pending/n.pcm", std::nullopt, std::nullopt},
+        {"a backup id that climbs", std::nullopt, "../vellis", std::nullopt},
+        {"a backup id naming a folder", std::nullopt, "..", std::nullopt},
+        {"nothing", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(localAudioPathFor(c.audioPath, c.backupId, folder.path()), c.expected) << c.name;
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include "features/account/providers/AudioBackupProvider.h"
+
+#include "core/framework/AppPaths.h"
+#include "core/pipeline/audio/PendingSourceAudio.h"
+#include "core/sync/SyncApi.h"
+#include "features/account/providers/AccountProviders.h"
+#include "features/capture/settings/CaptureSettingsController.h"
+#include "features/notes/providers/NoteStoreProviders.h"
+
+#include <QGuiApplication>
+#include <QNetworkInformation>
+#include <QPointer>
+
+namespace vellis {
+namespace {
+
+QCoro::Task<AudioBackupNoteStore> startedNoteStore(QPointer<ProviderContainer> container) {
+    if (!container) throw AccountStateError(QStringLiteral("the program is closing"));
+    const std::shared_ptr<OpenNoteStore> store = co_await container->future(noteStoreProvider);
+    // Both share the store's lifetime.
+    co_return AudioBackupNoteStore{std::shared_ptr<NoteRepository>(store, store->repository.get()),
+                                   std::shared_ptr<VellisDatabase>(store, store->db.get())};
+}
+
+// The reachability monitor, loaded once; none on a system without a backend.
+QNetworkInformation* networkInformation() {
+    static const bool loaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    return loaded ? QNetworkInformation::instance() : nullptr;
+}
+
+std::optional<bool> isOnline(QNetworkInformation::Reachability reachability) {
+    if (reachability == QNetworkInformation::Reachability::Unknown) return std::nullopt;
+    return reachability != QNetworkInformation::Reachability::Disconnected;
+}
+
+}  // namespace
+
+AudioBackupPaths audioBackupPathsIn(const QString& appData, const QString& tempDir) {
+    AudioBackupPaths paths;
+    paths.tempDir = tempDir;
+    paths.cacheDir = appData + QStringLiteral("/audio_cache");
+    paths.keptRecording = [appData](const QString& storedPath) -> std::optional<QString> {
+        const std::optional<QString> kept = resolveKeptAudioPath(storedPath, appData);
+        if (!kept || !isKeptAudioPath(*kept, appData)) return std::nullopt;
+        return kept;
+    };
+    paths.cachePath = [appData](const QString& backupId, const std::optional<QString>& sourcePath) {
+        return audioBackupCachePath(backupId, appData, sourcePath);
+    };
+    return paths;
+}
+
+std::shared_ptr<AudioBackupController> makeAudioBackupController(Ref& ref,
+                                                                 AudioBackupController::Services services) {
+    const QPointer<ProviderContainer> container(&ref.container());
+    // Read, not watched: the controller lives for the run and follows the account's state itself.
+    if (!services.account) services.account = ref.read(accountControllerProvider);
+    if (!services.noteStore) services.noteStore = [container] { return startedNoteStore(container); };
+    if (!services.keepSourceAudio) {
+        services.keepSourceAudio = [container] {
+            return container && container->read(captureSettingsProvider)->state().keepSourceAudio;
+        };
+    }
+    if (!services.paths.keptRecording) services.paths = audioBackupPathsIn(appDataDir(), temporaryDir());
+    auto controller = std::make_shared<AudioBackupController>(std::move(services));
+    ref.onDispose([weak = std::weak_ptr<AudioBackupController>(controller)] {
+        if (const auto held = weak.lock()) held->dispose();
+    });
+    return controller;
+}
+
+const Provider<AudioBackupController> audioBackupControllerProvider{
+    "audioBackupController", [](Ref& ref) {
+        AudioBackupController::Services services;
+        services.baseAddress = SyncApi::builtInBaseAddress();
+        QNetworkInformation* network = networkInformation();
+        if (network) services.networkOnline = [network] { return isOnline(network->reachability()); };
+        auto controller = makeAudioBackupController(ref, std::move(services));
+        AudioBackupController* raw = controller.get();
+        if (network) {
+            QObject::connect(network, &QNetworkInformation::reachabilityChanged, raw,
+                             [raw](QNetworkInformation::Reachability reachability) {
+                                 raw->networkChanged(isOnline(reachability).value_or(true));
+                             });
+        }
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, raw,
+                             [raw](Qt::ApplicationState state) {
+                                 if (state == Qt::ApplicationActive) raw->resumed();
+                             });
+        }
+        return controller;
+    }};
+
+}  // namespace vellis
