@@ -12,11 +12,11 @@ SidewaysScrollArea::SidewaysScrollArea(QWidget* content, QWidget* parent) : QScr
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The box behind shows through.
+    setWidget(content);
+    // The box behind shows through (setWidget turns the content's fill on).
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    setWidget(content);
     content->installEventFilter(this);
 }
 
