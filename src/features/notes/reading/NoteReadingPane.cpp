@@ -171,6 +171,7 @@ void NoteReadingPane::buildReadingView() {
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->viewport()->installEventFilter(this);
     _selection = new TextSelectionArea;
     auto* centre = new QHBoxLayout(_selection);
     const int side = int(Theme::of(this).space.xl);
@@ -206,8 +207,7 @@ void NoteReadingPane::fillColumn(const Note& note) {
     _meta = nullptr;
     _notice = nullptr;
     const VellisTheme theme = Theme::of(this);
-    const double width = _scroll->viewport()->width() - 2 * theme.space.xl;
-    _column->setMaximumWidth(int(readingMeasure(this, qMax(1.0, width))));
+    fitColumn();
 
     auto* head = new QWidget(_column);
     auto* rows = new QVBoxLayout(head);
@@ -264,6 +264,17 @@ void NoteReadingPane::fillColumn(const Note& note) {
         column->addWidget(view);
     column->addSpacing(bottomSpace());
     column->addStretch(1);
+}
+
+void NoteReadingPane::fitColumn() {
+    if (!_scroll || !_column) return;
+    const double available = _scroll->viewport()->width() - 2 * Theme::of(this).space.xl;
+    _column->setMaximumWidth(int(readingMeasure(this, qMax(1.0, available))));
+}
+
+bool NoteReadingPane::eventFilter(QObject* watched, QEvent* event) {
+    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Resize) fitColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 int NoteReadingPane::bottomSpace() const {

@@ -48,6 +48,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -62,6 +63,8 @@ private:
     void checkRecoverableAudio(const Note& note);
     void playEntryAnimation();
     int bottomSpace() const;
+    // Keeps the column at the reading measure of the width there is.
+    void fitColumn();
 
     ProviderContainer& _container;
     QString _noteId;
