@@ -51,6 +51,7 @@ void InlineRich::rebuild() {
     // A hard line break inside a paragraph is a line break, not a new paragraph.
     _laidOutText.replace(QLatin1Char('\n'), QChar::LineSeparator);
     _layout.reset();
+    _heightForWidth.reset();
     _pressedLink.reset();
     _selection = TextRange::clamped(_selection.start, _selection.end, int(_laidOutText.size()));
     setAccessibleName(_laidOutText);
@@ -128,7 +129,11 @@ const QTextLayout& InlineRich::currentLayout() const {
 }
 
 int InlineRich::heightForWidth(int width) const {
-    return int(std::ceil(layoutFor(width)->lineCount() * lineSpacing()));
+    // Layouts ask several times for the same width; one text layout answers them all.
+    if (_heightForWidth && _heightForWidth->first == width) return _heightForWidth->second;
+    const int height = int(std::ceil(layoutFor(width)->lineCount() * lineSpacing()));
+    _heightForWidth = {width, height};
+    return height;
 }
 
 QSize InlineRich::sizeHint() const {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vellis {
 
@@ -79,6 +80,7 @@ private:
     QList<LinkSpan> _links;
     mutable std::unique_ptr<QTextLayout> _layout;
     mutable double _layoutWidth = -1;
+    mutable std::optional<std::pair<int, int>> _heightForWidth;  // width, height
     std::optional<QString> _pressedLink;
     bool _struckThrough = false;
     TextRange _selection;

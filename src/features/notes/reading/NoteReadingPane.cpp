@@ -219,6 +219,7 @@ void NoteReadingPane::fillColumn(const Note& note) {
     rows->addWidget(new SelectablePlainText(note.title, theme.type.display, theme.colors.ink, head));
     if (!note.dateLabel.isEmpty())
         rows->addWidget(new SelectablePlainText(note.dateLabel, theme.type.ui, theme.colors.muted, head));
+    // The note's recording section stands here, between the date and the pending notice.
     if (note.pending) {
         const bool hasTranscript = note.rawTranscript && !note.rawTranscript->trimmed().isEmpty();
         // Until the check answers, a recording or a backup counts as there.

@@ -16,6 +16,7 @@ SelectablePlainText::SelectablePlainText(const QString& text, const TextStyle& s
     // The text scale comes from the theme.
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         _layout.reset();
+        _linesForWidth.reset();
         updateGeometry();
         update();
     });
@@ -27,6 +28,7 @@ void SelectablePlainText::setText(const QString& text) {
     _selection = {};
     setAccessibleName(text);
     _layout.reset();
+    _linesForWidth.reset();
     updateGeometry();
     update();
 }
@@ -36,6 +38,7 @@ void SelectablePlainText::setLook(const TextStyle& style, const QColor& color) {
     _style = style;
     _color = color;
     _layout.reset();
+    _linesForWidth.reset();
     updateGeometry();
     update();
 }
@@ -78,8 +81,11 @@ const QTextLayout& SelectablePlainText::currentLayout() const {
 
 int SelectablePlainText::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
-    const int lines = layoutFor(width - margins.left() - margins.right())->lineCount();
-    return int(std::ceil(lines * lineSpacing())) + margins.top() + margins.bottom();
+    const int inner = width - margins.left() - margins.right();
+    // Layouts ask several times for the same width; one text layout answers them all.
+    if (!_linesForWidth || _linesForWidth->first != inner)
+        _linesForWidth = {inner, layoutFor(inner)->lineCount()};
+    return int(std::ceil(_linesForWidth->second * lineSpacing())) + margins.top() + margins.bottom();
 }
 
 QSize SelectablePlainText::sizeHint() const {

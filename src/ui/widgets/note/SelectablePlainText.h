@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace vellis {
 
@@ -47,6 +49,7 @@ private:
     TextRange _selection;
     mutable std::unique_ptr<QTextLayout> _layout;
     mutable int _layoutWidth = -1;
+    mutable std::optional<std::pair<int, int>> _linesForWidth;  // inner width, line count
 };
 
 }  // namespace vellis

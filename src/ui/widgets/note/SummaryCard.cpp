@@ -5,6 +5,7 @@
 #include "ui/theme/VellisIcons.h"
 #include "ui/widgets/PlainTextBlock.h"
 #include "ui/widgets/note/NoteTexts.h"
+#include "ui/widgets/note/SelectablePlainText.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -70,10 +71,9 @@ void SummaryCard::rebuildRows() {
         auto* marker =
             new PlainTextBlock(notetexts::kSummaryMarker, theme.type.bodySmall, theme.colors.accent, row);
         marker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        marker->setObjectName(QStringLiteral("marker"));
         line->addWidget(marker, 0, Qt::AlignTop);
-        auto* text = new PlainTextBlock(point, theme.type.bodySmall, theme.colors.ink, row);
-        text->setObjectName(QStringLiteral("point"));
+        // Points take part in a selection around the card.
+        auto* text = new SelectablePlainText(point, theme.type.bodySmall, theme.colors.ink, row);
         line->addWidget(text, 1);
         _rows->addWidget(row);
     }
@@ -95,8 +95,7 @@ void SummaryCard::applyTheme() {
 
 QStringList SummaryCard::shownPoints() const {
     QStringList shown;
-    for (PlainTextBlock* text : _body->findChildren<PlainTextBlock*>())
-        if (text->objectName() == QLatin1String("point")) shown << text->text();
+    for (SelectablePlainText* text : _body->findChildren<SelectablePlainText*>()) shown << text->text();
     return shown;
 }
 

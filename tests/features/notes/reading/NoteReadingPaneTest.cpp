@@ -11,12 +11,15 @@
 #include "features/notes/reading/ReadingPaneActions.h"
 #include "features/notes/reading/ReadingTexts.h"
 #include "router/ScreenRegistry.h"
+#include "ui/widgets/InlineRich.h"
 #include "ui/widgets/PageStates.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/VellisSegmented.h"
 #include "ui/widgets/note/ListItemBlock.h"
+#include "ui/widgets/note/SelectablePlainText.h"
 #include "ui/widgets/note/SummaryCard.h"
 #include "ui/widgets/note/TaskCheckBox.h"
+#include "ui/widgets/note/TextSelectionArea.h"
 
 #include "../NotesUiFixture.h"
 
@@ -265,6 +268,30 @@ TEST_F(NoteReadingPaneTest, ATickWritesThroughTheStoreAndTheViewFollows) {
     }));
     EXPECT_EQ(note(id).blocks.front().text, "[x] call back");
     EXPECT_TRUE(runTask(repository().getNoteVersions(id)).isEmpty());
+}
+
+TEST_F(NoteReadingPaneTest, TheHeadAndTheBodyAreSelectedAndCopiedTogether) {
+    NewNoteOptions options;
+    options.summary = {"A point"};
+    NoteReadingPane* pane =
+        open(createNote("Title here", {{"", T::paragraph, "Body text", 0}}, NoteStyle::outline, options));
+    TextSelectionArea* area = pane->selectionArea();
+    QWidget* title = nullptr;
+    for (auto* text : pane->findChildren<SelectablePlainText*>())
+        if (text->text() == "Title here") title = text;
+    InlineRich* body = pane->findChildren<InlineRich*>().front();
+    ASSERT_TRUE(title && body);
+    const QPoint from = title->mapTo(area, QPoint(0, title->height() / 2));
+    const QPoint to = body->mapTo(area, QPoint(body->width() - 1, 8));
+    QTest::mousePress(area, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), area->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    const QStringList lines = area->selectedText().split('\n');
+    EXPECT_EQ(lines.front(), "Title here");
+    EXPECT_TRUE(lines.contains("A point"));
+    EXPECT_EQ(lines.back(), "Body text");
 }
 
 TEST_F(NoteReadingPaneTest, AProseNoteGivesItsFirstParagraphTheDropCapPlace) {
