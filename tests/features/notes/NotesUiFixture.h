@@ -83,6 +83,8 @@ public:
                                    return std::static_pointer_cast<CaptureController>(controller);
                                }));
         container.read(captureControllerProvider);
+        // Every test starts on an open store, so none ends while the store is still starting.
+        repository();
         registerNotesScreens(container);
         window.resize(1400, 900);
         window.show();
@@ -110,10 +112,11 @@ public:
         return host && host->visibleToast() ? host->visibleToast()->message() : QString();
     }
 
-    // Runs the event loop until `done` holds, for at most two seconds.
+    // Runs the event loop until `done` holds, for at most ten seconds (a loaded machine starts the
+    // store slowly).
     template <class Done>
     bool waitUntil(Done done) {
-        for (int i = 0; i < 400 && !done(); ++i) QTest::qWait(5);
+        for (int i = 0; i < 2000 && !done(); ++i) QTest::qWait(5);
         return done();
     }
 

@@ -70,7 +70,7 @@ NoteReadingPane::NoteReadingPane(ProviderContainer& container, QString noteId, b
       _showBack(showBack),
       _embedded(embedded),
       _actions(std::make_shared<ReadingPaneActions>(container, this, embedded)),
-      _noteWatch(container, noteProvider, _noteId, this, [this] { render(); }),
+      _noteWatch(container, noteProvider, _noteId, [this] { render(); }),
       _outer(new QVBoxLayout(this)) {
     setFocusPolicy(Qt::StrongFocus);
     _outer->setContentsMargins(0, 0, 0, 0);
@@ -118,8 +118,9 @@ QString NoteReadingPane::metaLine() const {
 void NoteReadingPane::render() {
     const AsyncValue<std::optional<Note>> state = _noteWatch.state();
     if (state.isLoading()) {
-        // A refresh keeps showing the note until the new read arrives.
-        if (!_reading) showPlaceholder(new LoadingView);
+        // A refresh keeps showing what it showed (the note, its absence, an error) until the new
+        // read arrives; only the first read shows the spinner.
+        if (!_body) showPlaceholder(new LoadingView);
         return;
     }
     if (state.hasError()) {
@@ -292,9 +293,9 @@ void NoteReadingPane::watchPlace(const Note& note) {
     }
     _watchedNotebookId = note.notebookId;
     _notebookNameWatch = std::make_unique<FamilyEntryWatch<QString, QString>>(
-        _container, notebookNameProvider, note.notebookId, this, [this] { updateMetaLine(); });
+        _container, notebookNameProvider, note.notebookId, [this] { updateMetaLine(); });
     _foldersWatch = std::make_unique<FamilyEntryWatch<QList<Folder>, QString>>(
-        _container, foldersProvider, note.notebookId, this, [this] { updateMetaLine(); });
+        _container, foldersProvider, note.notebookId, [this] { updateMetaLine(); });
     updateMetaLine();
 }
 

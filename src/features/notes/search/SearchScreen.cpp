@@ -103,7 +103,7 @@ void SearchScreen::applyQuery() {
     if (!left.isEmpty()) _container.invalidate(searchProvider, left);
     if (!_query.isEmpty())
         _search = std::make_unique<FamilyEntryWatch<QList<Note>, QString>>(_container, searchProvider, _query,
-                                                                           this, [this] { render(); });
+                                                                           [this] { render(); });
     render();
 }
 

@@ -40,6 +40,7 @@ public:
         pane->setGeometry(window.rect());
         pane->show();
         waitUntil([&] { return !qobject_cast<LoadingView*>(pane->body()); });
+        testing::processEvents();  // lets the view lay out
         return pane;
     }
     template <class View>
@@ -51,7 +52,8 @@ public:
     }
     QString emptyText(NoteReadingPane* pane) {
         auto* empty = qobject_cast<EmptyView*>(pane->body());
-        return empty ? empty->text() : QString();
+        if (auto* error = qobject_cast<ErrorView*>(pane->body())) return "error: " + error->text();
+        return empty ? empty->text() : QString(pane->body() ? pane->body()->metaObject()->className() : "none");
     }
     NewNoteTarget requestedCapture() {
         const auto request = container.read(captureInPaneProvider)->state();
@@ -319,9 +321,14 @@ public:
     }
     // Taps the style on the toggle and waits for what it started to end.
     void choose(NoteReadingPane* pane, NoteStyle style) {
-        VellisSegmented* segmented = shown<FormatToggle>(pane).front()->segmented();
+        testing::processEvents();  // lets the rebuilt head lay out
+        const auto toggles = shown<FormatToggle>(pane);
+        ASSERT_EQ(toggles.size(), 1);
+        VellisSegmented* segmented = toggles.front()->segmented();
         const QRectF target = segmented->segmentRects().at(style == NoteStyle::prose ? 1 : 0);
-        QTest::mouseClick(segmented->childAt(target.center().toPoint()), Qt::LeftButton);
+        QWidget* segment = segmented->childAt(target.center().toPoint());
+        ASSERT_NE(segment, nullptr);
+        QTest::mouseClick(segment, Qt::LeftButton);
         waitUntil([] { return detachedTasksRunning() == 0; });
     }
     // Taps the style and waits until the pane shows the note in it.
