@@ -91,6 +91,7 @@ QWidget* NoteReadingPane::buildHeader() {
     if (_showBack) {
         auto* back = new HeaderButton(VellisIcons::back(), QString(), header);
         back->setAccessibleName(QStringLiteral("Back"));
+        back->setObjectName(QStringLiteral("back"));
         connect(back, &QAbstractButton::clicked, this, [this] { _container.read(appRouterProvider)->pop(); });
         row->addWidget(back);
     }
@@ -106,9 +107,17 @@ QWidget* NoteReadingPane::buildHeader() {
     menu->setObjectName(QStringLiteral("menu"));
     menu->setAccessibleName(QStringLiteral("Note menu"));
     row->addWidget(menu);
-    header->setVisible(false);
     header->setObjectName(QStringLiteral("header"));
+    _noteControls = {edit, menu};
+    setNoteControlsVisible(false);
     return header;
+}
+
+// The back button stays in every state, so a routed page of a missing note can still be left;
+// editing and the menu need a note.
+void NoteReadingPane::setNoteControlsVisible(bool visible) {
+    for (QWidget* control : std::as_const(_noteControls)) control->setVisible(visible);
+    findChild<QWidget*>(QStringLiteral("header"))->setVisible(visible || _showBack);
 }
 
 QString NoteReadingPane::metaLine() const {
@@ -137,7 +146,7 @@ void NoteReadingPane::render() {
 
 void NoteReadingPane::showPlaceholder(QWidget* view) {
     _note.reset();
-    findChild<QWidget*>(QStringLiteral("header"))->setVisible(false);
+    setNoteControlsVisible(false);
     if (_body) {
         _outer->removeWidget(_body);
         _body->hide();
@@ -150,7 +159,7 @@ void NoteReadingPane::showPlaceholder(QWidget* view) {
 
 void NoteReadingPane::showNote(const Note& note) {
     _note = note;
-    findChild<QWidget*>(QStringLiteral("header"))->setVisible(true);
+    setNoteControlsVisible(true);
     if (!_reading) buildReadingView();
     const int scrolled = _scroll->verticalScrollBar()->value();
     fillColumn(note);

@@ -54,6 +54,7 @@ protected:
 private:
     void render();
     void showPlaceholder(QWidget* view);
+    void setNoteControlsVisible(bool visible);
     void showNote(const Note& note);
     void buildReadingView();
     void fillColumn(const Note& note);
@@ -83,6 +84,7 @@ private:
     QScrollArea* _scroll = nullptr;
     TextSelectionArea* _selection = nullptr;
     QWidget* _column = nullptr;
+    QList<QWidget*> _noteControls;
     QPointer<SelectablePlainText> _meta;
     QPointer<PendingNotice> _notice;
     int _recoverableCheck = 0;

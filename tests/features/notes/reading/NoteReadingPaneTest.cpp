@@ -53,7 +53,8 @@ public:
     QString emptyText(NoteReadingPane* pane) {
         auto* empty = qobject_cast<EmptyView*>(pane->body());
         if (auto* error = qobject_cast<ErrorView*>(pane->body())) return "error: " + error->text();
-        return empty ? empty->text() : QString(pane->body() ? pane->body()->metaObject()->className() : "none");
+        return empty ? empty->text()
+                     : QString(pane->body() ? pane->body()->metaObject()->className() : "none");
     }
     NewNoteTarget requestedCapture() {
         const auto request = container.read(captureInPaneProvider)->state();
@@ -67,7 +68,11 @@ TEST_F(NoteReadingPaneTest, MissingTrashedAndVanishingNotesShowNoteNotFound) {
 
     const QString trashed = createNote("Old");
     runTask(repository().trashNote(trashed));
-    EXPECT_EQ(emptyText(open(trashed, false)), readingtexts::noteNotFound);
+    NoteReadingPane* routed = open(trashed, false);
+    EXPECT_EQ(emptyText(routed), readingtexts::noteNotFound);
+    // The routed page can still be left; there is nothing to edit.
+    EXPECT_TRUE(routed->findChild<HeaderButton*>("back")->isVisible());
+    EXPECT_FALSE(routed->findChild<HeaderButton*>("edit")->isVisible());
 
     const QString shown = createNote("Here now");
     NoteReadingPane* pane = open(shown);
