@@ -43,12 +43,6 @@ constexpr int kEntryRiseMs = 460;
 constexpr int kEntryRise = 12;
 constexpr int kBodyEndSpace = 40;
 
-// The reading column: centred, at most the reading measure wide, with the page's side margins.
-class ReadingColumn : public QWidget {
-public:
-    explicit ReadingColumn(QWidget* parent) : QWidget(parent) {}
-};
-
 bool captureRunning(const CaptureState& state) {
     switch (state.stage) {
         case CaptureStage::preparing:
@@ -187,7 +181,8 @@ void NoteReadingPane::buildReadingView() {
     const int side = int(Theme::of(this).space.xl);
     centre->setContentsMargins(side, 0, side, 0);
     centre->addStretch(1);
-    _column = new ReadingColumn(_selection);
+    // The reading column: centred, at most the reading measure wide (fitColumn).
+    _column = new QWidget(_selection);
     _column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(_column);
     column->setContentsMargins(0, 0, 0, 0);
