@@ -2,11 +2,11 @@
 
 #include "core/data/notes/NoteRepository.h"
 #include "core/framework/RunDetached.h"
+#include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/CaptureController.h"
 #include "features/notes/NotesScreens.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/reading/RegenerationGate.h"
-#include "features/account/providers/AudioBackupProvider.h"
 #include "ui/widgets/ToastHost.h"
 #include "ui/widgets/ToastView.h"
 #include "ui/widgets/VellisHost.h"
@@ -19,6 +19,8 @@
 
 #include <QTest>
 #include <QWidget>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -58,12 +60,14 @@ public:
     QCoro::Task<std::optional<QString>> downloadFor(Note note) override {
         requested << note.id;
         co_await suspendFor(5);
+        if (fails) throw std::runtime_error("network error");
         if (!restoreTo) co_return std::nullopt;
         writeFileBytes(*restoreTo, "aac");
         co_return std::optional<QString>(restoreTo);  // a copy: co_return moves from members
     }
     QStringList requested;
     std::optional<QString> restoreTo;
+    bool fails = false;
 };
 
 // The notes interface over a real note store: a shell container (scripted confirmations) whose

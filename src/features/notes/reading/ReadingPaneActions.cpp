@@ -3,6 +3,7 @@
 #include "core/framework/AppPaths.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
+#include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/CaptureController.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/providers/NoteStoreProviders.h"
@@ -11,7 +12,6 @@
 #include "features/shell/OpenHelpers.h"
 #include "features/shell/SelectionState.h"
 #include "router/AppRouterProvider.h"
-#include "features/account/providers/AudioBackupProvider.h"
 #include "ui/widgets/Toast.h"
 
 namespace vellis {
@@ -102,7 +102,12 @@ QCoro::Task<> ReadingPaneActions::generateFromAudio(Note note) {
     if (!local && note.audioBackupId) {
         const std::shared_ptr<AudioBackupController> backups =
             _container->read(audioBackupControllerProvider);
-        const std::optional<QString> restored = co_await backups->downloadFor(note);
+        std::optional<QString> restored;
+        try {
+            restored = co_await backups->downloadFor(note);
+        } catch (const std::exception&) {
+            // A failed download is told like a missing one, below.
+        }
         // Whatever the backup answered, only a file in the app's audio folders is used.
         if (restored) local = localAudioPathFor(*restored, std::nullopt, appDataDir());
     }

@@ -199,14 +199,20 @@ TEST_F(NoteReadingPaneTest, GenerateFromAudioHandsCaptureTheRestoredLocalCopy) {
 }
 
 TEST_F(NoteReadingPaneTest, ABackupThatCannotBeRestoredOnlyToasts) {
-    NewNoteOptions options;
-    options.pending = true;
-    const QString id = createNote("Backed up", {}, NoteStyle::outline, options);
-    runTask(repository().setAudioBackup(id, "b1", 3));
-    NoteReadingPane* pane = open(id);
-    QTest::mouseClick(shown<PendingNotice>(pane).front()->actionButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return toast() == readingtexts::recordingNotDownloaded; }));
-    EXPECT_FALSE(captureRequested());
+    for (const bool throws : {false, true}) {
+        backups->fails = throws;
+        NewNoteOptions options;
+        options.pending = true;
+        const QString id = createNote("Backed up", {}, NoteStyle::outline, options);
+        runTask(repository().setAudioBackup(id, "b1", 3));
+        NoteReadingPane* pane = open(id);
+        hideVellisToast();
+        clock.advance(1000);
+        QTest::mouseClick(shown<PendingNotice>(pane).front()->actionButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return toast() == readingtexts::recordingNotDownloaded; })) << throws;
+        EXPECT_FALSE(captureRequested());
+        delete pane;
+    }
 }
 
 TEST_F(NoteReadingPaneTest, EditWhileCaptureWritesTheNoteOnlyToasts) {
