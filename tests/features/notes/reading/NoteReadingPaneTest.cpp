@@ -24,7 +24,9 @@
 #include "../NotesUiFixture.h"
 
 #include <QDir>
+
 #include <QTest>
+#include <stdexcept>
 
 namespace vellis {
 namespace {
@@ -79,6 +81,20 @@ TEST_F(NoteReadingPaneTest, MissingTrashedAndVanishingNotesShowNoteNotFound) {
     ASSERT_TRUE(pane->shownNote());
     runTask(repository().trashNote(shown));
     EXPECT_TRUE(waitUntil([&] { return emptyText(pane) == readingtexts::noteNotFound; }));
+}
+
+TEST_F(NoteReadingPaneTest, ALoadShowsTheSpinnerThenAFailureTheErrorView) {
+    auto failing = [](QString) -> QCoro::Task<std::optional<Note>> {
+        co_await testing::suspendFor(20);
+        throw std::runtime_error("database is locked");
+    };
+    container.overrideWith(noteProvider, QString("broken"),
+                           std::make_shared<AsyncEntry<std::optional<Note>>>(failing("broken")));
+    auto* pane = new NoteReadingPane(container, "broken", false, true, &window);
+    EXPECT_NE(qobject_cast<LoadingView*>(pane->body()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ErrorView*>(pane->body()) != nullptr; }));
+    EXPECT_TRUE(qobject_cast<ErrorView*>(pane->body())->text().contains("database is locked"));
+    EXPECT_FALSE(pane->findChild<HeaderButton*>("edit")->isVisible());
 }
 
 TEST_F(NoteReadingPaneTest, TheHeadShowsWhatTheNoteHas) {
