@@ -6,6 +6,7 @@
 #include "features/capture/CapturePages.h"
 #include "features/notes/NotePages.h"
 #include "features/notes/NoteScreens.h"
+#include "features/notes/NotesScreens.h"
 #include "features/settings/SettingsPages.h"
 #include "router/AppRouterProvider.h"
 #include "router/ScreenRegistry.h"
@@ -14,6 +15,7 @@ namespace vellis {
 
 void registerAppPages(ScreenRegistry& registry, ProviderContainer& container) {
     registerNotePages(registry);
+    registerNotesScreens(container);
     registerCapturePages(registry);
     registerSettingsPages(registry, container);
     registerAccountPages(registry);

@@ -13,6 +13,8 @@
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/NoteScreens.h"
+#include "features/notes/reading/NoteReadingPane.h"
+#include "features/notes/reading/NoteViewScreen.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/shell/VellisShell.h"
 #include "platform/channels/ChannelMessenger.h"
@@ -168,9 +170,9 @@ TEST_F(VellisAppTest, RoutesOutsideTheShellCoverItAndGoBack) {
     finishTransitions();
     EXPECT_NE(app->rootNavigatorView()->currentPage(), shell);
     // The page is the view its feature registered.
-    auto* note = qobject_cast<PlaceholderPage*>(app->rootNavigatorView()->currentPage());
+    auto* note = qobject_cast<NoteViewScreen*>(app->rootNavigatorView()->currentPage());
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->title(), "Note");
+    EXPECT_EQ(note->pane()->noteId(), "n1");
     EXPECT_FALSE(shell->isVisible());
     router()->pop();
     finishTransitions();

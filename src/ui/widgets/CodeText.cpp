@@ -30,6 +30,15 @@ void CodeText::setSpans(const QList<CodeSpan>& spans) {
     update();
 }
 
+void CodeText::setLook(const TextStyle& style, const QColor& color) {
+    if (style == _style && color == _color) return;
+    _style = style;
+    _color = color;
+    rebuild();
+    updateGeometry();
+    update();
+}
+
 double CodeText::textScale() const {
     return Theme::instance().textScale();
 }
@@ -69,6 +78,17 @@ void CodeText::rebuild() {
     _size = QSizeF(widest, top);
 }
 
+int CodeText::offsetAt(const QPointF& point) const {
+    return layoutOffsetAt(*_layout, point, _style.lineSpacing(textScale()));
+}
+
+void CodeText::setSelectedRange(int start, int end) {
+    const TextRange range = TextRange::clamped(start, end, int(_code.size()));
+    if (range.start == _selection.start && range.end == _selection.end) return;
+    _selection = range;
+    update();
+}
+
 QSize CodeText::sizeHint() const {
     return {int(std::ceil(_size.width())) + 1, int(std::ceil(_size.height()))};
 }
@@ -77,7 +97,8 @@ void CodeText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(_color);
-    _layout->draw(&painter, QPointF(0, 0));
+    _layout->draw(&painter, QPointF(0, 0),
+                  selectionFormats(_selection.start, _selection.end, Theme::of(this).colors));
 }
 
 }  // namespace vellis

@@ -43,14 +43,50 @@ void InlineRich::rebuild() {
         const qsizetype start = _laidOutText.size();
         _laidOutText += run.text;
         const RunLook look = inlineRunLook(run, _style, _color, theme.colors, theme.type.mono.family);
-        _formats.append({int(start), int(run.text.size()), charFormat(look, textScale())});
+        QTextCharFormat format = charFormat(look, textScale());
+        if (_struckThrough) format.setFontStrikeOut(true);
+        _formats.append({int(start), int(run.text.size()), format});
         if (run.link) _links.append({start, _laidOutText.size(), *run.link});
     }
     // A hard line break inside a paragraph is a line break, not a new paragraph.
     _laidOutText.replace(QLatin1Char('\n'), QChar::LineSeparator);
     _layout.reset();
+    _heightForWidth.reset();
     _pressedLink.reset();
+    _selection = TextRange::clamped(_selection.start, _selection.end, int(_laidOutText.size()));
     setAccessibleName(_laidOutText);
+}
+
+void InlineRich::setLook(const TextStyle& style, const QColor& color) {
+    if (style == _style && color == _color) return;
+    _style = style;
+    _color = color;
+    rebuild();
+    updateGeometry();
+    update();
+}
+
+void InlineRich::setStruckThrough(bool struckThrough) {
+    if (_struckThrough == struckThrough) return;
+    _struckThrough = struckThrough;
+    rebuild();
+    update();
+}
+
+QString InlineRich::selectableText() const {
+    QString text = _laidOutText;
+    return text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+}
+
+int InlineRich::offsetAt(const QPointF& point) const {
+    return layoutOffsetAt(currentLayout(), point, lineSpacing());
+}
+
+void InlineRich::setSelectedRange(int start, int end) {
+    const TextRange range = TextRange::clamped(start, end, int(_laidOutText.size()));
+    if (range.start == _selection.start && range.end == _selection.end) return;
+    _selection = range;
+    update();
 }
 
 double InlineRich::textScale() const {
@@ -93,7 +129,11 @@ const QTextLayout& InlineRich::currentLayout() const {
 }
 
 int InlineRich::heightForWidth(int width) const {
-    return int(std::ceil(layoutFor(width)->lineCount() * lineSpacing()));
+    // Layouts ask several times for the same width; one text layout answers them all.
+    if (_heightForWidth && _heightForWidth->first == width) return _heightForWidth->second;
+    const int height = int(std::ceil(layoutFor(width)->lineCount() * lineSpacing()));
+    _heightForWidth = {width, height};
+    return height;
 }
 
 QSize InlineRich::sizeHint() const {
@@ -118,7 +158,8 @@ void InlineRich::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(_color);
-    currentLayout().draw(&painter, QPointF(0, 0));
+    currentLayout().draw(&painter, QPointF(0, 0),
+                         selectionFormats(_selection.start, _selection.end, Theme::of(this).colors));
 }
 
 const InlineRich::LinkSpan* InlineRich::linkSpanAt(const QPointF& point) const {

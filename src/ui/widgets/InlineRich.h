@@ -2,6 +2,7 @@
 
 #include "core/text/InlineRuns.h"
 #include "ui/theme/TextStyle.h"
+#include "ui/widgets/SelectableText.h"
 #include "ui/widgets/UrlOpener.h"
 
 #include <QColor>
@@ -10,13 +11,15 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vellis {
 
 // A paragraph of note text with its inline marks drawn: bold, italic, inline code and links.
 // The text is laid out from its runs as plain characters with formats, never as markup. A link
-// shows the pointing hand and, when pressed and released on it, opens through the opener.
-class InlineRich : public QWidget {
+// shows the pointing hand and, when pressed and released on it, opens through the opener. A
+// selection area around it can select its text.
+class InlineRich : public QWidget, public SelectableText {
     Q_OBJECT
 public:
     InlineRich(const QString& text, const TextStyle& style, const QColor& color,
@@ -25,6 +28,16 @@ public:
     void setText(const QString& text);
     const QString& text() const { return _text; }
     const QList<StyledRun>& runs() const { return _runs; }
+
+    // A new base style and colour, as when the theme changes.
+    void setLook(const TextStyle& style, const QColor& color);
+
+    // Every run struck through in its own colour (a ticked task's label).
+    void setStruckThrough(bool struckThrough);
+
+    QString selectableText() const override;
+    int offsetAt(const QPointF& point) const override;
+    void setSelectedRange(int start, int end) override;
 
     // The address opened by a tap at the point, if any.
     std::optional<QString> linkAt(const QPointF& point) const;
@@ -67,7 +80,10 @@ private:
     QList<LinkSpan> _links;
     mutable std::unique_ptr<QTextLayout> _layout;
     mutable double _layoutWidth = -1;
+    mutable std::optional<std::pair<int, int>> _heightForWidth;  // width, height
     std::optional<QString> _pressedLink;
+    bool _struckThrough = false;
+    TextRange _selection;
 };
 
 }  // namespace vellis

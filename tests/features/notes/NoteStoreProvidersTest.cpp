@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "TestNoteStore.h"
 #include "TestSupport.h"
 #include "core/framework/DbRecoveryPromptProvider.h"
 #include "core/framework/PreferencesStoreProvider.h"
@@ -26,11 +27,6 @@ class NoteStoreProvidersTest : public ::testing::Test {
 protected:
     std::unique_ptr<ProviderContainer> freshContainer() {
         auto container = std::make_unique<ProviderContainer>();
-        container->overrideWith(secretStoreProvider, std::static_pointer_cast<SecretStore>(secrets));
-        container->overrideWith(preferencesStoreProvider, preferences);
-        container->overrideWith(dbPathProvider,
-                                std::function<QCoro::Task<QString>(Ref&)>(
-                                    [path = dbPath](Ref&) -> QCoro::Task<QString> { co_return path; }));
         auto hooks = NoteStoreHooks::standard();
         // Counts the purges the start-up starts, over the standard purge.
         hooks->vacuumTombstones = [this, standard = hooks->vacuumTombstones](NoteRepository& repository,
@@ -38,7 +34,7 @@ protected:
             ++purges;
             return standard(repository, preferences);
         };
-        container->overrideWith(noteStoreHooksProvider, hooks);
+        store.install(*container, hooks);
         return container;
     }
 
@@ -46,11 +42,11 @@ protected:
         return runTask(container.future(notebooksProvider));
     }
 
-    TempFolder folder;
-    QString dbPath = folder.file("data/vellis.db");
-    std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
-    std::shared_ptr<PreferencesStore> preferences =
-        std::make_shared<PreferencesStore>(folder.file("preferences.ini"));
+    vellis::testing::TestNoteStore store;
+    TempFolder& folder = store.folder;
+    const QString& dbPath = store.dbPath;
+    std::shared_ptr<InMemorySecretStore>& secrets = store.secrets;
+    std::shared_ptr<PreferencesStore>& preferences = store.preferences;
     int purges = 0;
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/widgets/InlineRich.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace vellis {
+
+// A paragraph of a note: inline-marked text in `body` `ink`, with the paragraph space below.
+class ParagraphBlock : public QWidget {
+    Q_OBJECT
+public:
+    ParagraphBlock(const QString& text, std::shared_ptr<UrlOpener> opener, QWidget* parent = nullptr);
+
+    InlineRich* textView() const { return _text; }
+
+private:
+    void applyTheme();
+
+    InlineRich* _text;
+};
+
+// The first paragraph of a note shown with a drop cap. Until the drop-cap view exists it is an
+// ordinary paragraph; this is the one place that chooses it.
+QWidget* makeDropCapParagraph(const QString& text, std::shared_ptr<UrlOpener> opener, QWidget* parent);
+
+}  // namespace vellis
