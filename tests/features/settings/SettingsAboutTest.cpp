@@ -10,7 +10,7 @@
 #include "features/shell/update/UpdateNudgeController.h"
 #include "features/shell/update/UpdateService.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -46,7 +46,7 @@ protected:
             const BundleInfo bundle = this->bundle;
             const bool fails = bundleFails;
             bundleGate.start();
-            co_await qCoro(&bundleGate, &QTimer::timeout);
+            co_await bundleGate;
             if (fails) throw VellisError("no bundle");
             co_return bundle;
         };
