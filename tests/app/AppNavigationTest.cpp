@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 #include "app/AppRouteTable.h"
 #include "core/framework/ProviderContainer.h"
+#include "features/account/pages/RecoveryKeyScreen.h"
+#include "features/account/pages/SignInScreen.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsScreens.h"
@@ -28,6 +30,9 @@ QString titleOf(QWidget* page) {
     if (auto* label = qobject_cast<QLabel*>(page)) return "view " + label->text();
     if (auto* settings = qobject_cast<SettingsPage*>(page)) return settings->header()->title();
     if (auto* prompts = qobject_cast<PromptSettingsScreen*>(page)) return prompts->header()->title();
+    if (auto* signIn = qobject_cast<SignInScreen*>(page))
+        return signIn->creating() ? "create account" : "sign in";
+    if (qobject_cast<RecoveryKeyScreen*>(page)) return "recovery key";
     return "?";
 }
 
@@ -59,9 +64,9 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
         {"/settings/feedback", "Feedback"},
         {"/settings/about", "About"},
         {"/settings/trash", "Trash"},
-        {"/account", "Sign in"},
-        {"/account?create=true", "Create account"},
-        {"/account/recovery-key", "Recovery key"},
+        {"/account", "sign in"},
+        {"/account?create=true", "create account"},
+        {"/account/recovery-key", "recovery key"},
         {"/account/recover", "Recover account"},
         {"/account/reset", "Reset account"},
         {"/account/change-password", "Change password"},
