@@ -3,7 +3,11 @@
 #include "TestSupport.h"
 #include "app/AppRouteTable.h"
 #include "core/framework/ProviderContainer.h"
+#include "features/account/pages/ChangePasswordScreen.h"
+#include "features/account/pages/DeleteAccountScreen.h"
+#include "features/account/pages/RecoverScreen.h"
 #include "features/account/pages/RecoveryKeyScreen.h"
+#include "features/account/pages/ResetAccountScreen.h"
 #include "features/account/pages/SignInScreen.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
@@ -33,6 +37,11 @@ QString titleOf(QWidget* page) {
     if (auto* signIn = qobject_cast<SignInScreen*>(page))
         return signIn->creating() ? "create account" : "sign in";
     if (qobject_cast<RecoveryKeyScreen*>(page)) return "recovery key";
+    if (qobject_cast<RecoverScreen*>(page)) return "recover";
+    if (qobject_cast<ResetAccountScreen*>(page)) return "reset";
+    if (auto* change = qobject_cast<ChangePasswordScreen*>(page))
+        return change->inPane() ? "change password in pane" : "change password";
+    if (qobject_cast<DeleteAccountScreen*>(page)) return "delete";
     return "?";
 }
 
@@ -67,10 +76,10 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
         {"/account", "sign in"},
         {"/account?create=true", "create account"},
         {"/account/recovery-key", "recovery key"},
-        {"/account/recover", "Recover account"},
-        {"/account/reset", "Reset account"},
-        {"/account/change-password", "Change password"},
-        {"/account/delete", "Delete account"},
+        {"/account/recover", "recover"},
+        {"/account/reset", "reset"},
+        {"/account/change-password", "change password"},
+        {"/account/delete", "delete"},
     };
     for (const auto& [location, title] : cases) {
         SCOPED_TRACE(location);
@@ -80,6 +89,8 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
     }
     // The reading pane's note view is registered too, though no location names it.
     EXPECT_EQ(titleOf(registry.build(NoteReadingPaneArgs{"n1"})), "Note");
+    EXPECT_EQ(titleOf(registry.build(SettingsPageScreenArgs{SettingsPane::changePassword, true})),
+              "change password in pane");
 }
 
 TEST(AppNavigationTest, TheSettingsTrashIsTheTrashPageWhereverItIsShown) {

@@ -67,6 +67,24 @@ private:
     bool _keyboardFocus = false;
 };
 
+// A scroll area that asks for the height of its content at its current width, so that a layout
+// can give it no more than that and let it scroll only when the window is shorter.
+class FittingScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    bool fitting = false;
+
+    QSize sizeHint() const override {
+        const QSize base = QScrollArea::sizeHint();
+        if (!fitting || !widget()) return base;
+        const int width = viewport()->width() > 0 ? viewport()->width() : base.width();
+        QLayout* layout = widget()->layout();
+        const int height = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                                 : widget()->sizeHint().height();
+        return {base.width(), height + 2 * frameWidth()};
+    }
+};
+
 // Holds one column of at most the given width in the middle of whatever width it gets.
 QWidget* centredColumn(QWidget* parent, QVBoxLayout*& column, int topMargin, int bottomMargin) {
     auto* holder = new QWidget(parent);
@@ -110,7 +128,7 @@ AccountPageFrame::AccountPageFrame(Options options, QWidget* parent) : QWidget(p
         _outer->addWidget(header);
     }
 
-    _scroll = new QScrollArea(this);
+    _scroll = new FittingScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -141,35 +159,24 @@ QVBoxLayout* AccountPageFrame::footer() {
 }
 
 void AccountPageFrame::setScrollShrinksToContent(bool shrinks) {
-    _shrinkScroll = shrinks;
-    if (!shrinks) {
-        _scroll->setMaximumHeight(QWIDGETSIZE_MAX);
-        return;
-    }
+    static_cast<FittingScrollArea*>(_scroll)->fitting = shrinks;
+    _scroll->setSizePolicy(QSizePolicy::Preferred, shrinks ? QSizePolicy::Preferred : QSizePolicy::Expanding);
+    QWidget* scrolling =
+        _scroll->parentWidget() == this ? static_cast<QWidget*>(_scroll) : _scroll->parentWidget();
+    _outer->setStretchFactor(scrolling, shrinks ? 0 : 1);
     // Whatever stands below takes the space the column leaves.
-    _outer->setStretchFactor(
-        _scroll->parentWidget() == this ? static_cast<QWidget*>(_scroll) : _scroll->parentWidget(), 0);
-    _outer->addStretch(1);
-    fitScrollToContent();
-}
-
-void AccountPageFrame::fitScrollToContent() {
-    if (!_shrinkScroll) return;
-    const int width = _scroll->viewport()->width() > 0 ? _scroll->viewport()->width() : this->width();
-    const int wanted =
-        _content->hasHeightForWidth() ? _content->heightForWidth(width) : _content->sizeHint().height();
-    _scroll->setMaximumHeight(qMax(0, wanted));
+    if (shrinks) _outer->addStretch(1);
+    _scroll->updateGeometry();
 }
 
 bool AccountPageFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _content && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
-        fitScrollToContent();
+    if (watched == _content && event->type() == QEvent::LayoutRequest) _scroll->updateGeometry();
     return QWidget::eventFilter(watched, event);
 }
 
 void AccountPageFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitScrollToContent();
+    _scroll->updateGeometry();
     if (_grain) _grain->raise();
 }
 

@@ -48,8 +48,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fitScrollToContent();
-
     QAbstractButton* _back = nullptr;
     QScrollArea* _scroll;
     QWidget* _content;
@@ -57,7 +55,6 @@ private:
     QVBoxLayout* _footer = nullptr;
     QVBoxLayout* _outer;
     GrainOverlay* _grain = nullptr;
-    bool _shrinkScroll = false;
 };
 
 }  // namespace vellis

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kMinPasswordLength = 8;
 constexpr int kCodeLength = 6;
-constexpr int kResendCooldownSeconds = 60;
 
 QVBoxLayout* stepColumn(QWidget* step) {
     auto* column = new QVBoxLayout(step);
@@ -36,7 +35,11 @@ QVBoxLayout* stepColumn(QWidget* step) {
 
 SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment environment, bool creating,
                            QWidget* parent)
-    : QWidget(parent), _container(&container), _environment(std::move(environment)), _creating(creating) {
+    : QWidget(parent),
+      _container(&container),
+      _environment(std::move(environment)),
+      _creating(creating),
+      _resendCountdown(*_environment.timers, [this] { render(); }) {
     using accounttexts::signInIntro;
     _visibility = new PasswordVisibility(this);
     auto* outer = new QVBoxLayout(this);
@@ -159,7 +162,7 @@ QCoro::Task<> SignInScreen::submit() {
             if (self) {
                 _verifying = true;
                 _code->clear();
-                startResendCooldown();
+                _resendCountdown.restart();
             }
         } else {
             co_await account->signIn(email, password);
@@ -224,7 +227,7 @@ QCoro::Task<> SignInScreen::submitCode() {
 }
 
 QCoro::Task<> SignInScreen::resendCode() {
-    if (_busy || _resendCooldown > 0) co_return;
+    if (_busy || _resendCountdown.remaining() > 0) co_return;
     _error.reset();
     render();
     const QPointer<SignInScreen> self(this);
@@ -241,21 +244,8 @@ QCoro::Task<> SignInScreen::resendCode() {
     if (!self) co_return;
     if (failure) _error = failure;
     // A failed resend waits out the countdown too.
-    startResendCooldown();
+    _resendCountdown.restart();
     render();
-}
-
-void SignInScreen::startResendCooldown() {
-    _resendTimer.reset();
-    _resendCooldown = kResendCooldownSeconds;
-    _resendTimer = _environment.timers->periodic(1000, [this] {
-        --_resendCooldown;
-        if (_resendCooldown <= 0) {
-            _resendCooldown = 0;
-            _resendTimer->cancel();
-        }
-        render();
-    });
 }
 
 void SignInScreen::render() {
@@ -277,9 +267,10 @@ void SignInScreen::render() {
         button->setBusy(_busy);
     }
     for (AccountLink* link : {_modeLink, _forgotLink, _differentEmailLink}) link->setEnabled(!_busy);
-    _resendLink->setText(_resendCooldown > 0 ? resendCodeIn(_resendCooldown) : accounttexts::resendCode);
-    _resendLink->setTone(_resendCooldown > 0 ? AccountLink::Tone::muted : AccountLink::Tone::accent);
-    _resendLink->setEnabled(!_busy && _resendCooldown == 0);
+    const int cooldown = _resendCountdown.remaining();
+    _resendLink->setText(cooldown > 0 ? resendCodeIn(cooldown) : accounttexts::resendCode);
+    _resendLink->setTone(cooldown > 0 ? AccountLink::Tone::muted : AccountLink::Tone::accent);
+    _resendLink->setEnabled(!_busy && cooldown == 0);
     _resendLink->updateGeometry();
     _modeLink->updateGeometry();
 

@@ -2,6 +2,7 @@
 
 #include "core/framework/TimerFactory.h"
 #include "features/account/pages/AccountPageEnvironment.h"
+#include "features/account/pages/ResendCountdown.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -36,7 +37,7 @@ public:
     bool verifying() const { return _verifying; }
     bool busy() const { return _busy; }
     const std::optional<QString>& error() const { return _error; }
-    int resendCooldown() const { return _resendCooldown; }
+    int resendCooldown() const { return _resendCountdown.remaining(); }
     QString codeIntro() const;
 
     AccountPageFrame* frame() const { return _frame; }
@@ -54,7 +55,6 @@ private:
     QCoro::Task<> submit();
     QCoro::Task<> submitCode();
     QCoro::Task<> resendCode();
-    void startResendCooldown();
     void switchMode();
     void useDifferentEmail();
     void render();
@@ -68,8 +68,7 @@ private:
     bool _verifying = false;
     bool _busy = false;
     std::optional<QString> _error;
-    int _resendCooldown = 0;
-    std::unique_ptr<Timer> _resendTimer;
+    ResendCountdown _resendCountdown;
 
     PasswordVisibility* _visibility;
     AccountPageFrame* _frame;

@@ -80,6 +80,19 @@ public:
         runTask(elsewhere.signUp(address, secret, AccountBook::emailCode));
     }
 
+    // An account made on this device, which is then signed in to it; answers the recovery key.
+    QString signUpHere(const QString& address = email, const QString& secret = password) {
+        runTask(controller->startEmailVerification(address));
+        return runTask(controller->signUp(address, secret, AccountBook::emailCode));
+    }
+    // Signs in on a device of its own and answers the data key it unwrapped.
+    SecretBytes dataKeyElsewhere(const QString& address, const QString& secret) {
+        Device other(service, clock);
+        AccountController& elsewhere = other.start();
+        runTask(elsewhere.signIn(address, secret));
+        return *elsewhere.dek();
+    }
+
     // An answer cut short: the call fails as if nothing had come back (status 0).
     static ServiceAnswer cutShort() {
         ServiceAnswer answer = ServiceAnswer::json(200, R"({"token":"a)");

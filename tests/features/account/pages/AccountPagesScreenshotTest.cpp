@@ -1,10 +1,22 @@
 #include "AccountPageFixture.h"
+#include "features/account/AccountPages.h"
+#include "features/account/pages/AccountButtons.h"
 #include "features/account/pages/AccountPageTexts.h"
+#include "features/account/pages/ChangePasswordScreen.h"
+#include "features/account/pages/DeleteAccountScreen.h"
 #include "features/account/pages/KeyActionButton.h"
+#include "features/account/pages/RecoverScreen.h"
 #include "features/account/pages/RecoveryKeyScreen.h"
+#include "features/account/pages/ResetAccountScreen.h"
 #include "features/account/pages/SignInScreen.h"
+#include "features/settings/SettingsPages.h"
+#include "features/shell/NoteReadingHost.h"
+#include "features/shell/SelectionState.h"
+#include "router/ScreenRegistry.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
+#include "ui/widgets/ModalOverlay.h"
+#include "ui/widgets/VellisHost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,13 +59,15 @@ protected:
             }
         }
     }
-    void save(QWidget& page, const QString& name) {
+    // covered: a dialog's barrier lies over the page.
+    void save(QWidget& page, const QString& name, bool covered = false) {
         testing::processEvents();
         const QImage picture = page.grab().toImage();
         EXPECT_EQ(picture.size(), size);
         // The page paints its background, not the bare window.
-        EXPECT_EQ(picture.pixelColor(size.width() - 2, size.height() / 2).rgb() & 0xF0F0F0,
-                  Theme::instance().current().colors.paper.rgb() & 0xF0F0F0);
+        if (!covered)
+            EXPECT_EQ(picture.pixelColor(size.width() - 2, size.height() / 2).rgb() & 0xF0F0F0,
+                      Theme::instance().current().colors.paper.rgb() & 0xF0F0F0);
         EXPECT_TRUE(
             picture.save(QDir(folder()).filePath(QStringLiteral("account-%1-%2.png").arg(name, suffix))));
     }
@@ -119,6 +133,77 @@ TEST_F(AccountPagesScreenshotTest, RecoveryKeyInItsThreeFlows) {
             }
             save(page, QStringLiteral("recovery-key-%1").arg(name));
         }
+    });
+}
+
+TEST_F(AccountPagesScreenshotTest, RecoverAndReset) {
+    forEachLook([&] {
+        RecoverScreen recover(container(), environment);
+        recover.resize(size);
+        recover.show();
+        type(recover.emailField(), email);
+        type(recover.keyField(), "q3Xv 9LmA bT0k!");
+        type(recover.passwordField(), "new password");
+        recover.mainButton()->click();
+        ASSERT_TRUE(settle(recover));
+        save(recover, "recover");
+
+        ResetAccountScreen reset(container(), environment);
+        reset.resize(size);
+        reset.show();
+        type(reset.emailField(), email);
+        type(reset.passwordField(), "new password");
+        reset.acknowledgement()->click();
+        save(reset, "reset-form");
+        reset.sendButton()->click();
+        ASSERT_TRUE(settle(reset));
+        clock.advance(12'000);
+        type(reset.codeField(), "314159");
+        save(reset, "reset-code");
+        clock.advance(60'000);
+    });
+}
+
+TEST_F(AccountPagesScreenshotTest, ChangePasswordRoutedAndInThePane) {
+    ScreenRegistry& registry = *container().read(screenRegistryProvider);
+    registerSettingsPages(registry, container());
+    registerAccountPages(registry, container(), environment);
+    forEachLook([&] {
+        ChangePasswordScreen routed(container(), environment, false);
+        routed.resize(size);
+        routed.show();
+        type(routed.passwordField(), "a new password");
+        type(routed.confirmationField(), "a new passwor");
+        routed.mainButton()->click();
+        save(routed, "change-password");
+
+        const auto panes = container().read(settingsPaneProvider);
+        panes->open(SettingsPane::account);
+        panes->push(SettingsPane::changePassword);
+        NoteReadingHost host(container());
+        host.setInSettings(true);
+        host.resize(size);
+        host.show();
+        save(host, "change-password-pane");
+        panes->clear();
+    });
+}
+
+TEST_F(AccountPagesScreenshotTest, DeleteWithTheTickAndTheConfirmation) {
+    forEachLook([&] {
+        DeleteAccountScreen page(container(), environment);
+        page.resize(size);
+        page.show();
+        VellisHost::registerWindow(&page, clock);
+        type(page.passwordField(), password);
+        page.acknowledgement()->click();
+        save(page, "delete");
+        page.mainButton()->click();
+        QTest::qWait(450);
+        save(page, "delete-confirm", true);
+        for (auto* overlay : ModalOverlay::openOverlays(&page)) overlay->finish();
+        testing::processEvents();
+        VellisHost::unregisterWindow(&page);
     });
 }
 
