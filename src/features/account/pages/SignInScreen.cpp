@@ -47,7 +47,7 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
     _frame = new AccountPageFrame({accounttexts::signInHeader, true, false}, this);
     outer->addWidget(_frame);
     connect(_frame, &AccountPageFrame::backClicked, this, [this] {
-        if (!_busy) router()->pop();
+        if (const auto navigation = router(); navigation && !_busy) navigation->pop();
     });
 
     _formStep = new QWidget(_frame);
@@ -103,7 +103,7 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
     connect(_modeLink, &QAbstractButton::clicked, this, &SignInScreen::switchMode);
     connect(_differentEmailLink, &QAbstractButton::clicked, this, &SignInScreen::useDifferentEmail);
     connect(_forgotLink, &QAbstractButton::clicked, this, [this] {
-        if (!_busy) router()->push(RecoverScreenArgs{});
+        if (const auto navigation = router(); navigation && !_busy) navigation->push(RecoverScreenArgs{});
     });
     render();
 }
@@ -116,7 +116,7 @@ std::shared_ptr<AccountController> SignInScreen::controller() const {
 }
 
 std::shared_ptr<AppRouter> SignInScreen::router() const {
-    if (!_container) return std::make_shared<AppRouter>();
+    if (!_container) return nullptr;
     return _container->read(appRouterProvider);
 }
 
@@ -167,7 +167,7 @@ QCoro::Task<> SignInScreen::submit() {
         } else {
             co_await account->signIn(email, password);
             co_await commitAutofillForSave(timers);
-            if (self) router()->pop();
+            if (const auto navigation = self ? router() : nullptr) navigation->pop();
         }
     } catch (const SyncApiException& error) {
         failure = describeAccountFailure(error, accounttexts::wrongCredentials);
@@ -202,7 +202,8 @@ QCoro::Task<> SignInScreen::submitCode() {
         const std::shared_ptr<AccountController> account = controller();
         const QString recoveryKey = co_await account->signUp(email, password, code);
         co_await commitAutofillForSave(timers);
-        if (self) router()->pushReplacement(RecoveryKeyScreenArgs{recoveryKey, RecoveryKeyFlow::signup});
+        if (const auto navigation = self ? router() : nullptr)
+            navigation->pushReplacement(RecoveryKeyScreenArgs{recoveryKey, RecoveryKeyFlow::signup});
     } catch (const SyncApiException& error) {
         refused = error;
     } catch (...) {

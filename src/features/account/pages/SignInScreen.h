@@ -60,6 +60,7 @@ private:
     void render();
 
     std::shared_ptr<AccountController> controller() const;
+    // Null once the program is closing.
     std::shared_ptr<AppRouter> router() const;
 
     QPointer<ProviderContainer> _container;

@@ -7,7 +7,9 @@
 #include "features/settings/SettingsPages.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/shell/NoteReadingHost.h"
+#include "features/shell/OpenHelpers.h"
 #include "features/shell/SelectionState.h"
+#include "features/shell/VellisShell.h"
 #include "router/ScreenRegistry.h"
 #include "ui/widgets/GrainOverlay.h"
 #include "ui/widgets/ToastHost.h"
@@ -146,22 +148,25 @@ TEST_F(ChangePasswordScreenTest, RoutedItPopsWithTheToastAndTheNewPasswordSignsI
     EXPECT_EQ(dataKeyElsewhere(email, "a new password"), dataKey);
 }
 
-// The wide layout: the reading pane shows the top of the settings pane stack.
-TEST_F(ChangePasswordScreenTest, InThePaneItPopsOnlyItsOwnPane) {
+// The wide layout: the shell's reading pane shows the top of the settings pane stack.
+TEST_F(ChangePasswordScreenTest, InThePaneOfAWideShellItPopsOnlyItsOwnPane) {
     signUpHere();
     registerSettingsPages(*container().read(screenRegistryProvider), container());
     registerAccountPages(*container().read(screenRegistryProvider), container(), environment);
+    router()->go(SettingsHubScreenArgs{});
+    VellisShell shell(container(), new QWidget);
+    shell.resize(1400, 900);
+    shell.show();
+    testing::runTask(openSettingsPane(&shell, container(), SettingsPane::account));
+    testing::runTask(openSettingsPane(&shell, container(), SettingsPane::changePassword, true));
+    testing::processEvents();
     const auto panes = container().read(settingsPaneProvider);
-    panes->open(SettingsPane::account);
-    panes->push(SettingsPane::changePassword);
-    NoteReadingHost host(container(), &window);
-    host.setInSettings(true);
-    host.setGeometry(window.rect());
-    host.show();
-    auto* page = qobject_cast<ChangePasswordScreen*>(host.content());
+    ASSERT_EQ(panes->state(),
+              (std::vector<SettingsPane>{SettingsPane::account, SettingsPane::changePassword}));
+    auto* page = qobject_cast<ChangePasswordScreen*>(shell.readingHost()->content());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->inPane());
-    EXPECT_EQ(page->findChild<GrainOverlay*>(), nullptr);  // the pane has its own
+    EXPECT_EQ(page->findChild<GrainOverlay*>(), nullptr);  // the reading pane draws its own
     const Destination before = destination();
 
     type(page->passwordField(), "a new password");
@@ -172,14 +177,16 @@ TEST_F(ChangePasswordScreenTest, InThePaneItPopsOnlyItsOwnPane) {
     EXPECT_EQ(panes->state(), std::vector<SettingsPane>{SettingsPane::account});
     EXPECT_EQ(destination(), before);
     EXPECT_EQ(toast(), texts::passwordChanged);
+    EXPECT_EQ(qobject_cast<ChangePasswordScreen*>(shell.readingHost()->content()), nullptr);
 
-    // The back button pops the pane too.
-    panes->push(SettingsPane::changePassword);
+    // Its back button pops the pane too.
+    testing::runTask(openSettingsPane(&shell, container(), SettingsPane::changePassword, true));
     testing::processEvents();
-    auto* again = qobject_cast<ChangePasswordScreen*>(host.content());
+    auto* again = qobject_cast<ChangePasswordScreen*>(shell.readingHost()->content());
     ASSERT_NE(again, nullptr);
     again->frame()->backButton()->click();
     EXPECT_EQ(panes->state(), std::vector<SettingsPane>{SettingsPane::account});
+    EXPECT_EQ(destination(), before);
 }
 
 }  // namespace
