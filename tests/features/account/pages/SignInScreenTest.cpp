@@ -62,6 +62,7 @@ TEST_F(SignInScreenTest, FormInputIsCheckedBeforeAnyRequest) {
         {"non-ASCII", QString::fromUtf8("änn@exämple.com"), QString::fromUtf8("пароль-12"), true},
         {"over-long", email + QString(3000, 'x'), QString(5000, 'p'), true},
         {"only blanks around @", "  @  ", "12345678", true},
+        {"pasted with line breaks", "ann@example.com\n", "pass\nword12", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
