@@ -18,7 +18,6 @@
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/VellisHost.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 
@@ -34,14 +33,9 @@ using testing::AccountBook;
 // Pictures of the account pages for a look by eye, in both themes and both window widths.
 class AccountPagesScreenshotTest : public testing::AccountPageFixture {
 protected:
-    static QString folder() {
-        const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-        return fromEnvironment.isEmpty() ? QCoreApplication::applicationDirPath() + "/screenshots"
-                                         : fromEnvironment;
-    }
+    static QString folder() { return testing::screenshotFolder(); }
     static void SetUpTestSuite() {
         VellisFonts::registerBundledFonts();
-        QDir().mkpath(folder());
         std::printf("Screenshots: %s\n", qPrintable(folder()));
     }
     void TearDown() override { Theme::instance().setBrightness(Brightness::Light, false); }
