@@ -54,6 +54,7 @@ public:
         picker->pickSavePath = [this](QWidget*, QString suggested) -> QCoro::Task<std::optional<QString>> {
             proposedFileNames << suggested;
             co_await suspendFor(20);
+            ++answeredSaveDialogs;
             co_return std::optional<QString>(savePath);
         };
         container().overrideWith(filePickerProvider, picker);
@@ -124,6 +125,7 @@ public:
     QStringList clipboard;
     QStringList proposedFileNames;
     std::optional<QString> savePath;
+    int answeredSaveDialogs = 0;
 };
 
 }  // namespace vellis::testing

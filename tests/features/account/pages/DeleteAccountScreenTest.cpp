@@ -93,7 +93,9 @@ TEST_F(DeleteAccountScreenTest, CancellingOrDismissingTheDialogSendsNothing) {
     for (int round = 0; round < 2; ++round) {
         QTest::keyClick(page->passwordField()->edit(), Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == round + 1; }));
-        QTest::qWait(40);
+        // The dialog has answered.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == size_t(1 - round); }));
+        testing::processEvents();
         EXPECT_FALSE(page->busy());
         EXPECT_TRUE(page->mainButton()->isEnabled());
     }

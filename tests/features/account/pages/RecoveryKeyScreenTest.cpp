@@ -107,8 +107,8 @@ TEST_F(RecoveryKeyScreenTest, ACopyThatEndsAfterThePageWentChangesNothing) {
 TEST_F(RecoveryKeyScreenTest, SavingTheKitWritesTheKeyOwnerOnlyAndCancellingChangesNothing) {
     auto page = open({kKey, RecoveryKeyFlow::signup});
     page->saveButton()->click();  // cancelled
-    ASSERT_TRUE(QTest::qWaitFor([&] { return proposedFileNames.size() == 1; }));
-    QTest::qWait(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answeredSaveDialogs == 1; }));
+    testing::processEvents();
     EXPECT_FALSE(page->kitSaved());
     EXPECT_EQ(page->saveButton()->shownLabel(), texts::saveRecoveryKit);
 
@@ -121,7 +121,6 @@ TEST_F(RecoveryKeyScreenTest, SavingTheKitWritesTheKeyOwnerOnlyAndCancellingChan
     }
     page->saveButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(folder.file("kit.txt")); }));
-    QTest::qWait(30);
     EXPECT_EQ(proposedFileNames.last(), "vellis-recovery-kit.txt");
     EXPECT_EQ(page->saveButton()->shownLabel(), texts::saved);
     const QString kit = QString::fromUtf8(readFileBytes(folder.file("kit.txt")));
