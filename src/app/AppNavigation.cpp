@@ -18,7 +18,7 @@ void registerAppPages(ScreenRegistry& registry, ProviderContainer& container) {
     registerNotesScreens(container);
     registerCapturePages(registry);
     registerSettingsPages(registry, container);
-    registerAccountPages(registry);
+    registerAccountPages(registry, container);
 }
 
 void installAppNavigation(ProviderContainer& container) {

@@ -3,6 +3,12 @@
 #include "TestSupport.h"
 #include "app/AppRouteTable.h"
 #include "core/framework/ProviderContainer.h"
+#include "features/account/pages/ChangePasswordScreen.h"
+#include "features/account/pages/DeleteAccountScreen.h"
+#include "features/account/pages/RecoverScreen.h"
+#include "features/account/pages/RecoveryKeyScreen.h"
+#include "features/account/pages/ResetAccountScreen.h"
+#include "features/account/pages/SignInScreen.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsScreens.h"
@@ -28,6 +34,14 @@ QString titleOf(QWidget* page) {
     if (auto* label = qobject_cast<QLabel*>(page)) return "view " + label->text();
     if (auto* settings = qobject_cast<SettingsPage*>(page)) return settings->header()->title();
     if (auto* prompts = qobject_cast<PromptSettingsScreen*>(page)) return prompts->header()->title();
+    if (auto* signIn = qobject_cast<SignInScreen*>(page))
+        return signIn->creating() ? "create account" : "sign in";
+    if (qobject_cast<RecoveryKeyScreen*>(page)) return "recovery key";
+    if (qobject_cast<RecoverScreen*>(page)) return "recover";
+    if (qobject_cast<ResetAccountScreen*>(page)) return "reset";
+    if (auto* change = qobject_cast<ChangePasswordScreen*>(page))
+        return change->inPane() ? "change password in pane" : "change password";
+    if (qobject_cast<DeleteAccountScreen*>(page)) return "delete";
     return "?";
 }
 
@@ -59,13 +73,13 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
         {"/settings/feedback", "Feedback"},
         {"/settings/about", "About"},
         {"/settings/trash", "Trash"},
-        {"/account", "Sign in"},
-        {"/account?create=true", "Create account"},
-        {"/account/recovery-key", "Recovery key"},
-        {"/account/recover", "Recover account"},
-        {"/account/reset", "Reset account"},
-        {"/account/change-password", "Change password"},
-        {"/account/delete", "Delete account"},
+        {"/account", "sign in"},
+        {"/account?create=true", "create account"},
+        {"/account/recovery-key", "recovery key"},
+        {"/account/recover", "recover"},
+        {"/account/reset", "reset"},
+        {"/account/change-password", "change password"},
+        {"/account/delete", "delete"},
     };
     for (const auto& [location, title] : cases) {
         SCOPED_TRACE(location);
@@ -75,6 +89,8 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
     }
     // The reading pane's note view is registered too, though no location names it.
     EXPECT_EQ(titleOf(registry.build(NoteReadingPaneArgs{"n1"})), "Note");
+    EXPECT_EQ(titleOf(registry.build(SettingsPageScreenArgs{SettingsPane::changePassword, true})),
+              "change password in pane");
 }
 
 TEST(AppNavigationTest, TheSettingsTrashIsTheTrashPageWhereverItIsShown) {

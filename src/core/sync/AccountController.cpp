@@ -418,11 +418,20 @@ QCoro::Task<> AccountController::deleteAccount(QString password) {
     setSignOutPending(true);
     std::exception_ptr failure;
     try {
-        const QString token = co_await freshToken();
-        co_await _api->deleteAccount(authHash, token);
-    } catch (const SyncApiException& error) {
-        // The service already dropped the session: the account is gone for this device.
-        if (error.statusCode() != 401) failure = std::current_exception();
+        QString token = co_await freshToken();
+        bool refused = false;
+        try {
+            co_await _api->deleteAccount(authHash, token);
+        } catch (const SyncApiException& error) {
+            if (error.statusCode() != 401) throw;
+            refused = true;
+        }
+        // A refused token says nothing about the account, which may well still exist: renew the
+        // session once and ask again; a second refusal fails like any other answer.
+        if (refused) {
+            token = co_await sharedRefresh();
+            co_await _api->deleteAccount(authHash, token);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -213,6 +213,11 @@ ServiceAnswer LoopbackAccountService::answerTo(const RecordedRequest& request) {
     if (AccountBook::serves(request.method, endpoint)) {
         const AccountBook::Answer answer =
             _accounts.answer(request.method, endpoint, request.header("authorization"), request.body);
+        // A reset account's synced data goes with its keys.
+        if (answer.status == 200 && request.method == "POST" && endpoint == "/auth/reset")
+            _syncLog.resetAccount(
+                QString::fromStdString(nlohmann::json::parse(request.body.toStdString(), nullptr, false)
+                                           .value("email", std::string())));
         return ServiceAnswer::json(answer.status, QByteArray::fromStdString(answer.body.dump()));
     }
     if (AudioBackupStore::serves(request.method, endpoint)) {

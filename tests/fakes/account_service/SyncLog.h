@@ -42,6 +42,8 @@ public:
     void setIgnoreBefore(bool ignore) { _ignoreBefore = ignore; }
     // Empties every account's log and snapshots; cursors start again from 1.
     void reset();
+    // The same for one account, as its reset does.
+    void resetAccount(const QString& email) { _logs.remove(email); }
 
     // Adds an item as a push would; its cursor.
     qint64 append(const QString& email, const QString& deviceId, const QString& ciphertext);

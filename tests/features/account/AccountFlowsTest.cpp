@@ -170,8 +170,18 @@ TEST_F(AccountFlowsTest, DeletingTheAccount) {
     };
     const Case cases[] = {
         {"deleted", [](Service&) {}, "pw", 0, false},
-        {"session already dropped by the service",
-         [](Service& s) { s.accounts().revokeSessions("ann@example.com"); }, "pw", 0, true},
+        {"a refused token is renewed once and the deletion asked again",
+         [](Service& s) {
+             s.scriptNext("DELETE", "/account",
+                          testing::ServiceAnswer::json(401, R"({"error":"unauthorized"})"));
+         },
+         "pw", 0, false},
+        {"refused again after renewing: nothing is deleted and the session stays",
+         [](Service& s) {
+             s.scriptNext("DELETE", "/account",
+                          testing::ServiceAnswer::json(401, R"({"error":"unauthorized"})"), 2);
+         },
+         "pw", 401, true},
         {"wrong password", [](Service&) {}, "nope", 403, true},
         {"service failure",
          [](Service& s) {
@@ -195,6 +205,19 @@ TEST_F(AccountFlowsTest, DeletingTheAccount) {
         EXPECT_FALSE(device.preferences->read("vellis_signout_pending").has_value());
         EXPECT_EQ(own.accounts().account("ann@example.com") != nullptr, c.accountKept);
     }
+}
+
+// When the session cannot be renewed, this device is signed out but nothing is deleted: the account
+// still exists.
+TEST_F(AccountFlowsTest, DeletingWithASessionThatCannotBeRenewedDeletesNothing) {
+    AccountController& controller = a.start();
+    signUp(controller, "ann@example.com", "pw");
+    service.accounts().revokeSessions("ann@example.com");
+    EXPECT_EQ(stateErrorOf([&] { runTask(controller.deleteAccount("pw")); }), "session expired");
+    EXPECT_NE(service.accounts().account("ann@example.com"), nullptr);
+    EXPECT_EQ(service.requestsTo("DELETE", "/account").size(), 1);
+    EXPECT_FALSE(a.preferences->read("vellis_signout_pending").has_value());
+    EXPECT_EQ(controller.state().status, AccountStatus::signedOut);
 }
 
 TEST_F(AccountFlowsTest, RestoredSessionFollowsAnEmailChangedElsewhere) {
