@@ -107,7 +107,8 @@ TEST_F(CaptureDeferralTest, WithoutAKeptRecordingTheWordsHeardSoFarAreSavedAndSu
     EXPECT_TRUE(note(id));
 }
 
-TEST_F(CaptureDeferralTest, ACloudRecordingIsSavedForLaterWithItsRecordingUntilTheCloudCanTakeIt) {
+TEST_F(CaptureDeferralTest, ACloudRecordingTheServiceCannotTakeStaysPendingWithItsRecording) {
+    // The cloud entry's stand-in answers as an unreachable service.
     container->read(accountControllerProvider)->set(AccountState{AccountStatus::signedIn, "a@b.c"});
     settings().setCloudProcessingEnabled(true);
     settings().setKeepSourceAudio(false);
@@ -121,7 +122,7 @@ TEST_F(CaptureDeferralTest, ACloudRecordingIsSavedForLaterWithItsRecordingUntilT
 
     EXPECT_EQ(capture->state().stage, CaptureStage::done);
     const std::optional<Note> saved = note(id);
-    EXPECT_EQ(saved->title, "Voice note · Mar 3, 9:05 AM");
+    EXPECT_EQ(saved->title, "Voice note");
     EXPECT_TRUE(saved->pending);
     // The cloud needs the recording, so it is kept whatever the setting says.
     ASSERT_TRUE(saved->audioPath);
