@@ -328,7 +328,8 @@ private:
 
     // Regeneration (CaptureControllerRegenerate.cpp).
     QCoro::Task<> regenerateOnDevice(Note note, quint64 generation);
-    QCoro::Task<> regenerateViaCloud(Note note, std::shared_ptr<NoteRepository> repository, quint64 generation);
+    QCoro::Task<> regenerateViaCloud(Note note, std::shared_ptr<NoteRepository> repository,
+                                     quint64 generation);
     void cloudRegenFallback(quint64 generation, const SyncApiException& failure);
 
     QPointer<ProviderContainer> _container;

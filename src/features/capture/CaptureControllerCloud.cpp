@@ -7,12 +7,12 @@
 #include "core/data/model/DataFormatError.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/framework/AppPaths.h"
+#include "core/framework/EnumNames.h"
 #include "core/framework/PreferencesStoreProvider.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
-#include "core/framework/EnumNames.h"
 #include "core/pipeline/shaping/OutputSanitizer.h"
 #include "core/pipeline/shaping/ShapingPrompts.h"
 #include "core/pipeline/shaping/SummaryParsing.h"
@@ -328,7 +328,8 @@ QCoro::Task<> CaptureController::structureViaCloud(std::optional<nlohmann::order
 
     const ParsedMarkdown parsed = parseMarkdown(sanitizeGeneratedText(*draft).trimmed(), true);
     const ShapedSummary summary = parseSummary(*result ? (*result)->summary : QString());
-    const QString title = _retranscribing && _keptTitle ? *_keptTitle : composeTitle(summary.title, parsed.title);
+    const QString title =
+        _retranscribing && _keptTitle ? *_keptTitle : composeTitle(summary.title, parsed.title);
     const std::optional<nlohmann::ordered_json> stats =
         mergedStats(transcribeStats, *result ? (*result)->stats : std::nullopt);
     const std::optional<CaptureStats> statistics =
@@ -357,8 +358,8 @@ QCoro::Task<> CaptureController::dropAudioAfterCloud(NoteRepository& repository,
     if (owned && isKeptAudioPath(*owned, appDataDir())) co_await deleteFileQuietly(owned);
 }
 
-QCoro::Task<> CaptureController::cloudFallback(std::shared_ptr<NoteRepository> repository,
-                                               quint64 generation, const SyncApiException& failure) {
+QCoro::Task<> CaptureController::cloudFallback(std::shared_ptr<NoteRepository> repository, quint64 generation,
+                                               const SyncApiException& failure) {
     auto self = shared_from_this();
     if (isStale(generation)) co_return;
     const bool offline = failure.statusCode() == 0;
@@ -442,7 +443,8 @@ void CaptureController::logCloudFailure(const char* step, const std::exception_p
                                      QString::number(refusal.statusCode()) + QLatin1Char(' ') +
                                      refusal.error());
     } catch (const std::exception& error) {
-        qInfo().noquote() << QStringLiteral("[cloud] %1 threw: %2").arg(path, QString::fromUtf8(error.what()));
+        qInfo().noquote()
+            << QStringLiteral("[cloud] %1 threw: %2").arg(path, QString::fromUtf8(error.what()));
         _log.log(kFallbackEvent, QLatin1String(step) + QLatin1Char(' ') + errorTypeName(error));
     } catch (...) {
         qInfo().noquote() << QStringLiteral("[cloud] %1 threw: unknown").arg(path);

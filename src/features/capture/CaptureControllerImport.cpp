@@ -158,7 +158,8 @@ QCoro::Task<> CaptureController::makeImportPlaceholder(ImportRun& run, const Aud
     }
     const QString id = co_await run.repository->createNote(
         notebookId, _folderId, capturetexts::processingNoteTitle, state().style,
-        {paragraph(_viaCloud ? capturetexts::transcribingInCloudBody : capturetexts::transcribingOnDeviceBody)},
+        {paragraph(_viaCloud ? capturetexts::transcribingInCloudBody
+                             : capturetexts::transcribingOnDeviceBody)},
         NewNoteOptions{.pending = true});
     if (isStale(run.generation)) {
         // Abandoned while it was made, before anyone could know it: nothing is left behind.
@@ -184,7 +185,8 @@ QCoro::Task<> CaptureController::takeNoteToRedo(ImportRun& run) {
         run.knownDurationMs = note->audioDurationMs;
         // No usable path given: the note's own recording, from the app's audio folders only.
         if (run.path.isEmpty())
-            run.path = localAudioPathFor(note->audioPath, note->audioBackupId, appDataDir()).value_or(QString());
+            run.path =
+                localAudioPathFor(note->audioPath, note->audioBackupId, appDataDir()).value_or(QString());
     }
     _retranscribing = note && !note->pending;
     if (!_retranscribing) co_return;

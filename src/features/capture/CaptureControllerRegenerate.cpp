@@ -41,7 +41,8 @@ QStringList textsOf(const QList<NoteBlock>& blocks) {
 
 QString generationSourceOf(const Note& note, NoteStyle style) {
     std::optional<ShapedRendition> alternate;
-    if (note.altGeneration) alternate = ShapedRendition{note.altGeneration->style, textsOf(note.altGeneration->blocks)};
+    if (note.altGeneration)
+        alternate = ShapedRendition{note.altGeneration->style, textsOf(note.altGeneration->blocks)};
     return generationSource(ShapedRendition{note.style, textsOf(note.blocks)}, alternate, style,
                             note.rawTranscript.value_or(QString()));
 }
@@ -221,7 +222,8 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
         const std::optional<qint64> peak = probe.peakFootprintBytes();
         shapedAgain.captureStats = note.captureStats->copyWith(
             {.formatModel = models->llmLabel(),
-             .formatBackend = models->llmBackend() == LlmBackend::Gpu ? QStringLiteral("GPU") : QStringLiteral("CPU"),
+             .formatBackend =
+                 models->llmBackend() == LlmBackend::Gpu ? QStringLiteral("GPU") : QStringLiteral("CPU"),
              .structureMs = structureMs,
              .summarizeMs = summarizeMs,
              .outputChars = shaped.size() + summary.title.size() + charsOf(summary.points),
@@ -313,9 +315,9 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
         NoteUpdate summarized;
         summarized.summary = summary.points;
         if (note.captureStats && stats)
-            summarized.captureStats = note.captureStats->copyWith(
-                {.summarizeMs = wholeNumberIn(*stats, "summarizeMs"),
-                 .outputChars = wholeNumberIn(*stats, "outputChars")});
+            summarized.captureStats =
+                note.captureStats->copyWith({.summarizeMs = wholeNumberIn(*stats, "summarizeMs"),
+                                             .outputChars = wholeNumberIn(*stats, "outputChars")});
         co_await repository->updateNote(note.id, summarized);
         if (isStale(generation)) co_return;
         finishDone(note.id, note.title);
@@ -333,11 +335,12 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
     shapedAgain.summary = summaries ? summary.points : QStringList();
     shapedAgain.altGeneration = replacedRendition(note, request.style);
     if (note.captureStats && stats)
-        shapedAgain.captureStats = note.captureStats->copyWith({.formatModel = textIn(*stats, "formatModel"),
-                                                                .formatBackend = kCloudBackend,
-                                                                .structureMs = wholeNumberIn(*stats, "structureMs"),
-                                                                .summarizeMs = wholeNumberIn(*stats, "summarizeMs"),
-                                                                .outputChars = wholeNumberIn(*stats, "outputChars")});
+        shapedAgain.captureStats =
+            note.captureStats->copyWith({.formatModel = textIn(*stats, "formatModel"),
+                                         .formatBackend = kCloudBackend,
+                                         .structureMs = wholeNumberIn(*stats, "structureMs"),
+                                         .summarizeMs = wholeNumberIn(*stats, "summarizeMs"),
+                                         .outputChars = wholeNumberIn(*stats, "outputChars")});
     if (pending) shapedAgain.pending = false;
     if (request.recordHistory && !pending) co_await repository->snapshotNote(note.id);
     if (isStale(generation)) co_return;
@@ -349,9 +352,9 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
 void CaptureController::cloudRegenFallback(quint64 generation, const SyncApiException& failure) {
     if (isStale(generation)) return;
     // The note is left as it was; there is no fall-back to the device.
-    finishError(failure.isZovBusy()            ? capturetexts::cloudBusyTryAgain
-                : failure.statusCode() == 0    ? capturetexts::cloudOffline
-                                               : capturetexts::cloudCouldNotFinish);
+    finishError(failure.isZovBusy()         ? capturetexts::cloudBusyTryAgain
+                : failure.statusCode() == 0 ? capturetexts::cloudOffline
+                                            : capturetexts::cloudCouldNotFinish);
 }
 
 }  // namespace vellis

@@ -100,10 +100,13 @@ inline const QString cloudBusyForAccount =
 inline const QString cloudBusyPendingBody = QStringLiteral(
     "Cloud processing was busy — only one note at a time can be processed in the cloud. Your recording is "
     "saved; click “Generate from audio” to try again.");
-inline const QString cloudOffline = QStringLiteral("Couldn’t reach cloud processing — you appear to be offline.");
+inline const QString cloudOffline =
+    QStringLiteral("Couldn’t reach cloud processing — you appear to be offline.");
 inline const QString cloudCouldNotFinish = QStringLiteral("Cloud processing couldn’t finish.");
-inline const QString cloudBusyTryAgain = QStringLiteral("Cloud processing is busy right now. Try again in a moment.");
-inline const QString cloudNoteUnchanged = QStringLiteral("Cloud processing couldn’t finish. The note is unchanged.");
+inline const QString cloudBusyTryAgain =
+    QStringLiteral("Cloud processing is busy right now. Try again in a moment.");
+inline const QString cloudNoteUnchanged =
+    QStringLiteral("Cloud processing couldn’t finish. The note is unchanged.");
 // How the body names the gesture that opens the menu on this platform.
 inline const QString clickVerb = QStringLiteral("click");
 

@@ -34,9 +34,13 @@ QList<CloudStep> CaptureCloudFixture::transcribing(const QString& transcript, qi
                                                    std::optional<nlohmann::ordered_json> stats) {
     CloudProcessingResult result;
     result.stats = std::move(stats);
-    return {CloudStep::upload(bytes / 4, bytes), CloudStep::upload(bytes, bytes), CloudStep::status("transcribing"),
-            CloudStep::chunk(0, 2, transcript.section(' ', 0, 0)), CloudStep::chunk(1, 2, transcript),
-            CloudStep::transcript(transcript), CloudStep::done(result)};
+    return {CloudStep::upload(bytes / 4, bytes),
+            CloudStep::upload(bytes, bytes),
+            CloudStep::status("transcribing"),
+            CloudStep::chunk(0, 2, transcript.section(' ', 0, 0)),
+            CloudStep::chunk(1, 2, transcript),
+            CloudStep::transcript(transcript),
+            CloudStep::done(result)};
 }
 
 QList<CloudStep> CaptureCloudFixture::structuring(const QStringList& pieces, const QString& summary,
@@ -62,7 +66,8 @@ QString CaptureCloudFixture::recordAndStop() {
     return id;
 }
 
-void CaptureCloudFixture::import(const QString& path, std::optional<QString> redoNoteId, AudioImportOptions options) {
+void CaptureCloudFixture::import(const QString& path, std::optional<QString> redoNoteId,
+                                 AudioImportOptions options) {
     stages.clear();
     drafts.clear();
     states.clear();
@@ -72,10 +77,10 @@ void CaptureCloudFixture::import(const QString& path, std::optional<QString> red
 QString CaptureCloudFixture::storedNote(const QString& title, bool pending, std::optional<QString> transcript,
                                         bool withRecording, std::optional<qint64> audioDurationMs) {
     const QString notebook = runTask(store->repository->getNotebooks()).front().id;
-    const QString id = runTask(store->repository->createNote(
-        notebook, std::nullopt, title, NoteStyle::outline,
-        {NoteBlock{.type = NoteBlockType::paragraph, .text = "old body"}},
-        NewNoteOptions{.rawTranscript = transcript, .pending = pending}));
+    const QString id = runTask(
+        store->repository->createNote(notebook, std::nullopt, title, NoteStyle::outline,
+                                      {NoteBlock{.type = NoteBlockType::paragraph, .text = "old body"}},
+                                      NewNoteOptions{.rawTranscript = transcript, .pending = pending}));
     if (withRecording) {
         QDir().mkpath(keptAudioDir(appDataDir()));
         const QString recording = keptAudioDir(appDataDir()) + "/" + id + ".m4a";

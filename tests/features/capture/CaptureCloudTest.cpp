@@ -23,7 +23,8 @@ const QString kBusyBody = QStringLiteral(
     "Cloud processing was busy — only one note at a time can be processed in the cloud. Your recording is "
     "saved; click “Generate from audio” to try again.");
 const QString kOffline = QStringLiteral("Couldn’t reach cloud processing — you appear to be offline.");
-const QString kSavedTail = QStringLiteral(" Your recording is saved — open it and click “Generate from audio” to try again.");
+const QString kSavedTail =
+    QStringLiteral(" Your recording is saved — open it and click “Generate from audio” to try again.");
 const QString kFailedWithRecordingBody = QStringLiteral(
     "Processing didn’t finish, but your recording is saved. Open the ⋯ menu and click “Generate from audio” "
     "to try again.");
@@ -95,18 +96,21 @@ protected:
 // --- The whole road ---
 
 TEST_F(CaptureCloudTest, ARecordingIsUploadedTranscribedAndStructuredIntoAFinishedNote) {
-    cloud->transcribeScripts.push_back(transcribing(
-        "we planned the week", 4'000, Json{{"audioSeconds", 9.0}, {"asrModel", "cloud-asr"}, {"transcriptionMs", 1'200}}));
+    cloud->transcribeScripts.push_back(
+        transcribing("we planned the week", 4'000,
+                     Json{{"audioSeconds", 9.0}, {"asrModel", "cloud-asr"}, {"transcriptionMs", 1'200}}));
     cloud->structureScripts.push_back(
         structuring({"# Weekly plan\n\n", "- book the venue\n", "- send the agenda"},
-                    "Title: Plans for the week\n- the venue\n- the agenda", Json{{"structureMs", 800}, {"formatModel", "cloud-llm"}}));
+                    "Title: Plans for the week\n- the venue\n- the agenda",
+                    Json{{"structureMs", 800}, {"formatModel", "cloud-llm"}}));
 
     const QString id = recordAndStop();
     const CaptureState& end = capture->state();
     ASSERT_EQ(end.stage, CaptureStage::done) << end.error.value_or("").toStdString();
     EXPECT_EQ(end.savedNoteId, id);
-    EXPECT_EQ(stages, (QList<CaptureStage>{CaptureStage::uploading, CaptureStage::transcribing,
-                                           CaptureStage::structuring, CaptureStage::saving, CaptureStage::done}));
+    EXPECT_EQ(stages,
+              (QList<CaptureStage>{CaptureStage::uploading, CaptureStage::transcribing,
+                                   CaptureStage::structuring, CaptureStage::saving, CaptureStage::done}));
 
     // The service held the file before it began transcribing, then the chunks came in.
     const std::optional<CaptureState> uploaded = firstStateAt(CaptureStage::transcribing);
@@ -114,9 +118,9 @@ TEST_F(CaptureCloudTest, ARecordingIsUploadedTranscribedAndStructuredIntoAFinish
     EXPECT_TRUE(uploaded->cloudPreparing);
     EXPECT_EQ(uploaded->uploadedBytes, 4'000);
     EXPECT_EQ(uploaded->uploadTotalBytes, 4'000);
-    const CaptureState& lastTranscribing = *std::find_if(states.rbegin(), states.rend(), [](const CaptureState& s) {
-        return s.stage == CaptureStage::transcribing;
-    });
+    const CaptureState& lastTranscribing =
+        *std::find_if(states.rbegin(), states.rend(),
+                      [](const CaptureState& s) { return s.stage == CaptureStage::transcribing; });
     EXPECT_FALSE(lastTranscribing.cloudPreparing);
     EXPECT_EQ(lastTranscribing.cloudTranscriptChunks, (QStringList{"we", "planned the week"}));
     EXPECT_EQ(lastTranscribing.transcribeChunkIndex, 2);
@@ -187,22 +191,65 @@ struct TranscribeFailure {
 
 const QList<TranscribeFailure>& transcribeFailures() {
     static const QList<TranscribeFailure> cases{
-        {"busy for everyone", {CloudStep::upload(10, 10), CloudStep::refuse(429, "zov_busy_global")},
-         CaptureStage::error, "Cloud processing is at capacity right now.", true, true, "Voice note", kBusyBody,
-         "transcribe 429 zov_busy_global", "Cloud processing is busy right now. Try again in a moment."},
-        {"busy for this account", {CloudStep::refuse(429, "zov_busy")}, CaptureStage::error,
-         "Another note is still being processed in the cloud.", true, false, "Voice note", kBusyBody,
-         "transcribe 429 zov_busy", "Cloud processing is busy right now. Try again in a moment."},
-        {"no answer", {CloudStep::refuse(0, "network error: host unreachable")}, CaptureStage::done, "", false,
-         false, "Voice note", kOffline + kSavedTail, "transcribe 0 network error: host unreachable", kOffline},
-        {"another status", {CloudStep::refuse(500, "processing failed")}, CaptureStage::done, "", false, false,
-         "Voice note", "Cloud processing couldn’t finish." + kSavedTail, "transcribe 500 processing failed",
+        {"busy for everyone",
+         {CloudStep::upload(10, 10), CloudStep::refuse(429, "zov_busy_global")},
+         CaptureStage::error,
+         "Cloud processing is at capacity right now.",
+         true,
+         true,
+         "Voice note",
+         kBusyBody,
+         "transcribe 429 zov_busy_global",
+         "Cloud processing is busy right now. Try again in a moment."},
+        {"busy for this account",
+         {CloudStep::refuse(429, "zov_busy")},
+         CaptureStage::error,
+         "Another note is still being processed in the cloud.",
+         true,
+         false,
+         "Voice note",
+         kBusyBody,
+         "transcribe 429 zov_busy",
+         "Cloud processing is busy right now. Try again in a moment."},
+        {"no answer",
+         {CloudStep::refuse(0, "network error: host unreachable")},
+         CaptureStage::done,
+         "",
+         false,
+         false,
+         "Voice note",
+         kOffline + kSavedTail,
+         "transcribe 0 network error: host unreachable",
+         kOffline},
+        {"another status",
+         {CloudStep::refuse(500, "processing failed")},
+         CaptureStage::done,
+         "",
+         false,
+         false,
+         "Voice note",
+         "Cloud processing couldn’t finish." + kSavedTail,
+         "transcribe 500 processing failed",
          "Cloud processing couldn’t finish. The note is unchanged."},
-        {"not the service's error", {CloudStep::fail("socket torn")}, CaptureStage::error,
-         "Cloud processing failed.\nsocket torn", false, false, "Voice note", kFailedWithRecordingBody,
-         "transcribe VellisError", "Cloud processing failed.\nsocket torn"},
-        {"a transcript of blanks", {CloudStep::transcript(" \n "), CloudStep::done()}, CaptureStage::error,
-         "No speech was detected.", false, false, "Voice note", kFailedWithRecordingBody, "",
+        {"not the service's error",
+         {CloudStep::fail("socket torn")},
+         CaptureStage::error,
+         "Cloud processing failed.\nsocket torn",
+         false,
+         false,
+         "Voice note",
+         kFailedWithRecordingBody,
+         "transcribe VellisError",
+         "Cloud processing failed.\nsocket torn"},
+        {"a transcript of blanks",
+         {CloudStep::transcript(" \n "), CloudStep::done()},
+         CaptureStage::error,
+         "No speech was detected.",
+         false,
+         false,
+         "Voice note",
+         kFailedWithRecordingBody,
+         "",
          "No speech was detected."},
     };
     return cases;
@@ -275,15 +322,28 @@ TEST_F(CaptureCloudTest, AFailedStructuringKeepsTheTranscriptOnAPendingNote) {
         QString body;
         QString logLine;
     } cases[] = {
-        {"refused", {CloudStep::token("# Half"), CloudStep::refuse(500, "model crashed")}, CaptureStage::done, "",
-         kShapingBody, "structure 500 model crashed"},
-        {"busy", {CloudStep::refuse(429, "zov_busy")}, CaptureStage::done, "", kShapingBody, "structure 429 zov_busy"},
+        {"refused",
+         {CloudStep::token("# Half"), CloudStep::refuse(500, "model crashed")},
+         CaptureStage::done,
+         "",
+         kShapingBody,
+         "structure 500 model crashed"},
+        {"busy",
+         {CloudStep::refuse(429, "zov_busy")},
+         CaptureStage::done,
+         "",
+         kShapingBody,
+         "structure 429 zov_busy"},
         // The clean-up keeps a note holding its transcript as it is.
-        {"not the service's error", {CloudStep::fail("stream cut")}, CaptureStage::error,
-         "Cloud processing failed.\nstream cut", "Transcribing in the cloud…", "structure VellisError"},
-        {"statistics of the wrong type", structuring({"# Plan\n\n- a point"}, "", Json{{"structureMs", "slow"}}),
-         CaptureStage::error, "Could not import the audio.\n\"structureMs\" is not a number",
-         "Transcribing in the cloud…", ""},
+        {"not the service's error",
+         {CloudStep::fail("stream cut")},
+         CaptureStage::error,
+         "Cloud processing failed.\nstream cut",
+         "Transcribing in the cloud…",
+         "structure VellisError"},
+        {"statistics of the wrong type",
+         structuring({"# Plan\n\n- a point"}, "", Json{{"structureMs", "slow"}}), CaptureStage::error,
+         "Could not import the audio.\n\"structureMs\" is not a number", "Transcribing in the cloud…", ""},
     };
     for (const auto& c : cases) {
         cloud->transcribeScripts.push_back(transcribing("we planned the week"));
@@ -295,7 +355,8 @@ TEST_F(CaptureCloudTest, AFailedStructuringKeepsTheTranscriptOnAPendingNote) {
         settle();
         const CaptureState& end = capture->state();
         EXPECT_EQ(end.stage, c.stage) << c.name;
-        EXPECT_TRUE(end.error.value_or("").startsWith(c.error)) << c.name << ": " << end.error.value_or("").toStdString();
+        EXPECT_TRUE(end.error.value_or("").startsWith(c.error))
+            << c.name << ": " << end.error.value_or("").toStdString();
         if (c.stage == CaptureStage::done) EXPECT_EQ(end.savedNoteId, id) << c.name;
         const std::optional<Note> kept = note(*id);
         ASSERT_TRUE(kept) << c.name;
@@ -330,9 +391,11 @@ TEST_F(CaptureCloudTest, ARetranscribedFinishedNoteKeepsItsTitleAndItsRecording)
     settings().setKeepSourceAudio(false);
     const QString id = storedNote("My own title", false, "old words");
     cloud->transcribeScripts.push_back(transcribing("new words", 2'000, Json{{"audioSeconds", 99.0}}));
-    cloud->structureScripts.push_back(structuring({"# Another title\n\n- the new point"}, "Title: Summary title"));
+    cloud->structureScripts.push_back(
+        structuring({"# Another title\n\n- the new point"}, "Title: Summary title"));
     import(QString(), id);
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     const std::optional<Note> saved = note(id);
     EXPECT_EQ(saved->title, "My own title");
     EXPECT_EQ(saved->rawTranscript, "new words");
@@ -423,10 +486,12 @@ TEST_F(CaptureCloudTest, AnEstimateArrivingAfterThreeSecondsOfTheCapturesClockIs
 }
 
 TEST_F(CaptureCloudTest, AnUploadOfUnknownSizeIsTimedToTheEndOfTheStream) {
-    cloud->transcribeScripts.push_back({CloudStep::upload(0, 0), CloudStep::transcript("words"), CloudStep::done()});
+    cloud->transcribeScripts.push_back(
+        {CloudStep::upload(0, 0), CloudStep::transcript("words"), CloudStep::done()});
     cloud->structureScripts.push_back(structuring({"# Words\n\n- a point about words"}));
     import(ownFile());
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     // The end of the upload was never seen: the service never showed as preparing.
     EXPECT_FALSE(firstStateAt(CaptureStage::transcribing));
 }
@@ -451,9 +516,9 @@ TEST_F(CaptureCloudTest, TheServicesLengthFillsInAnImportsUnknownDuration) {
 
 TEST_F(CaptureCloudTest, TheDraftShowsTheFirstPieceAtOnceThenAtMostEveryNinetyMillisecondsThenWhole) {
     cloud->transcribeScripts.push_back(transcribing("words"));
-    cloud->structureScripts.push_back({CloudStep::token("# Wo"), CloudStep::token("rds\n\n"), CloudStep::hold(),
-                                       CloudStep::token("- a point"), CloudStep::token(" about words"),
-                                       CloudStep::done()});
+    cloud->structureScripts.push_back({CloudStep::token("# Wo"), CloudStep::token("rds\n\n"),
+                                       CloudStep::hold(), CloudStep::token("- a point"),
+                                       CloudStep::token(" about words"), CloudStep::done()});
     bool done = false;
     auto importing = importInBackground(capture, ownFile(), std::nullopt, &done);
     ASSERT_TRUE(waitUntil([this] { return cloud->holding == 1; }));
@@ -505,7 +570,8 @@ TEST_F(CaptureCloudTest, ADiscardDuringTheUploadClosesTheConnectionAndNothingIsW
 
 TEST_F(CaptureCloudTest, SavingForLaterDuringTheUploadKeepsTheRecordingOnThePendingNote) {
     settings().setKeepSourceAudio(false);
-    cloud->transcribeScripts.push_back({CloudStep::hold(), CloudStep::transcript("words"), CloudStep::done()});
+    cloud->transcribeScripts.push_back(
+        {CloudStep::hold(), CloudStep::transcript("words"), CloudStep::done()});
     script->chunks = chunksOf(voicedPcm(2));
     begin();
     deliverAll();
@@ -548,7 +614,8 @@ TEST_F(CaptureCloudTest, WhenTheCopyCannotBeMadeThePersonsOwnFileIsUploadedAndNe
     cloud->transcribeScripts.push_back(transcribing("words"));
     cloud->structureScripts.push_back(structuring({"# Words\n\n- a point about words"}));
     import(source);
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     EXPECT_EQ(cloud->transcribeCalls.front().audioPath, source);
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_EQ(readFileBytes(source), QByteArray(3'000, 'x'));
@@ -587,8 +654,10 @@ TEST_F(CaptureCloudTest, TheCloudTakesUpToSixHoursAndOneHundredTwentyEightMebiby
         EXPECT_EQ(end.stage, refused ? CaptureStage::error : CaptureStage::done) << c.name;
         EXPECT_EQ(end.importTooLong, c.tooLong) << c.name;
         EXPECT_EQ(end.importTooLarge, c.tooLarge) << c.name;
-        if (c.tooLong) EXPECT_EQ(end.error, "This recording is longer than the 6-hour cloud limit.") << c.name;
-        if (c.tooLarge) EXPECT_EQ(end.error, "This audio is over the 128 MB limit for cloud processing.") << c.name;
+        if (c.tooLong)
+            EXPECT_EQ(end.error, "This recording is longer than the 6-hour cloud limit.") << c.name;
+        if (c.tooLarge)
+            EXPECT_EQ(end.error, "This audio is over the 128 MB limit for cloud processing.") << c.name;
         QFile::remove(file.fileName());
     }
     EXPECT_EQ(cloud->transcribeCalls.size(), 2);
@@ -620,7 +689,8 @@ TEST_F(CaptureCloudTest, AnImportTooLongForTheCloudStaysPendingWithItsCopyAndIsF
     runtime->model()->queueText("- the words that were heard, as one point of summary");
     stages.clear();
     runTask(capture->retryImportOnDevice());
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     EXPECT_EQ(capture->state().savedNoteId, id);
     EXPECT_FALSE(capture->viaCloud());
     const std::optional<Note> finished = note(*id);

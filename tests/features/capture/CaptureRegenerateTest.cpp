@@ -10,7 +10,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kTranscript = QStringLiteral("we planned the week and booked the venue for the team offsite");
-const QString kProseBody = QStringLiteral("We planned the week together and booked the venue for the offsite.");
+const QString kProseBody =
+    QStringLiteral("We planned the week together and booked the venue for the offsite.");
 const QString kOutlineBody = QStringLiteral("- plan the week\n- book the venue for the offsite");
 
 QCoro::Task<> regenerateInBackground(std::shared_ptr<CaptureController> capture, QString id,
@@ -48,7 +49,9 @@ protected:
         return runTask(store->repository->createNote(
             notebook, std::nullopt, pending ? "Processing…" : "My own title", NoteStyle::outline,
             {NoteBlock{.type = NoteBlockType::bullet, .text = "the old point"}},
-            NewNoteOptions{.summary = {"the old summary"}, .rawTranscript = transcript, .captureStats = stats,
+            NewNoteOptions{.summary = {"the old summary"},
+                           .rawTranscript = transcript,
+                           .captureStats = stats,
                            .pending = pending}));
     }
 
@@ -64,7 +67,8 @@ protected:
 
 // --- On the device ---
 
-TEST_F(CaptureRegenerateTest, SwitchingAFinishedNotesStyleKeepsItsTitleStoresAVersionAndKeepsTheOldRendition) {
+TEST_F(CaptureRegenerateTest,
+       SwitchingAFinishedNotesStyleKeepsItsTitleStoresAVersionAndKeepsTheOldRendition) {
     onDevice();
     const QString id = outlineNote();
     const Note before = *note(id);
@@ -72,7 +76,8 @@ TEST_F(CaptureRegenerateTest, SwitchingAFinishedNotesStyleKeepsItsTitleStoresAVe
     model().queueText("Title: Offsite week\n- the venue is booked");
 
     regenerate(id, {.recordHistory = true, .style = NoteStyle::prose});
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     EXPECT_EQ(capture->state().savedNoteId, id);
     EXPECT_EQ(stages, (QList<CaptureStage>{CaptureStage::structuring, CaptureStage::summarizing,
                                            CaptureStage::saving, CaptureStage::done}));
@@ -101,16 +106,19 @@ TEST_F(CaptureRegenerateTest, SwitchingAFinishedNotesStyleKeepsItsTitleStoresAVe
     EXPECT_EQ(before.id, after.id);
 }
 
-TEST_F(CaptureRegenerateTest, RegeneratingInTheSameStyleShapesFromTheProseRenditionAndLeavesTheStoredOneAlone) {
+TEST_F(CaptureRegenerateTest,
+       RegeneratingInTheSameStyleShapesFromTheProseRenditionAndLeavesTheStoredOneAlone) {
     onDevice();
     const QString id = outlineNote(false, kTranscript, std::nullopt);
-    const AltGeneration prose{NoteStyle::prose, "Prose title", {NoteBlock{.text = kProseBody}}, {"a prose summary"}};
+    const AltGeneration prose{
+        NoteStyle::prose, "Prose title", {NoteBlock{.text = kProseBody}}, {"a prose summary"}};
     runTask(store->repository->updateNote(id, NoteUpdate{.altGeneration = prose}));
     settings().setGenerateSummaries(false);
     model().queueText(kOutlineBody);
 
     regenerate(id, {.recordHistory = false, .style = NoteStyle::outline});
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     const Note after = *note(id);
     EXPECT_EQ(after.title, "My own title");
     EXPECT_EQ(textsOf(after.blocks), (QStringList{"plan the week", "book the venue for the offsite"}));
@@ -130,7 +138,8 @@ TEST_F(CaptureRegenerateTest, APendingNoteIsFinishedWithAComposedTitleAndNoVersi
     model().queueText("Title: Offsite week\n- the venue is booked");
 
     regenerate(id, {.recordHistory = true, .style = NoteStyle::outline});
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     const Note after = *note(id);
     EXPECT_FALSE(after.pending);
     EXPECT_EQ(after.title, "Offsite week");
@@ -147,7 +156,8 @@ TEST_F(CaptureRegenerateTest, OnlyTheSummaryIsWrittenFromTheNotesTextEvenWithout
     model().queueText("Title: Ignored\n- a fresh summary point that is long enough");
 
     regenerate(id, {.recordHistory = true, .style = NoteStyle::outline, .summaryOnly = true});
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     EXPECT_EQ(stages, (QList<CaptureStage>{CaptureStage::structuring, CaptureStage::summarizing,
                                            CaptureStage::saving, CaptureStage::done}));
     const Note after = *note(id);
@@ -170,7 +180,8 @@ TEST_F(CaptureRegenerateTest, WhatCannotBeRegeneratedEndsWithItsTextAndLeavesThe
     } cases[] = {
         {"a missing note", kTranscript, true, "That note could not be found."},
         {"no transcript", std::nullopt, false, "This note has no transcript to regenerate from."},
-        {"a transcript of blanks", QStringLiteral(" \n\t "), false, "This note has no transcript to regenerate from."},
+        {"a transcript of blanks", QStringLiteral(" \n\t "), false,
+         "This note has no transcript to regenerate from."},
     };
     for (const auto& c : cases) {
         const QString id = c.missing ? QStringLiteral("no-such-note") : outlineNote(false, c.transcript);
@@ -197,13 +208,14 @@ TEST_F(CaptureRegenerateTest, WithoutTheModelsOnTheDeviceTheNoteStaysAsItWas) {
 // --- In the cloud ---
 
 TEST_F(CaptureRegenerateTest, TheCloudShapesAFinishedNoteInAnotherStyleWithTheServicesFigures) {
-    cloud->structureScripts.push_back(structuring(
-        {"We planned the week ", "together and booked the venue."}, "Title: Offsite\n- the venue",
-        Json{{"formatModel", "cloud-llm"}, {"structureMs", 700}, {"outputChars", 64.4}}));
+    cloud->structureScripts.push_back(
+        structuring({"We planned the week ", "together and booked the venue."}, "Title: Offsite\n- the venue",
+                    Json{{"formatModel", "cloud-llm"}, {"structureMs", 700}, {"outputChars", 64.4}}));
     const QString id = outlineNote();
 
     regenerate(id, {.recordHistory = true, .style = NoteStyle::prose});
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     EXPECT_TRUE(capture->viaCloud());
     EXPECT_EQ(drafts.front(), "We planned the week ");
     EXPECT_EQ(drafts.back(), "We planned the week together and booked the venue.");
@@ -255,12 +267,13 @@ TEST_F(CaptureRegenerateTest, TheCloudFinishesAPendingNoteWithAComposedTitle) {
 
 TEST_F(CaptureRegenerateTest, TheCloudWritesOnlyTheSummaryFromTheNotesText) {
     cloud->structureScripts.push_back(
-        {CloudStep::token("ignored"), CloudStep::done(CloudProcessingResult{
-                                          .stats = Json{{"summarizeMs", 321}, {"structureMs", 999}},
-                                          .summary = "Title: Whatever\n- a cloud summary point"})});
+        {CloudStep::token("ignored"),
+         CloudStep::done(CloudProcessingResult{.stats = Json{{"summarizeMs", 321}, {"structureMs", 999}},
+                                               .summary = "Title: Whatever\n- a cloud summary point"})});
     const QString id = outlineNote(false, std::nullopt);
     regenerate(id, {.recordHistory = true, .style = NoteStyle::outline, .summaryOnly = true});
-    ASSERT_EQ(capture->state().stage, CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    ASSERT_EQ(capture->state().stage, CaptureStage::done)
+        << capture->state().error.value_or("").toStdString();
     EXPECT_TRUE(drafts.isEmpty());
     const Note after = *note(id);
     EXPECT_EQ(after.summary, QStringList{"a cloud summary point"});
@@ -280,7 +293,8 @@ TEST_F(CaptureRegenerateTest, ACloudRefusalEndsWithItsTextAndTheNoteUnchanged) {
         QString error;
     } cases[] = {
         {CloudStep::refuse(429, "zov_busy"), "Cloud processing is busy right now. Try again in a moment."},
-        {CloudStep::refuse(0, "network error: gone"), "Couldn’t reach cloud processing — you appear to be offline."},
+        {CloudStep::refuse(0, "network error: gone"),
+         "Couldn’t reach cloud processing — you appear to be offline."},
         {CloudStep::refuse(500, "processing failed"), "Cloud processing couldn’t finish."},
         {CloudStep::fail("socket torn"), "Could not regenerate the note.\nsocket torn"},
     };
@@ -301,7 +315,8 @@ TEST_F(CaptureRegenerateTest, ADiscardDuringACloudRegenerationClosesTheRequestAn
     const QString id = outlineNote();
     const std::optional<Note> before = note(id);
     bool done = false;
-    auto regenerating = regenerateInBackground(capture, id, {.recordHistory = true, .style = NoteStyle::prose}, &done);
+    auto regenerating =
+        regenerateInBackground(capture, id, {.recordHistory = true, .style = NoteStyle::prose}, &done);
     ASSERT_TRUE(waitUntil([this] { return cloud->holding == 1; }));
     runTask(capture->discard());
     ASSERT_TRUE(waitUntil([&] { return done && cloud->runsEnded == 1; }));

@@ -49,8 +49,8 @@ QCoro::Task<> ScriptedCloudProcessing::processCloudTranscribe(CloudTranscribeArg
     } else {
         script = {CloudStep::refuse(0, QStringLiteral("network error: no script"))};
     }
-    Callbacks callbacks{args.onDone, args.onStatus, args.onTranscript, args.onTranscriptChunk,
-                        args.onUploadProgress, {}};
+    Callbacks callbacks{
+        args.onDone, args.onStatus, args.onTranscript, args.onTranscriptChunk, args.onUploadProgress, {}};
     co_await play(std::move(script), args.cancelToken, callbacks);
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<> ScriptedCloudProcessing::processCloudStructure(CloudStructureArgs 
 }
 
 QCoro::Task<> ScriptedCloudProcessing::play(QList<CloudStep> script, std::shared_ptr<ZovCancelToken> token,
-                                            const Callbacks& callbacks) {
+                                            Callbacks callbacks) {
     auto closed = std::make_shared<bool>(false);
     token->bind([closed] { *closed = true; });
     struct Ending {
@@ -86,36 +86,37 @@ QCoro::Task<> ScriptedCloudProcessing::play(QList<CloudStep> script, std::shared
         const bool open = co_await waitUnlessCancelled(step.delayMs, closed);
         if (!open) throw closedConnection();
         switch (step.kind) {
-        case CloudStep::Kind::upload:
-            if (callbacks.onUploadProgress) callbacks.onUploadProgress(step.first, step.second);
-            break;
-        case CloudStep::Kind::status:
-            if (callbacks.onStatus) callbacks.onStatus(step.text);
-            break;
-        case CloudStep::Kind::chunk:
-            if (callbacks.onTranscriptChunk) callbacks.onTranscriptChunk(int(step.first), int(step.second), step.text);
-            break;
-        case CloudStep::Kind::transcript:
-            if (callbacks.onTranscript) callbacks.onTranscript(step.text);
-            break;
-        case CloudStep::Kind::token:
-            if (callbacks.onToken) callbacks.onToken(step.text);
-            break;
-        case CloudStep::Kind::done:
-            if (callbacks.onDone) callbacks.onDone(step.result);
-            co_return;
-        case CloudStep::Kind::refuse:
-            throw SyncApiException(step.statusCode, step.text);
-        case CloudStep::Kind::fail:
-            throw VellisError(step.text);
-        case CloudStep::Kind::hold: {
-            const int releases = _releases;
-            ++holding;
-            while (!*closed && _releases == releases) co_await suspendFor(1);
-            --holding;
-            if (*closed) throw closedConnection();
-            break;
-        }
+            case CloudStep::Kind::upload:
+                if (callbacks.onUploadProgress) callbacks.onUploadProgress(step.first, step.second);
+                break;
+            case CloudStep::Kind::status:
+                if (callbacks.onStatus) callbacks.onStatus(step.text);
+                break;
+            case CloudStep::Kind::chunk:
+                if (callbacks.onTranscriptChunk)
+                    callbacks.onTranscriptChunk(int(step.first), int(step.second), step.text);
+                break;
+            case CloudStep::Kind::transcript:
+                if (callbacks.onTranscript) callbacks.onTranscript(step.text);
+                break;
+            case CloudStep::Kind::token:
+                if (callbacks.onToken) callbacks.onToken(step.text);
+                break;
+            case CloudStep::Kind::done:
+                if (callbacks.onDone) callbacks.onDone(step.result);
+                co_return;
+            case CloudStep::Kind::refuse:
+                throw SyncApiException(step.statusCode, step.text);
+            case CloudStep::Kind::fail:
+                throw VellisError(step.text);
+            case CloudStep::Kind::hold: {
+                const int releases = _releases;
+                ++holding;
+                while (!*closed && _releases == releases) co_await suspendFor(1);
+                --holding;
+                if (*closed) throw closedConnection();
+                break;
+            }
         }
     }
 }

@@ -14,9 +14,9 @@ namespace vellis::testing {
 struct CloudStep {
     enum class Kind { upload, status, chunk, transcript, token, done, refuse, fail, hold };
     Kind kind = Kind::done;
-    qint64 first = 0;  // upload: bytes sent; chunk: index
-    qint64 second = 0;  // upload: bytes in all; chunk: chunks in all
-    QString text;       // status stage, chunk or transcript text, token piece, error text
+    qint64 first = 0;    // upload: bytes sent; chunk: index
+    qint64 second = 0;   // upload: bytes in all; chunk: chunks in all
+    QString text;        // status stage, chunk or transcript text, token piece, error text
     int statusCode = 0;  // refuse: the service's status
     CloudProcessingResult result;
     int delayMs = 2;
@@ -34,7 +34,9 @@ struct CloudStep {
         return step;
     }
     // Fails with SyncApiException of that status and error text.
-    static CloudStep refuse(int status, QString error) { return {Kind::refuse, 0, 0, std::move(error), status}; }
+    static CloudStep refuse(int status, QString error) {
+        return {Kind::refuse, 0, 0, std::move(error), status};
+    }
     // Fails with an error that is not the service's.
     static CloudStep fail(QString message) { return {Kind::fail, 0, 0, std::move(message)}; }
     // Waits until the token is cancelled (the call then fails as a closed connection would) or
@@ -71,13 +73,13 @@ public:
     QList<CloudStructureArgs> structureCalls;
     int estimateCalls = 0;
     int estimatesAnswered = 0;
-    int runsEnded = 0;    // calls of either kind that have completed or failed
+    int runsEnded = 0;      // calls of either kind that have completed or failed
     int cancelledRuns = 0;  // calls that ended because their token was cancelled
     int holding = 0;        // calls waiting in a held step now
 
 private:
     struct Callbacks;
-    QCoro::Task<> play(QList<CloudStep> script, std::shared_ptr<ZovCancelToken> token, const Callbacks& callbacks);
+    QCoro::Task<> play(QList<CloudStep> script, std::shared_ptr<ZovCancelToken> token, Callbacks callbacks);
 
     int _releases = 0;
 };

@@ -53,17 +53,14 @@ TEST(CloudFiguresTest, AnEstimateIsAStraightLineInTheSizeBetweenOnePointFiveSeco
         qint64 bytes;
         qint64 ms;
     } cases[] = {
-        {{900, 0, 1}, 1'000, 1'500},
-        {{1'000, 0.5, 1}, 10'000, 6'000},
-        {{1'000, 0.0005, 1}, 2'001, 1'500},
-        {{0, 0.00125, 1}, 2'000'001'000, 1'800'000},  // two hours' worth
-        {{7'200'000, 0, 1}, 1, 1'800'000},
-        {{2'000.4, 0, 1}, 1, 2'000},
-        {{2'000.5, 0, 1}, 1, 2'001},
-        {{std::numeric_limits<double>::quiet_NaN(), 0, 1}, 1, 1'500},
+        {{900, 0, 1}, 1'000, 1'500},        {{1'000, 0.5, 1}, 10'000, 6'000},
+        {{1'000, 0.0005, 1}, 2'001, 1'500}, {{0, 0.00125, 1}, 2'000'001'000, 1'800'000},  // two hours' worth
+        {{7'200'000, 0, 1}, 1, 1'800'000},  {{2'000.4, 0, 1}, 1, 2'000},
+        {{2'000.5, 0, 1}, 1, 2'001},        {{std::numeric_limits<double>::quiet_NaN(), 0, 1}, 1, 1'500},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cloudEstimateMs(c.line, c.bytes), c.ms) << c.line.interceptMs << " + " << c.line.slopePerByte;
+        EXPECT_EQ(cloudEstimateMs(c.line, c.bytes), c.ms)
+            << c.line.interceptMs << " + " << c.line.slopePerByte;
 }
 
 TEST(CloudFiguresTest, AComposedTitleTakesTheSummarysThenTheBodysThenNewNote) {
