@@ -568,6 +568,30 @@ TEST_F(CaptureCloudTest, ADiscardDuringTheUploadClosesTheConnectionAndNothingIsW
     EXPECT_EQ(clock.activeTimerCount(), 0);
 }
 
+TEST_F(CaptureCloudTest, ANewCaptureClosesTheRequestOfTheOneBeforeWhichWritesNothingMore) {
+    cloud->transcribeScripts.push_back(
+        {CloudStep::hold(), CloudStep::transcript("old words"), CloudStep::done()});
+    cloud->transcribeScripts.push_back(transcribing("new words"));
+    cloud->structureScripts.push_back(structuring({"# New words\n\n- a point about the new words"}));
+    bool firstDone = false;
+    auto first = importInBackground(capture, ownFile("first.m4a"), std::nullopt, &firstDone);
+    ASSERT_TRUE(waitUntil([this] { return cloud->holding == 1; }));
+    const std::optional<QString> firstNote = noteSeen();
+    ASSERT_TRUE(firstNote);
+
+    import(ownFile("second.m4a"));
+    ASSERT_TRUE(waitUntil([&] { return firstDone; }));
+    EXPECT_EQ(cloud->cancelledRuns, 1);
+    ASSERT_EQ(capture->state().stage, CaptureStage::done);
+    EXPECT_EQ(note(*capture->state().savedNoteId)->rawTranscript, "new words");
+    // The overtaken import's placeholder keeps its copy and is not written by the closed request.
+    const std::optional<Note> overtaken = note(*firstNote);
+    ASSERT_TRUE(overtaken);
+    EXPECT_EQ(overtaken->rawTranscript, std::nullopt);
+    EXPECT_EQ(overtaken->title, "Processing…");
+    EXPECT_TRUE(logged("capture.cloud-fallback").isEmpty());
+}
+
 TEST_F(CaptureCloudTest, SavingForLaterDuringTheUploadKeepsTheRecordingOnThePendingNote) {
     settings().setKeepSourceAudio(false);
     cloud->transcribeScripts.push_back(
