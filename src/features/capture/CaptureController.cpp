@@ -5,6 +5,7 @@
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"
 #include "core/pipeline/speech/ModelService.h"
+#include "core/sync/cloud/ZovCancelToken.h"
 #include "features/capture/CaptureTexts.h"
 #include "features/capture/bridges/RecordingService.h"
 #include "features/capture/microphone/InputDevicesProvider.h"
@@ -43,6 +44,7 @@ QCoro::Task<std::shared_ptr<NoteRepository>> CaptureController::noteRepository()
 }
 
 void CaptureController::cleanUp() {
+    cancelCloud();
     _tickTimer.reset();
     _revealTimer.reset();
     cancelMicSubscription();

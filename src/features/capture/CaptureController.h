@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/model/NoteBlock.h"
+#include "core/data/model/NoteStyle.h"
 #include "core/framework/CaptureGeneration.h"
 #include "core/framework/Clock.h"
 #include "core/framework/EventLog.h"
@@ -24,6 +25,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -44,7 +47,12 @@ class RecordingService;
 class Ref;
 class TranscriptStitcher;
 class TranscriptionQueue;
+class CloudProcessing;
+class SyncApiException;
+class ZovCancelToken;
 struct CaptureSettings;
+struct CloudProcessingResult;
+struct Note;
 
 // What the controller reads the time from, waits with and records its diagnostics in.
 struct CaptureEnvironment {
@@ -61,6 +69,13 @@ struct AudioImportOptions {
     bool isVideo = false;     // the file is a video even when its extension does not say so (".mp4")
 };
 
+// How a note is shaped again from what it holds.
+struct RegenerationRequest {
+    bool recordHistory = false;  // store the note's present form as a version first
+    NoteStyle style = NoteStyle::outline;
+    bool summaryOnly = false;  // only the summary, from the note's own text
+};
+
 // The one capture of the program: records, transcribes and saves one note at a time and shows
 // its progress as one CaptureState, replaced whole.
 //
@@ -73,7 +88,9 @@ struct AudioImportOptions {
 // CaptureControllerStop.cpp (stopping and the kept recording), CaptureControllerDeferral.cpp
 // (saving for later), CaptureControllerShaping.cpp (shaping the transcript into the note),
 // CaptureControllerFinish.cpp (the two finishes), CaptureControllerImport.cpp (importing audio
-// and video files) and CaptureControllerCloud.cpp (the choice of the cloud road).
+// and video files), CaptureControllerImportCloud.cpp (imports on the cloud road),
+// CaptureControllerCloud.cpp (the cloud road: upload, transcription, structuring, fall-backs)
+// and CaptureControllerRegenerate.cpp (shaping a stored note again).
 class CaptureController : public StateHolder<CaptureState>,
                           public std::enable_shared_from_this<CaptureController> {
 public:
@@ -114,6 +131,14 @@ public:
     // (redoNoteId); completes when the import has ended, with its outcome in the state.
     QCoro::Task<> importAudio(QString mediaPath, std::optional<QString> redoNoteId = std::nullopt,
                               AudioImportOptions options = {});
+    // Finishes on the device the note a cloud refusal left pending (too long, too large, busy).
+    QCoro::Task<> retryImportOnDevice();
+
+    // --- Regeneration ---
+
+    // Shapes a stored note again (another style, a fresh result, or only its summary); never
+    // creates or deletes a note, and a failure leaves it as it was.
+    QCoro::Task<> regenerate(QString noteId, RegenerationRequest request = {});
 
     bool isRecording() const { return state().stage == CaptureStage::recording; }
     bool isProcessing() const { return stageIsProcessing(state().stage); }
@@ -160,6 +185,7 @@ private:
         quint64 generation = 0;
         QString path;  // the file being imported; the extracted sound once a video is taken apart
         std::optional<QString> redoNoteId;
+        std::optional<qint64> knownDurationMs;  // a redone note's stored length
         bool isVideo = false;
         std::optional<QString> noteId;
         std::shared_ptr<NoteRepository> repository;
@@ -266,15 +292,45 @@ private:
     QCoro::Task<QString> transcribePcm(QByteArray pcm);
     void releaseExtractedTemp();
 
+    // Importing on the cloud road (CaptureControllerImportCloud.cpp).
+    QCoro::Task<> importViaCloud(ImportRun& run);
+    void signalImportTooLong();
+    void signalImportTooLarge();
+
     // Finishing (CaptureControllerFinish.cpp).
     void finishDone(const std::optional<QString>& noteId, const QString& title);
     void finishError(const QString& message, const std::optional<QString>& title = std::nullopt);
     QCoro::Task<> cleanUpPlaceholder(QString noteId);
     static QCoro::Task<> deleteFileQuietly(std::optional<QString> path);
 
-    // The road (CaptureControllerCloud.cpp).
+    // The cloud road (CaptureControllerCloud.cpp).
     bool useCloud() const;
+    std::shared_ptr<CloudProcessing> cloudProcessing() const;
     QCoro::Task<> stopForCloud(StopRun& run);
+    QCoro::Task<> cloudProcess(std::optional<qint64> durationMs, QString path,
+                               std::shared_ptr<NoteRepository> repository, quint64 generation);
+    QCoro::Task<> structureViaCloud(std::optional<nlohmann::ordered_json> transcribeStats, QString noteId,
+                                    std::shared_ptr<NoteRepository> repository, quint64 generation,
+                                    QString transcript, qint64 uploadBytes, qint64 uploadMs);
+    QCoro::Task<> cloudFallback(std::shared_ptr<NoteRepository> repository, quint64 generation,
+                                const SyncApiException& failure);
+    void signalCloudBusy(bool global);
+    // Ends a capture the cloud refused, keeping its note and `_noteId` for a retry on the device.
+    void endWithRefusal(CaptureStateUpdate refusal);
+    QCoro::Task<> cloudShapeFallback(std::shared_ptr<NoteRepository> repository, quint64 generation);
+    QCoro::Task<> dropAudioAfterCloud(NoteRepository& repository, const QString& noteId);
+    void logCloudFailure(const char* step, const std::exception_ptr& failure);
+    void beginDraftStream();
+    void feedCloudDraft(const QString& draft, quint64 generation);
+    void flushDraft(const QString& draft, quint64 generation);
+    void cancelCloud();
+    void releaseCloudCancel(const std::shared_ptr<ZovCancelToken>& token);
+
+    // Regeneration (CaptureControllerRegenerate.cpp).
+    QCoro::Task<> regenerateOnDevice(Note note, quint64 generation);
+    QCoro::Task<> regenerateViaCloud(Note note, std::shared_ptr<NoteRepository> repository,
+                                     quint64 generation);
+    void cloudRegenFallback(quint64 generation, const SyncApiException& failure);
 
     QPointer<ProviderContainer> _container;
     const Clock& _clock;
@@ -310,6 +366,15 @@ private:
     bool _dropAudioAfterCloud = false;
     bool _deferRequested = false;
     bool _backgrounded = false;
+    std::optional<RegenerationRequest> _regeneration;
+
+    // The cancel token of the cloud request that runs now.
+    std::shared_ptr<ZovCancelToken> _cloudCancel;
+    // The recording this capture made for the cloud inside the app's audio folder: the only file
+    // dropping the audio after a cloud pass may delete.
+    std::optional<QString> _cloudOwnedAudio;
+    qint64 _draftStartMs = 0;
+    qint64 _lastDraftMs = -1000;
 
     std::shared_ptr<ModelService> _models;
     std::shared_ptr<ModelLoad> _modelLoad;

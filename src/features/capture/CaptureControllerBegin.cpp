@@ -123,7 +123,10 @@ quint64 CaptureController::resetForNewCapture(const std::optional<QString>& note
     _folderId = folderId;
     _backgrounded = false;
     const quint64 generation = _generation.next();
+    cancelCloud();
     _noteId.reset();
+    _regeneration.reset();
+    _cloudOwnedAudio.reset();
     _createdNote = false;
     _noteHasRecording = false;
     _retranscribing = false;

@@ -24,6 +24,7 @@ QCoro::Task<> CaptureController::deferProcessing() {
     if (!isProcessing()) co_return;
     // Abandons the running sequence; a recording it is still making joins the note when done.
     const quint64 generation = _generation.next();
+    cancelCloud();
     _backgrounded = false;
     runDetached(ProcessingService::stop());
     co_await cancel();

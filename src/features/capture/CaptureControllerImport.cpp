@@ -49,26 +49,28 @@ QCoro::Task<> CaptureController::importAudio(QString mediaPath, std::optional<QS
     _prepMs = 0;
     ImportRun run;
     run.generation = generation;
-    run.path = resolveKeptAudioPath(mediaPath, appDataDir()).value_or(mediaPath);
+    // A redo transcribes the note's own recording, whose path may come from another device: only
+    // a file in the app's audio folders is read (or uploaded). A new import is the person's pick.
+    run.path = redoNoteId ? localAudioPathFor(mediaPath, std::nullopt, appDataDir()).value_or(QString())
+                          : resolveKeptAudioPath(mediaPath, appDataDir()).value_or(mediaPath);
     run.redoNoteId = redoNoteId;
     run.isVideo = options.isVideo;
 
-    // No cloud-processing client is part of this build yet: every import is processed here.
-    _viaCloud = false;
+    _viaCloud = !options.forceLocal && useCloud();
     _cloudPreview = false;
     pinModels();
-    if (!_models->modelsDownloaded()) {
+    if (!_viaCloud && !_models->modelsDownloaded()) {
         releaseModels();
         failBeforeNote(capturetexts::downloadModelsFirst);
         co_return;
     }
-    _liveTranscribe = true;
+    _liveTranscribe = !_viaCloud;
     _keepSourceAudio = settings().keepSourceAudio;
-    _captureRawAudio = _keepSourceAudio;
-    _dropAudioAfterCloud = false;
+    _captureRawAudio = _viaCloud || _keepSourceAudio;
+    _dropAudioAfterCloud = _viaCloud && !_keepSourceAudio && !redoNoteId;
     co_await readStartStats(generation);
     if (isStale(generation)) co_return;
-    startModelLoad();
+    if (!_viaCloud) startModelLoad();
 
     std::exception_ptr failure;
     try {
@@ -95,12 +97,20 @@ QCoro::Task<> CaptureController::runImport(ImportRun& run, const AudioImportOpti
         co_await makeImportPlaceholder(run, options);
     }
     if (isStale(run.generation)) co_return;
+    if (run.redoNoteId && run.path.isEmpty()) {
+        finishError(capturetexts::noAudioToProcess);
+        co_return;
+    }
     update({.activeNoteId = _noteId});
 
     if (!run.redoNoteId && (run.isVideo || pathIsUnambiguouslyVideo(run.path))) {
         const std::optional<QString> extracted = co_await extractVideoAudio(run.path, run.generation);
         if (!extracted) co_return;
         run.path = *extracted;
+    }
+    if (_viaCloud) {
+        co_await importViaCloud(run);
+        co_return;
     }
 
     setupPipeline();
@@ -148,7 +158,9 @@ QCoro::Task<> CaptureController::makeImportPlaceholder(ImportRun& run, const Aud
     }
     const QString id = co_await run.repository->createNote(
         notebookId, _folderId, capturetexts::processingNoteTitle, state().style,
-        {paragraph(capturetexts::transcribingOnDeviceBody)}, NewNoteOptions{.pending = true});
+        {paragraph(_viaCloud ? capturetexts::transcribingInCloudBody
+                             : capturetexts::transcribingOnDeviceBody)},
+        NewNoteOptions{.pending = true});
     if (isStale(run.generation)) {
         // Abandoned while it was made, before anyone could know it: nothing is left behind.
         try {
@@ -169,6 +181,13 @@ QCoro::Task<> CaptureController::takeNoteToRedo(ImportRun& run) {
     run.noteId = run.redoNoteId;
     const std::optional<Note> note = co_await run.repository->getNote(*run.redoNoteId);
     if (isStale(run.generation)) co_return;
+    if (note) {
+        run.knownDurationMs = note->audioDurationMs;
+        // No usable path given: the note's own recording, from the app's audio folders only.
+        if (run.path.isEmpty())
+            run.path =
+                localAudioPathFor(note->audioPath, note->audioBackupId, appDataDir()).value_or(QString());
+    }
     _retranscribing = note && !note->pending;
     if (!_retranscribing) co_return;
     // A finished note transcribed again keeps its title, and its present form as a version.

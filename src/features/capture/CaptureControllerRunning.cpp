@@ -141,6 +141,7 @@ QCoro::Task<> CaptureController::discard() {
     auto self = shared_from_this();
     _discardedGenerations.insert(_generation.current());
     _generation.next();
+    cancelCloud();
     _backgrounded = false;
     _deferRequested = false;
     runDetached(ProcessingService::stop());

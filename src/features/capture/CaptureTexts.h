@@ -91,4 +91,41 @@ inline const QString videoWithoutSoundTitle = QStringLiteral("No audio in this v
 inline const QString couldNotReadVideoAudio = QStringLiteral("Could not read the audio from that video.");
 inline const QString importFailedTitle = QStringLiteral("Import failed");
 
+// The cloud road.
+inline const QString couldNotCaptureAudio = QStringLiteral("Couldn’t capture audio to process.");
+inline const QString cloudProcessingFailed = QStringLiteral("Cloud processing failed.");
+inline const QString cloudAtCapacity = QStringLiteral("Cloud processing is at capacity right now.");
+inline const QString cloudBusyForAccount =
+    QStringLiteral("Another note is still being processed in the cloud.");
+inline const QString cloudBusyPendingBody = QStringLiteral(
+    "Cloud processing was busy — only one note at a time can be processed in the cloud. Your recording is "
+    "saved; click “Generate from audio” to try again.");
+inline const QString cloudOffline =
+    QStringLiteral("Couldn’t reach cloud processing — you appear to be offline.");
+inline const QString cloudCouldNotFinish = QStringLiteral("Cloud processing couldn’t finish.");
+inline const QString cloudBusyTryAgain =
+    QStringLiteral("Cloud processing is busy right now. Try again in a moment.");
+inline const QString cloudNoteUnchanged =
+    QStringLiteral("Cloud processing couldn’t finish. The note is unchanged.");
+// How the body names the gesture that opens the menu on this platform.
+inline const QString clickVerb = QStringLiteral("click");
+
+// The body of a new note left pending after its cloud transcription failed.
+inline QString cloudFailedPendingBody(const QString& sentence) {
+    return sentence + QStringLiteral(" Your recording is saved — open it and ") + clickVerb +
+           QStringLiteral(" “Generate from audio” to try again.");
+}
+
+// Imports on the cloud road.
+inline const QString noAudioToProcess = QStringLiteral("This note has no audio to process.");
+inline const QString importTooLong = QStringLiteral("This recording is longer than the 6-hour cloud limit.");
+inline const QString importTooLarge =
+    QStringLiteral("This audio is over the 128 MB limit for cloud processing.");
+
+// Regeneration.
+inline const QString noteNotFound = QStringLiteral("That note could not be found.");
+inline const QString noTranscriptToRegenerate =
+    QStringLiteral("This note has no transcript to regenerate from.");
+inline const QString couldNotRegenerate = QStringLiteral("Could not regenerate the note.");
+
 }  // namespace vellis::capturetexts

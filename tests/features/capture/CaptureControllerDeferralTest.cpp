@@ -1,6 +1,8 @@
 #include "CaptureControllerFixture.h"
+#include "ScriptedCloudProcessing.h"
 
 #include "features/capture/CloudConsent.h"
+#include "features/capture/providers/CloudProcessingProvider.h"
 #include "features/capture/recording/DeferredNoteTitle.h"
 #include "standins/SyncStandIns.h"
 
@@ -107,7 +109,9 @@ TEST_F(CaptureDeferralTest, WithoutAKeptRecordingTheWordsHeardSoFarAreSavedAndSu
     EXPECT_TRUE(note(id));
 }
 
-TEST_F(CaptureDeferralTest, ACloudRecordingIsSavedForLaterWithItsRecordingUntilTheCloudCanTakeIt) {
+TEST_F(CaptureDeferralTest, ACloudRecordingSavedForLaterKeepsItsRecordingAndUploadsNothing) {
+    auto cloud = std::make_shared<ScriptedCloudProcessing>();
+    container->overrideWith(cloudProcessingProvider, std::static_pointer_cast<CloudProcessing>(cloud));
     container->read(accountControllerProvider)->set(AccountState{AccountStatus::signedIn, "a@b.c"});
     settings().setCloudProcessingEnabled(true);
     settings().setKeepSourceAudio(false);
@@ -117,15 +121,16 @@ TEST_F(CaptureDeferralTest, ACloudRecordingIsSavedForLaterWithItsRecordingUntilT
     EXPECT_TRUE(capture->viaCloud());
     deliverAll();
     const QString id = *capture->state().activeNoteId;
-    stop();
+    runTask(capture->deferProcessing());
 
     EXPECT_EQ(capture->state().stage, CaptureStage::done);
     const std::optional<Note> saved = note(id);
     EXPECT_EQ(saved->title, "Voice note · Mar 3, 9:05 AM");
     EXPECT_TRUE(saved->pending);
-    // The cloud needs the recording, so it is kept whatever the setting says.
+    // The cloud needs the recording later, so it is kept whatever the setting says.
     ASSERT_TRUE(saved->audioPath);
     EXPECT_TRUE(QFile::exists(*saved->audioPath));
+    EXPECT_TRUE(cloud->transcribeCalls.isEmpty());
 }
 
 TEST_F(CaptureDeferralTest, SavingForLaterDoesNothingOnceTheCaptureHasEnded) {

@@ -129,7 +129,9 @@ TEST_F(CaptureImportTest, TheKeptCopyTakesOnlyAShortExtensionOfTheFileName) {
 
 TEST_F(CaptureImportTest, TranscribingANoteAgainKeepsAFinishedNotesTitleAndStoresOneVersion) {
     placeModels();
-    const QString recording = folder.file("kept.m4a");
+    // A redo reads only a recording kept in the app's audio folder.
+    QDir().mkpath(keptAudioDir(appDataDir()));
+    const QString recording = keptAudioDir(appDataDir()) + "/kept.m4a";
     writeToneM4a(recording, 1.5, 16'000, 1);
     const QString notebook = runTask(store->repository->getNotebooks()).front().id;
     struct Case {
