@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace vellis {
@@ -32,7 +33,7 @@ public:
     // What the body shows: a loading, error or empty view, or the scrolling list of tiles.
     QWidget* body() const { return _body; }
     QList<VersionTile*> tiles() const;
-    QWidget* clearButton() const { return _clear; }
+    QAbstractButton* clearButton() const { return _clear; }
 
     // Embedded, the pane returns to reading; routed, the page pops.
     void close();
@@ -55,7 +56,7 @@ private:
     FamilyEntryWatch<QList<NoteVersion>, QString> _versions;
     FamilyEntryWatch<std::optional<Note>, QString> _note;
     QVBoxLayout* _outer;
-    QWidget* _clear = nullptr;
+    QAbstractButton* _clear = nullptr;
     QPointer<QWidget> _body;
 };
 

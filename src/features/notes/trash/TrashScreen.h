@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace vellis {
@@ -44,7 +45,7 @@ public:
     QList<NoteCard*> rows() const;
     // The section headings shown, in order.
     QStringList headings() const;
-    QWidget* emptyButton() const { return _emptyButton; }
+    QAbstractButton* emptyButton() const { return _emptyButton; }
     QWidget* emptyingRing() const;
 
     void close();
@@ -75,7 +76,7 @@ private:
     AsyncEntryWatch<QList<Note>> _notes;
     bool _emptying = false;
     QVBoxLayout* _outer;
-    QWidget* _emptyButton = nullptr;
+    QAbstractButton* _emptyButton = nullptr;
     Spinner* _ring = nullptr;
     QPointer<QWidget> _body;
 };
