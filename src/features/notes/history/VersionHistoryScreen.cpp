@@ -50,7 +50,6 @@ QScrollArea* plainScrollArea() {
 QWidget* buildVersionContent(const NoteVersion& version, const VellisTheme& theme) {
     auto* scroll = plainScrollArea();
     auto* selection = new TextSelectionArea;
-    selection->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(selection);
     const int side = int(theme.space.xl);
     column->setContentsMargins(side, int(theme.space.sm), side, side);
@@ -61,6 +60,8 @@ QWidget* buildVersionContent(const NoteVersion& version, const VellisTheme& them
                                        selection));
     column->addStretch(1);
     scroll->setWidget(selection);
+    // The scroll area fills what it holds with the window colour; the panel's surface shows through.
+    selection->setAutoFillBackground(false);
     return scroll;
 }
 
@@ -200,7 +201,6 @@ void VersionHistoryScreen::showTiles(const QList<NoteVersion>& versions) {
     }();
     auto* scroll = plainScrollArea();
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
     const int side = int(theme.space.lg);
     rows->setContentsMargins(side, int(theme.space.sm), side, kListEndSpace);
@@ -223,6 +223,7 @@ void VersionHistoryScreen::showTiles(const QList<NoteVersion>& versions) {
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     showBody(scroll);
     scroll->verticalScrollBar()->setValue(scrolled);
 }

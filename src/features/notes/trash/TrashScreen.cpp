@@ -164,16 +164,19 @@ void TrashScreen::showSections(const QList<Notebook>& notebooks, const QList<Tra
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, int(theme.space.sm), 0, kListEndSpace);
     rows->setSpacing(0);
 
     const auto addHeading = [&](const char* text) {
-        auto* heading = new PlainTextBlock(QString::fromUtf8(text), theme.type.label, theme.colors.muted, list);
+        // In line with the cards' text.
+        auto* band = new QWidget(list);
+        auto* inset = new QHBoxLayout(band);
+        inset->setContentsMargins(int(theme.space.lg), int(theme.space.lg), int(theme.space.lg), int(theme.space.xs));
+        auto* heading = new PlainTextBlock(QString::fromUtf8(text), theme.type.label, theme.colors.muted, band);
         heading->setObjectName(QStringLiteral("heading"));
-        heading->setContentsMargins(int(theme.space.xl), int(theme.space.lg), int(theme.space.xl), int(theme.space.xs));
-        rows->addWidget(heading);
+        inset->addWidget(heading);
+        rows->addWidget(band);
     };
     const QPointer<TrashScreen> self(this);
     const auto addRow = [&](const TrashItem& item, const QString& secondLine, const QString& dateText) {
@@ -211,6 +214,7 @@ void TrashScreen::showSections(const QList<Notebook>& notebooks, const QList<Tra
     }
     rows->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);
     auto* fade = new TopScrollFade(theme.colors.paper, scroll);
     connect(&Theme::instance(), &Theme::changed, fade, [fade, this] { fade->setColor(Theme::of(this).colors.paper); });
     showBody(fade);
