@@ -26,6 +26,7 @@ public:
         const QString id = createNote("Draft one", {{"", T::paragraph, "first words", 0}});
         runTask(repository().snapshotNote(id));
         rewrite(id, "Draft two", "second words");
+        QTest::qWait(3);  // versions are ordered by their millisecond
         runTask(repository().snapshotNote(id));
         rewrite(id, "Final", "final words");
         return id;
@@ -35,6 +36,11 @@ public:
         update.title = title;
         update.blocks = QList<NoteBlock>{{"", T::paragraph, text, 0}};
         runTask(repository().updateNote(id, update));
+    }
+    VersionTile* tileShowing(VersionHistoryScreen* screen, const QString& preview) {
+        for (VersionTile* tile : screen->tiles())
+            if (tile->content().preview == preview) return tile;
+        return nullptr;
     }
     QList<NoteVersion> versions(const QString& id) { return runTask(repository().getNoteVersions(id)); }
 
@@ -82,7 +88,9 @@ TEST_F(VersionHistoryScreenTest, TilesShowATitleOnlyWhereItDiffersFromTheNotesOw
     sameTitle.title = "Draft two";
     runTask(repository().updateNote(id, sameTitle));
     VersionHistoryScreen* screen = open(id, true);
-    EXPECT_EQ(shownTitles(screen), (QStringList{"-", "Draft one"}));
+    // The versions may arrive before the note: until it has, every title shows.
+    EXPECT_TRUE(waitUntil([&] { return shownTitles(screen) == QStringList({"-", "Draft one"}); }))
+        << shownTitles(screen).join(", ").toStdString();
     EXPECT_TRUE(screen->clearButton()->isVisible());
     const QList<VersionTile*> tiles = screen->tiles();
     EXPECT_EQ(tiles[0]->content().preview, "second words");
@@ -99,7 +107,7 @@ TEST_F(VersionHistoryScreenTest, RestoreKeepsThePreRestoreStateAsTheNewestVersio
     container.read(paneModeProvider)->set(PaneMode::versionHistory);
     VersionHistoryScreen* screen = open(id, true);
     const QPointer<VersionHistoryScreen> guard(screen);
-    screen->tiles()[1]->click();  // "Draft one"
+    tileShowing(screen, "first words")->click();
     tapRestore();
 
     // Cancelling the confirmation keeps the panel open and changes nothing.
@@ -133,7 +141,7 @@ TEST_F(VersionHistoryScreenTest, ARoutedRestorePopsBackToTheNote) {
     router()->push(NoteViewScreenArgs{id});
     router()->push(VersionHistoryScreenArgs{id, false});
     VersionHistoryScreen* screen = open(id, false);
-    screen->tiles()[0]->click();
+    tileShowing(screen, "second words")->click();
     tapRestore();
     dialogButton("dialog-confirm")->click();
     ASSERT_TRUE(waitUntil([&] { return page().screen.is<NoteViewScreenArgs>(); }));

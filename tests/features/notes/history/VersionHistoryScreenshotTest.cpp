@@ -48,6 +48,7 @@ public:
                                           {"", T::bullet, "Post office before noon", 0},
                                           {"", T::bullet, "[ ] Hinges from the hardware store", 0}};
         runTask(repository().updateNote(id, outline));
+        QTest::qWait(3);  // versions are ordered by their millisecond
         runTask(repository().snapshotNote(id));
         NoteUpdate latest;
         latest.title = "Tuesday by the river";
