@@ -2,8 +2,11 @@
 #include "features/notes/history/VersionHistoryScreen.h"
 #include "features/notes/history/VersionRestoreBar.h"
 #include "features/notes/history/VersionTile.h"
+#include "features/notes/reading/NoteReadingPane.h"
+#include "features/shell/NoteReadingHost.h"
 #include "features/shell/ShellScope.h"
 #include "ui/widgets/DialogButton.h"
+#include "ui/widgets/GrainOverlay.h"
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/PageStates.h"
 #include "ui/widgets/SideFlyout.h"
@@ -196,6 +199,21 @@ TEST_F(VersionHistoryScreenTest, BackClosesPerPlacement) {
     VersionHistoryScreen* routed = open(id, false);
     routed->findChild<QAbstractButton*>("back")->click();
     EXPECT_TRUE(page().screen.is<NoteViewScreenArgs>());
+}
+
+TEST_F(VersionHistoryScreenTest, TheReadingPaneShowsTheHistoryInItsModeAndBackReturnsToReading) {
+    const QString id = noteWithHistory();
+    NoteReadingHost host(container, &window);
+    host.setGeometry(window.rect());
+    host.show();
+    container.read(selectedNoteProvider)->set(id);
+    container.read(paneModeProvider)->set(PaneMode::versionHistory);
+    auto* history = qobject_cast<VersionHistoryScreen*>(host.content());
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->noteId(), id);
+    EXPECT_EQ(history->findChild<GrainOverlay*>(QString(), Qt::FindDirectChildrenOnly), nullptr);
+    history->findChild<QAbstractButton*>("back")->click();
+    EXPECT_NE(qobject_cast<NoteReadingPane*>(host.content()), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/data/database/VellisDatabase.h"
 #include "features/notes/trash/TrashScreen.h"
+#include "features/settings/SettingsPages.h"
+#include "features/shell/NoteReadingHost.h"
+#include "router/ScreenRegistry.h"
 #include "features/notes/trash/TrashTexts.h"
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/PageStates.h"
@@ -262,6 +265,21 @@ TEST_F(TrashScreenTest, ClosingReturnsToWhereTheTrashWasOpenedFrom) {
     ASSERT_FALSE(router()->canPop());
     open(false)->findChild<QAbstractButton*>("back")->click();
     EXPECT_TRUE(page().screen.is<LibraryScreenArgs>());
+}
+
+TEST_F(TrashScreenTest, TheSettingsPaneShowsTheTrashAndBackReturnsToThePageBelow) {
+    registerSettingsPages(*container.read(screenRegistryProvider), container);
+    NoteReadingHost host(container, &window);
+    host.setGeometry(window.rect());
+    host.show();
+    container.read(settingsPaneProvider)->open(SettingsPane::general);
+    container.read(settingsPaneProvider)->push(SettingsPane::trash);
+    auto* trash = qobject_cast<TrashScreen*>(host.content());
+    ASSERT_NE(trash, nullptr);
+    EXPECT_TRUE(trash->inPane());
+    trash->findChild<QAbstractButton*>("back")->click();
+    EXPECT_EQ(settingsPanes(), std::vector<SettingsPane>{SettingsPane::general});
+    EXPECT_EQ(qobject_cast<TrashScreen*>(host.content()), nullptr);
 }
 
 }  // namespace
