@@ -16,7 +16,8 @@ inline constexpr const char* empty = "Empty";
 inline constexpr const char* ellipsis = "…";
 inline constexpr const char* restoreThisVersion = "Restore this version";
 inline constexpr const char* restoreTitle = "Restore this version?";
-inline constexpr const char* restoreMessage = "Your current version is saved to history first, so you can undo this.";
+inline constexpr const char* restoreMessage =
+    "Your current version is saved to history first, so you can undo this.";
 inline constexpr const char* restore = "Restore";
 inline constexpr const char* restored = "Version restored";
 inline constexpr const char* clearTitle = "Clear version history?";

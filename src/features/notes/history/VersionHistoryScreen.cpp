@@ -54,10 +54,11 @@ QWidget* buildVersionContent(const NoteVersion& version, const VellisTheme& them
     const int side = int(theme.space.xl);
     column->setContentsMargins(side, int(theme.space.sm), side, side);
     column->setSpacing(int(theme.space.lg));
-    column->addWidget(new SelectablePlainText(version.title, theme.type.display, theme.colors.ink, selection));
+    column->addWidget(
+        new SelectablePlainText(version.title, theme.type.display, theme.colors.ink, selection));
     if (!version.summary.isEmpty()) column->addWidget(new SummaryCard(version.summary, selection));
-    column->addWidget(new NoteDocument(version.blocks, version.style == NoteStyle::prose, {}, UrlOpener::system(),
-                                       selection));
+    column->addWidget(new NoteDocument(version.blocks, version.style == NoteStyle::prose, {},
+                                       UrlOpener::system(), selection));
     column->addStretch(1);
     scroll->setWidget(selection);
     // The scroll area fills what it holds with the window colour; the panel's surface shows through.
@@ -70,7 +71,9 @@ QCoro::Task<> openVersionOf(QPointer<VersionHistoryScreen> self, QPointer<Provid
     const VellisTheme theme = Theme::of(self);
     const NoteStyle style = version.style;
     const std::function<QWidget*()> body = [version, theme] { return buildVersionContent(version, theme); };
-    const std::function<QList<QWidget*>()> actions = [style] { return QList<QWidget*>{new StyleChip(style)}; };
+    const std::function<QList<QWidget*>()> actions = [style] {
+        return QList<QWidget*>{new StyleChip(style)};
+    };
     const std::function<QWidget*()> footer = [] { return new VersionRestoreBar; };
     const std::optional<QVariant> answer = co_await showSideFlyout(self, body, title, actions, footer);
     if (!answer || !answer->toBool() || !self || !container) co_return;
@@ -86,9 +89,9 @@ QCoro::Task<> openVersionOf(QPointer<VersionHistoryScreen> self, QPointer<Provid
 QCoro::Task<> clearVersionsOf(QPointer<VersionHistoryScreen> self, QPointer<ProviderContainer> container,
                               QString noteId) {
     const std::shared_ptr<ConfirmPrompt> prompt = container->read(confirmPromptProvider);
-    const std::optional<bool> answer =
-        co_await prompt->ask(self, QString::fromUtf8(historytexts::clearTitle),
-                             QString::fromUtf8(historytexts::clearMessage), QString::fromUtf8(historytexts::clear));
+    const std::optional<bool> answer = co_await prompt->ask(self, QString::fromUtf8(historytexts::clearTitle),
+                                                            QString::fromUtf8(historytexts::clearMessage),
+                                                            QString::fromUtf8(historytexts::clear));
     if (answer != true || !self || !container) co_return;
     const std::shared_ptr<NoteRepository> repository = co_await container->future(noteRepositoryProvider);
     if (!self) co_return;
@@ -131,17 +134,16 @@ QWidget* VersionHistoryScreen::buildHeader() {
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QAbstractButton::clicked, this, &VersionHistoryScreen::close);
     row->addWidget(back);
-    auto* label = new PlainTextBlock(QString::fromUtf8(historytexts::heading), theme.type.label, theme.colors.muted,
-                                     header);
+    auto* label = new PlainTextBlock(QString::fromUtf8(historytexts::heading), theme.type.label,
+                                     theme.colors.muted, header);
     connect(&Theme::instance(), &Theme::changed, label,
             [label, this] { label->setColor(Theme::of(this).colors.muted); });
     row->addWidget(label, 1, Qt::AlignVCenter);
     auto* clear = new HeaderButton(QString(), QString::fromUtf8(historytexts::clear), header);
     clear->setObjectName(QStringLiteral("clear"));
     clear->setVisible(false);
-    connect(clear, &QAbstractButton::clicked, this, [this] {
-        runDetached(clearVersionsOf(this, &_container, _noteId));
-    });
+    connect(clear, &QAbstractButton::clicked, this,
+            [this] { runDetached(clearVersionsOf(this, &_container, _noteId)); });
     row->addWidget(clear);
     _clear = clear;
     return header;

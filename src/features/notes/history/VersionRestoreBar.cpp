@@ -38,7 +38,8 @@ public:
     QSize sizeHint() const override {
         const VellisTheme theme = Theme::of(this);
         const double scale = Theme::instance().textScale();
-        const double height = std::max(kIconSize, theme.type.uiStrong.lineSpacing(scale)) + 2 * theme.space.md;
+        const double height =
+            std::max(kIconSize, theme.type.uiStrong.lineSpacing(scale)) + 2 * theme.space.md;
         return {200, int(std::ceil(height))};
     }
 
@@ -59,13 +60,14 @@ protected:
         const double gap = theme.space.sm;
         const double contentWidth = kIconSize + gap + QFontMetricsF(font).horizontalAdvance(text());
         double x = std::max(0.0, (width() - contentWidth) / 2);
-        painter.drawImage(QRectF(x, (height() - kIconSize) / 2, kIconSize, kIconSize),
-                          renderVellisIcon(VellisIcons::restore(), kIconSize, theme.colors.paper, devicePixelRatioF()));
+        painter.drawImage(
+            QRectF(x, (height() - kIconSize) / 2, kIconSize, kIconSize),
+            renderVellisIcon(VellisIcons::restore(), kIconSize, theme.colors.paper, devicePixelRatioF()));
         x += kIconSize + gap;
         painter.setFont(font);
         painter.setPen(theme.colors.paper);
-        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         text());
+        painter.drawText(QRectF(x, 0, width() - x, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
 };
 
@@ -74,16 +76,18 @@ protected:
 VersionRestoreBar::VersionRestoreBar(QWidget* parent) : QWidget(parent), _button(new RestoreButton(this)) {
     const VellisTheme theme = Theme::of(this);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(int(theme.space.lg), int(theme.space.md), int(theme.space.lg), int(theme.space.lg));
+    row->setContentsMargins(int(theme.space.lg), int(theme.space.md), int(theme.space.lg),
+                            int(theme.space.lg));
     row->addWidget(_button);
     connect(_button, &QAbstractButton::clicked, this, &VersionRestoreBar::askAndRestore);
 }
 
 void VersionRestoreBar::askAndRestore() {
     runDetached([](QPointer<VersionRestoreBar> self) -> QCoro::Task<> {
-        const std::optional<bool> answer = co_await showConfirmDialog(
-            self, QString::fromUtf8(historytexts::restoreTitle), QString::fromUtf8(historytexts::restoreMessage),
-            QString::fromUtf8(historytexts::restore), kittexts::cancel, false);
+        const std::optional<bool> answer =
+            co_await showConfirmDialog(self, QString::fromUtf8(historytexts::restoreTitle),
+                                       QString::fromUtf8(historytexts::restoreMessage),
+                                       QString::fromUtf8(historytexts::restore), kittexts::cancel, false);
         if (answer != true || !self) co_return;
         if (SideFlyoutPanel* panel = SideFlyoutPanel::of(self)) panel->close(true);
     }(QPointer<VersionRestoreBar>(this)));

@@ -32,10 +32,12 @@ struct TileLayout {
 TileLayout layoutFor(const VersionTileContent& content, const VellisTheme& theme, double scale) {
     TileLayout layout;
     layout.pad = theme.space.lg;
-    layout.rowHeight = std::max(theme.type.ui.lineSpacing(scale), StyleChip::size(content.style, theme, scale).height());
+    layout.rowHeight =
+        std::max(theme.type.ui.lineSpacing(scale), StyleChip::size(content.style, theme, scale).height());
     layout.titleHeight = content.title ? theme.type.body.lineSpacing(scale) : 0;
     layout.previewHeight = theme.type.bodySmall.lineSpacing(scale);
-    layout.height = 2 * layout.pad + layout.rowHeight + theme.space.xs + layout.titleHeight + layout.previewHeight;
+    layout.height =
+        2 * layout.pad + layout.rowHeight + theme.space.xs + layout.titleHeight + layout.previewHeight;
     return layout;
 }
 
@@ -104,29 +106,31 @@ void VersionTile::paintEvent(QPaintEvent*) {
     const QSizeF chip = StyleChip::size(_content.style, theme, scale);
     const double chipX = left + stampMetrics.horizontalAdvance(stamp) + theme.space.sm;
     if (chipX + chip.width() <= right)
-        StyleChip::paint(painter, QPointF(chipX, y + (layout.rowHeight - chip.height()) / 2), _content.style, theme,
-                         scale);
+        StyleChip::paint(painter, QPointF(chipX, y + (layout.rowHeight - chip.height()) / 2), _content.style,
+                         theme, scale);
     y += layout.rowHeight + theme.space.xs;
 
     if (_content.title) {
         const QFont titleFont = theme.type.body.asItalic().font(scale);
         painter.setFont(titleFont);
         painter.setPen(theme.colors.ink);
-        painter.drawText(QRectF(left, y, textWidth, layout.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(titleFont).elidedText(oneLine(*_content.title), Qt::ElideRight, textWidth));
+        painter.drawText(
+            QRectF(left, y, textWidth, layout.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(titleFont).elidedText(oneLine(*_content.title), Qt::ElideRight, textWidth));
         y += layout.titleHeight;
     }
 
     const QFont previewFont = theme.type.bodySmall.font(scale);
     painter.setFont(previewFont);
     painter.setPen(theme.colors.muted);
-    painter.drawText(QRectF(left, y, textWidth, layout.previewHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(previewFont).elidedText(oneLine(_content.preview), Qt::ElideRight, textWidth));
+    painter.drawText(
+        QRectF(left, y, textWidth, layout.previewHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(previewFont).elidedText(oneLine(_content.preview), Qt::ElideRight, textWidth));
 
     const QRectF chevron(width() - layout.pad - kChevronSize, (height() - kChevronSize) / 2, kChevronSize,
                          kChevronSize);
-    painter.drawImage(chevron,
-                      renderVellisIcon(VellisIcons::chevron(), kChevronSize, theme.colors.muted, devicePixelRatioF()));
+    painter.drawImage(chevron, renderVellisIcon(VellisIcons::chevron(), kChevronSize, theme.colors.muted,
+                                                devicePixelRatioF()));
 }
 
 }  // namespace vellis

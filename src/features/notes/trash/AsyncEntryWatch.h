@@ -18,18 +18,22 @@ namespace vellis {
 template <class T>
 class AsyncEntryWatch {
 public:
-    AsyncEntryWatch(ProviderContainer& container, const AsyncProvider<T>& provider, std::function<void()> onChange)
+    AsyncEntryWatch(ProviderContainer& container, const AsyncProvider<T>& provider,
+                    std::function<void()> onChange)
         : _container(&container),
           _provider(&provider),
           _onChange(std::move(onChange)),
-          _name(QString::fromUtf8(provider.name)) {
-        QObject::connect(&container, &ProviderContainer::entryChanged, _context.get(), [this](const QString& name) {
-            if (name == _name) readNow();
-        });
-        QObject::connect(&container, &ProviderContainer::entryReplaced, _context.get(), [this](const QString& name) {
-            if (name == _name) QTimer::singleShot(0, _context.get(), [this] { readNow(); });
-        });
-        _state = container.read(provider);
+          _name(QString::fromUtf8(provider.name)),
+          // Read before listening: the view that owns the watch is not built yet.
+          _state(container.read(provider)) {
+        QObject::connect(&container, &ProviderContainer::entryChanged, _context.get(),
+                         [this](const QString& name) {
+                             if (name == _name) readNow();
+                         });
+        QObject::connect(&container, &ProviderContainer::entryReplaced, _context.get(),
+                         [this](const QString& name) {
+                             if (name == _name) QTimer::singleShot(0, _context.get(), [this] { readNow(); });
+                         });
     }
     AsyncEntryWatch(const AsyncEntryWatch&) = delete;
     AsyncEntryWatch& operator=(const AsyncEntryWatch&) = delete;

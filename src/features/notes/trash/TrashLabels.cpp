@@ -36,9 +36,10 @@ TrashDeleteQuestion trashDeleteQuestion(TrashItemKind kind, const QString& name,
             break;
     }
     if (noteCount <= 0) return {title, QString::fromUtf8(trashtexts::emptyNotebookGone)};
-    return {title, QStringLiteral("This permanently removes the notebook and all %1 inside it. This cannot be "
-                                  "undone.")
-                       .arg(trashNoteCount(noteCount))};
+    return {title,
+            QStringLiteral("This permanently removes the notebook and all %1 inside it. This cannot be "
+                           "undone.")
+                .arg(trashNoteCount(noteCount))};
 }
 
 }  // namespace vellis

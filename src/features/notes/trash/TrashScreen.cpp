@@ -80,11 +80,14 @@ QWidget* TrashScreen::buildHeader() {
     back->setObjectName(QStringLiteral("back"));
     connect(back, &QAbstractButton::clicked, this, &TrashScreen::close);
     row->addWidget(back);
-    auto* title = new PlainTextBlock(QString::fromUtf8(trashtexts::title), theme.type.title, theme.colors.ink, header);
-    connect(&Theme::instance(), &Theme::changed, title, [title, this] { title->setColor(Theme::of(this).colors.ink); });
+    auto* title =
+        new PlainTextBlock(QString::fromUtf8(trashtexts::title), theme.type.title, theme.colors.ink, header);
+    connect(&Theme::instance(), &Theme::changed, title,
+            [title, this] { title->setColor(Theme::of(this).colors.ink); });
     row->addWidget(title, 1, Qt::AlignVCenter);
     auto* empty = new EmptyTrashButton(header);
-    connect(empty, &QAbstractButton::clicked, this, [this] { runDetached(emptyTrash(QPointer<TrashScreen>(this))); });
+    connect(empty, &QAbstractButton::clicked, this,
+            [this] { runDetached(emptyTrash(QPointer<TrashScreen>(this))); });
     row->addWidget(empty);
     _emptyButton = empty;
     _ring = new Spinner(kRingDiameter, 2, header);
@@ -172,8 +175,10 @@ void TrashScreen::showSections(const QList<Notebook>& notebooks, const QList<Tra
         // In line with the cards' text.
         auto* band = new QWidget(list);
         auto* inset = new QHBoxLayout(band);
-        inset->setContentsMargins(int(theme.space.lg), int(theme.space.lg), int(theme.space.lg), int(theme.space.xs));
-        auto* heading = new PlainTextBlock(QString::fromUtf8(text), theme.type.label, theme.colors.muted, band);
+        inset->setContentsMargins(int(theme.space.lg), int(theme.space.lg), int(theme.space.lg),
+                                  int(theme.space.xs));
+        auto* heading =
+            new PlainTextBlock(QString::fromUtf8(text), theme.type.label, theme.colors.muted, band);
         heading->setObjectName(QStringLiteral("heading"));
         inset->addWidget(heading);
         rows->addWidget(band);
@@ -210,13 +215,15 @@ void TrashScreen::showSections(const QList<Notebook>& notebooks, const QList<Tra
         if (!notebooks.isEmpty() || !folders.isEmpty()) addHeading(trashtexts::notes);
         const qint64 now = _clock.nowMs();
         for (const Note& note : notes)
-            addRow({TrashItemKind::note, note.id, note.title, 0}, note.preview, trashAge(note.deletedAt, now));
+            addRow({TrashItemKind::note, note.id, note.title, 0}, note.preview,
+                   trashAge(note.deletedAt, now));
     }
     rows->addStretch(1);
     scroll->setWidget(list);
     list->setAutoFillBackground(false);
     auto* fade = new TopScrollFade(theme.colors.paper, scroll);
-    connect(&Theme::instance(), &Theme::changed, fade, [fade, this] { fade->setColor(Theme::of(this).colors.paper); });
+    connect(&Theme::instance(), &Theme::changed, fade,
+            [fade, this] { fade->setColor(Theme::of(this).colors.paper); });
     showBody(fade);
     scroll->verticalScrollBar()->setValue(scrolled);
 }
@@ -228,7 +235,8 @@ QList<NoteCard*> TrashScreen::rows() const {
 QStringList TrashScreen::headings() const {
     QStringList texts;
     if (!_body) return texts;
-    for (auto* heading : _body->findChildren<PlainTextBlock*>(QStringLiteral("heading"))) texts << heading->text();
+    for (auto* heading : _body->findChildren<PlainTextBlock*>(QStringLiteral("heading")))
+        texts << heading->text();
     return texts;
 }
 
@@ -246,7 +254,8 @@ QCoro::Task<> TrashScreen::openMenu(QPointer<TrashScreen> self, QPointer<QWidget
 
 QCoro::Task<> TrashScreen::restore(QPointer<TrashScreen> self, TrashItem item) {
     if (!self) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await self->_container.future(noteRepositoryProvider);
+    const std::shared_ptr<NoteRepository> repository =
+        co_await self->_container.future(noteRepositoryProvider);
     if (!self) co_return;
     switch (item.kind) {
         case TrashItemKind::note:
@@ -265,10 +274,11 @@ QCoro::Task<> TrashScreen::deleteForever(QPointer<TrashScreen> self, TrashItem i
     if (!self) co_return;
     const TrashDeleteQuestion question = trashDeleteQuestion(item.kind, item.name, item.noteCount);
     const std::shared_ptr<ConfirmPrompt> prompt = self->_container.read(confirmPromptProvider);
-    const std::optional<bool> answer =
-        co_await prompt->ask(self, question.title, question.message, QString::fromUtf8(trashtexts::deleteConfirm));
+    const std::optional<bool> answer = co_await prompt->ask(self, question.title, question.message,
+                                                            QString::fromUtf8(trashtexts::deleteConfirm));
     if (answer != true || !self) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await self->_container.future(noteRepositoryProvider);
+    const std::shared_ptr<NoteRepository> repository =
+        co_await self->_container.future(noteRepositoryProvider);
     if (!self) co_return;
     switch (item.kind) {
         case TrashItemKind::note:
@@ -286,11 +296,12 @@ QCoro::Task<> TrashScreen::deleteForever(QPointer<TrashScreen> self, TrashItem i
 QCoro::Task<> TrashScreen::emptyTrash(QPointer<TrashScreen> self) {
     if (!self) co_return;
     const std::shared_ptr<ConfirmPrompt> prompt = self->_container.read(confirmPromptProvider);
-    const std::optional<bool> answer =
-        co_await prompt->ask(self, QString::fromUtf8(trashtexts::emptyTitle), QString::fromUtf8(trashtexts::emptyMessage),
-                             QString::fromUtf8(trashtexts::emptyConfirm));
+    const std::optional<bool> answer = co_await prompt->ask(self, QString::fromUtf8(trashtexts::emptyTitle),
+                                                            QString::fromUtf8(trashtexts::emptyMessage),
+                                                            QString::fromUtf8(trashtexts::emptyConfirm));
     if (answer != true || !self) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await self->_container.future(noteRepositoryProvider);
+    const std::shared_ptr<NoteRepository> repository =
+        co_await self->_container.future(noteRepositoryProvider);
     if (!self) co_return;
     self->setEmptying(true);
     std::exception_ptr failure;

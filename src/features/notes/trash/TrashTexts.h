@@ -16,7 +16,8 @@ inline constexpr const char* deleteConfirm = "Delete";
 inline constexpr const char* noteGone = "This permanently removes the note. This cannot be undone.";
 inline constexpr const char* folderGone =
     "This permanently removes the folder and every note inside it. This cannot be undone.";
-inline constexpr const char* emptyNotebookGone = "This permanently removes the notebook. This cannot be undone.";
+inline constexpr const char* emptyNotebookGone =
+    "This permanently removes the notebook. This cannot be undone.";
 inline constexpr const char* emptyTitle = "Empty the Trash?";
 inline constexpr const char* emptyMessage =
     "This permanently removes every note in the Trash. This cannot be undone.";

@@ -175,7 +175,8 @@ TEST_F(VersionHistoryScreenTest, ClearAsksFirstAndEmptiesTheHistory) {
     waitUntil([] { return detachedTasksRunning() == 0; });
     EXPECT_EQ(versions(id).size(), 2);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.front(), QStringList({historytexts::clearTitle, historytexts::clearMessage, "Clear"}).join(" | "));
+    EXPECT_EQ(asked.front(),
+              QStringList({historytexts::clearTitle, historytexts::clearMessage, "Clear"}).join(" | "));
 
     answers = {true};
     screen->clearButton()->click();

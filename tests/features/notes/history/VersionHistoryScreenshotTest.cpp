@@ -27,15 +27,18 @@ public:
     // A prose note rewritten twice, with an outline version between.
     QString noteWithHistory() {
         NewNoteOptions options;
-        options.summary = {"The river path was quiet; two herons by the weir.", "Errands first, then the shed door."};
+        options.summary = {"The river path was quiet; two herons by the weir.",
+                           "Errands first, then the shed door."};
         const QString id = runTask(repository().createNote(
             notebook(), std::nullopt, "Tuesday by the river", NoteStyle::prose,
             {{"", T::paragraph,
-              "The path along the river was quiet this morning, and the plan for the week came together on the "
+              "The path along the river was quiet this morning, and the plan for the week came together on "
+              "the "
               "walk. Two herons stood by the weir, and the cyclist who always rings twice rang twice.",
               0},
              {"", T::paragraph,
-              "Errands come first: the post office before noon, then the **hardware store** for hinges. The shed "
+              "Errands come first: the post office before noon, then the **hardware store** for hinges. The "
+              "shed "
               "door has waited long enough.",
               0},
              {"", T::quote, "Walk slowly; the path is older than the plan.", 0}},
@@ -59,8 +62,9 @@ public:
 
     void save(QWidget* view, const QString& name, Brightness brightness) {
         QTest::qWait(400);  // slides and fades
-        const QString file = QDir(testing::screenshotFolder())
-                                 .filePath(QString("%1-%2.png").arg(name, brightness == Brightness::Dark ? "dark" : "light"));
+        const QString file =
+            QDir(testing::screenshotFolder())
+                .filePath(QString("%1-%2.png").arg(name, brightness == Brightness::Dark ? "dark" : "light"));
         ASSERT_TRUE(view->grab().save(file)) << file.toStdString();
     }
 
@@ -69,7 +73,8 @@ public:
         window.resize(windowWidth, 900);
         for (Brightness b : kBoth) {
             Theme::instance().setBrightness(b, false);
-            const int width = embedded ? windowWidth - int(layout::readingPaneLeftFor(windowWidth)) : windowWidth;
+            const int width =
+                embedded ? windowWidth - int(layout::readingPaneLeftFor(windowWidth)) : windowWidth;
             auto* screen = new VersionHistoryScreen(container, id, embedded, SystemClock::instance(),
                                                     QTimeZone::systemTimeZone(), &window);
             screen->setGeometry(windowWidth - width, 0, width, 900);

@@ -18,7 +18,7 @@ QDateTime berlin(int y, int m, int d, int h, int min) {
 
 TEST(VersionLabels, ClockTimeUsesTheTwelveHourClock) {
     const std::pair<QTime, const char*> cases[] = {
-        {QTime(0, 7), "12:07 AM"},   {QTime(0, 0), "12:00 AM"}, {QTime(9, 5), "9:05 AM"},
+        {QTime(0, 7), "12:07 AM"},   {QTime(0, 0), "12:00 AM"},  {QTime(9, 5), "9:05 AM"},
         {QTime(11, 59), "11:59 AM"}, {QTime(12, 0), "12:00 PM"}, {QTime(13, 30), "1:30 PM"},
         {QTime(23, 50), "11:50 PM"},
     };
@@ -79,8 +79,11 @@ TEST(VersionLabels, PreviewDropsMarksCutsAtOneHundredUnitsAndFallsBack) {
         {"marks anywhere, hyphens inside words too, blanks kept",
          version({{"", T::paragraph, "  **Bold** and _it_ with `code`, well-known > # x  ", 0}}),
          "Bold and it with code, wellknown   x"},
-        {"first block with text decides", version({{"", T::divider, "", 0}, {"", T::paragraph, "---", 0},
-                                                   {"", T::heading, "## Plan", 0}, {"", T::paragraph, "Later", 0}}),
+        {"first block with text decides",
+         version({{"", T::divider, "", 0},
+                  {"", T::paragraph, "---", 0},
+                  {"", T::heading, "## Plan", 0},
+                  {"", T::paragraph, "Later", 0}}),
          "Plan"},
         {"exactly 100 kept whole", version({{"", T::paragraph, QString(100, QLatin1Char('b')), 0}}),
          QString(100, QLatin1Char('b'))},
@@ -88,10 +91,12 @@ TEST(VersionLabels, PreviewDropsMarksCutsAtOneHundredUnitsAndFallsBack) {
          QString(100, QLatin1Char('c')) + QString::fromUtf8("…")},
         {"a pair across the cut is left out whole", version({{"", T::paragraph, a99 + emoji + "tail", 0}}),
          a99 + QString::fromUtf8("…")},
-        {"a pair just inside the cut stays", version({{"", T::paragraph, QString(98, 'd') + emoji + "tail", 0}}),
+        {"a pair just inside the cut stays",
+         version({{"", T::paragraph, QString(98, 'd') + emoji + "tail", 0}}),
          QString(98, 'd') + emoji + QString::fromUtf8("…")},
         {"blocks without text: the first summary line",
-         version({{"", T::divider, "", 0}, {"", T::bullet, " * ", 0}}, {"First point", "Second"}), "First point"},
+         version({{"", T::divider, "", 0}, {"", T::bullet, " * ", 0}}, {"First point", "Second"}),
+         "First point"},
         {"only a divider and no summary", version({{"", T::divider, "", 0}}), "Empty"},
         {"nothing at all", version({}), "Empty"},
     };

@@ -27,7 +27,8 @@ TEST(TrashLabels, AgeTakesTheLargestWholeUnit) {
         {kNow + 5 * kMinute, "just now"},
         {kNow + 3 * kDay, "just now"},
     };
-    for (const auto& [trashedAt, expected] : cases) EXPECT_EQ(trashAge(trashedAt, kNow), expected) << expected;
+    for (const auto& [trashedAt, expected] : cases)
+        EXPECT_EQ(trashAge(trashedAt, kNow), expected) << expected;
 }
 
 TEST(TrashLabels, DeleteQuestionPerItemAndCount) {

@@ -1,9 +1,9 @@
 #include "core/data/database/VellisDatabase.h"
 #include "features/notes/trash/TrashScreen.h"
+#include "features/notes/trash/TrashTexts.h"
 #include "features/settings/SettingsPages.h"
 #include "features/shell/NoteReadingHost.h"
 #include "router/ScreenRegistry.h"
-#include "features/notes/trash/TrashTexts.h"
 #include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/PageStates.h"
 #include "ui/widgets/SheetMenuPanel.h"
@@ -50,7 +50,8 @@ public:
     QStringList rowTexts(TrashScreen* screen) {
         QStringList texts;
         for (NoteCard* row : screen->rows())
-            texts << QStringList{row->content().title, row->content().preview, row->content().dateText}.join("/");
+            texts << QStringList{row->content().title, row->content().preview, row->content().dateText}.join(
+                "/");
         return texts;
     }
     NoteCard* row(TrashScreen* screen, const QString& id) {
@@ -137,9 +138,13 @@ TEST_F(TrashScreenTest, PermanentDeletionsGoOnOnlyAfterAnExplicitConfirm) {
         QStringList contents;
         const char* message;
     } cases[] = {
-        {t.notebook, "notebooks", {t.notebookNote},
+        {t.notebook,
+         "notebooks",
+         {t.notebookNote},
          "This permanently removes the notebook and all 1 note inside it. This cannot be undone."},
-        {t.folder, "folders", {t.folderNotes[0], t.folderNotes[1]},
+        {t.folder,
+         "folders",
+         {t.folderNotes[0], t.folderNotes[1]},
          "This permanently removes the folder and every note inside it. This cannot be undone."},
         {t.note, "notes", {}, "This permanently removes the note. This cannot be undone."},
     };
@@ -154,7 +159,8 @@ TEST_F(TrashScreenTest, PermanentDeletionsGoOnOnlyAfterAnExplicitConfirm) {
             EXPECT_EQ(tombstoned(c.table, c.id), 0);
         }
         ASSERT_EQ(asked.size(), 1);
-        EXPECT_TRUE(asked.front().endsWith(QString(" | %1 | Delete").arg(c.message))) << asked.front().toStdString();
+        EXPECT_TRUE(asked.front().endsWith(QString(" | %1 | Delete").arg(c.message)))
+            << asked.front().toStdString();
 
         answers = {true};
         choose(screen, c.id, 1);
@@ -173,7 +179,8 @@ TEST_F(TrashScreenTest, EmptyingShowsTheRingThenLeavesAllThreeListsEmptyAndTheRo
     screen->emptyButton()->click();
     waitUntil([] { return detachedTasksRunning() == 0; });
     EXPECT_EQ(screen->rows().size(), 3);
-    EXPECT_EQ(asked.last(), QStringList({trashtexts::emptyTitle, trashtexts::emptyMessage, "Empty trash"}).join(" | "));
+    EXPECT_EQ(asked.last(),
+              QStringList({trashtexts::emptyTitle, trashtexts::emptyMessage, "Empty trash"}).join(" | "));
 
     answers = {true};
     screen->emptyButton()->click();
@@ -236,11 +243,11 @@ TEST_F(TrashScreenTest, AScreenGoneWhileTheDialogWaitsDeletesNothing) {
 }
 
 TEST_F(TrashScreenTest, AListThatFailsShowsTheErrorView) {
-    container.overrideWith(trashProvider, std::function<QCoro::Task<QList<Note>>(Ref&)>(
-                                              [](Ref&) -> QCoro::Task<QList<Note>> {
-                                                  co_await testing::suspendFor(5);
-                                                  throw VellisError("the trash could not be read");
-                                              }));
+    container.overrideWith(
+        trashProvider, std::function<QCoro::Task<QList<Note>>(Ref&)>([](Ref&) -> QCoro::Task<QList<Note>> {
+            co_await testing::suspendFor(5);
+            throw VellisError("the trash could not be read");
+        }));
     TrashScreen* screen = open();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ErrorView*>(screen->body()) != nullptr; }));
     EXPECT_TRUE(qobject_cast<ErrorView*>(screen->body())->text().contains("the trash could not be read"));

@@ -29,8 +29,10 @@ public:
             runTask(repository().createNote(book, std::nullopt, title, NoteStyle::outline, {}, {}));
         const QString folder = runTask(repository().createFolder(notebook(), "Walks"));
         runTask(repository().createNote(notebook(), folder, "Walk", NoteStyle::outline, {}, {}));
-        for (const char* title : {"Loose thought", "Groceries", "A very long title that goes on and on to show how it wraps"}) {
-            const QString id = createNote(title, {{"", T::paragraph, "A stray line about the week and the weather.", 0}});
+        for (const char* title :
+             {"Loose thought", "Groceries", "A very long title that goes on and on to show how it wraps"}) {
+            const QString id =
+                createNote(title, {{"", T::paragraph, "A stray line about the week and the weather.", 0}});
             runTask(repository().trashNote(id));
         }
         runTask(repository().trashNotebook(book));
@@ -38,8 +40,9 @@ public:
     }
 
     void save(QWidget* view, const QString& name, Brightness brightness) {
-        const QString file = QDir(testing::screenshotFolder())
-                                 .filePath(QString("%1-%2.png").arg(name, brightness == Brightness::Dark ? "dark" : "light"));
+        const QString file =
+            QDir(testing::screenshotFolder())
+                .filePath(QString("%1-%2.png").arg(name, brightness == Brightness::Dark ? "dark" : "light"));
         ASSERT_TRUE(view->grab().save(file)) << file.toStdString();
     }
 
