@@ -2,9 +2,11 @@
 
 #include "core/framework/ProviderContainer.h"
 #include "features/notes/NoteScreens.h"
+#include "features/notes/history/VersionHistoryScreen.h"
 #include "features/notes/reading/NoteReadingPane.h"
 #include "features/notes/reading/NoteViewScreen.h"
 #include "features/notes/search/SearchScreen.h"
+#include "features/notes/trash/TrashScreen.h"
 #include "router/ScreenRegistry.h"
 
 namespace vellis {
@@ -20,6 +22,11 @@ void registerNotesScreens(ProviderContainer& container) {
     });
     registry->provide<SearchScreenArgs>(
         [shared](const SearchScreenArgs&) -> QWidget* { return new SearchScreen(*shared); });
+    registry->provide<VersionHistoryScreenArgs>([shared](const VersionHistoryScreenArgs& args) -> QWidget* {
+        return new VersionHistoryScreen(*shared, args.noteId, args.embedded);
+    });
+    registry->provide<TrashScreenArgs>(
+        [shared](const TrashScreenArgs& args) -> QWidget* { return new TrashScreen(*shared, args.inPane); });
 }
 
 }  // namespace vellis
