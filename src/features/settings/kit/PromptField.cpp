@@ -51,10 +51,16 @@ void PromptField::restyle() {
     fitHeight();
 }
 
+void PromptField::setMinimumLines(int lines) {
+    _minimumLines = lines;
+    updateGeometry();
+    fitHeight();
+}
+
 QSize PromptField::minimumSizeHint() const {
     const QFontMetricsF metrics(font());
     const QMargins frame = contentsMargins();
-    const double lines = metrics.lineSpacing() * minimumLines + 2 * document()->documentMargin();
+    const double lines = metrics.lineSpacing() * _minimumLines + 2 * document()->documentMargin();
     return {100, static_cast<int>(std::ceil(lines)) + frame.top() + frame.bottom()};
 }
 
