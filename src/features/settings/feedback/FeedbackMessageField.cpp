@@ -14,20 +14,26 @@ FeedbackMessageField::FeedbackMessageField(QWidget* parent) : PromptField(QStrin
     setPlaceholderText(settingstexts::messageHint);
     setMinimumLines(minimumLines);
     setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { keepWithinLimit(position, added); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        _changedAt = position;
+        _added = added;
+    });
+    connect(this, &QTextEdit::textChanged, this, &FeedbackMessageField::keepWithinLimit);
 }
 
-// Drops the end of what was just inserted, so that the text already there stays whole.
-void FeedbackMessageField::keepWithinLimit(int position, int added) {
+// Drops the end of what was just inserted, so that the text already there stays whole; a text
+// set whole loses its end.
+void FeedbackMessageField::keepWithinLimit() {
     if (_trimming) return;
-    const qsizetype excess = toPlainText().size() - maximumLength;
+    const int length = int(toPlainText().size());
+    const int excess = length - maximumLength;
     if (excess <= 0) return;
-    const int cut = int(std::min<qsizetype>(excess, added));
+    int end = std::min(_changedAt + _added, length);
+    if (end - excess < 0 || _added < excess) end = length;
     _trimming = true;
     QTextCursor cursor(document());
-    cursor.setPosition(position + added - cut);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    cursor.setPosition(end - excess);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     _trimming = false;
 }

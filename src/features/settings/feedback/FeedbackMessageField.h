@@ -15,9 +15,12 @@ public:
     explicit FeedbackMessageField(QWidget* parent = nullptr);
 
 private:
-    void keepWithinLimit(int position, int added);
+    void keepWithinLimit();
 
     bool _trimming = false;
+    // Where the last change inserted text, and how much.
+    int _changedAt = 0;
+    int _added = 0;
 };
 
 }  // namespace vellis
