@@ -81,7 +81,8 @@ public:
     // Signs up on this device and answers the recovery key; the first sync pass has ended.
     QString signUp() {
         runTask(account().startEmailVerification(email));
-        const QString key = runTask(account().signUp(email, password, QString::fromLatin1(AccountBook::emailCode)));
+        const QString key =
+            runTask(account().signUp(email, password, QString::fromLatin1(AccountBook::emailCode)));
         waitUntil([&] { return sync().state().phase == SyncPhase::idle && sync().state().lastSyncedAt; });
         return key;
     }
@@ -106,7 +107,8 @@ public:
     // A settings page built as the registry builds it for the router or the pane, shown.
     template <class Page>
     Page* build(SettingsPane pane, bool inPane) {
-        QWidget* page = device.container.read(screenRegistryProvider)->build(SettingsPageScreenArgs{pane, inPane});
+        QWidget* page =
+            device.container.read(screenRegistryProvider)->build(SettingsPageScreenArgs{pane, inPane});
         page->setParent(&window);
         page->setGeometry(window.rect());
         page->show();
@@ -155,8 +157,9 @@ private:
         services.mergePrompt = ref.watch(mergePromptProvider);
         services.noteStore = [this]() -> QCoro::Task<SyncController::NoteStore> {
             const std::shared_ptr<OpenNoteStore> open = co_await device.container.future(noteStoreProvider);
-            co_return SyncController::NoteStore{std::shared_ptr<VellisDatabase>(open, open->db.get()),
-                                                std::shared_ptr<NoteRepository>(open, open->repository.get())};
+            co_return SyncController::NoteStore{
+                std::shared_ptr<VellisDatabase>(open, open->db.get()),
+                std::shared_ptr<NoteRepository>(open, open->repository.get())};
         };
         services.serviceFactory = [address = service.baseAddress()](SyncController::EngineParts parts) {
             SyncServiceOptions options;

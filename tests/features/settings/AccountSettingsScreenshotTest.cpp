@@ -31,7 +31,9 @@ constexpr ShotTheme themes[] = {{Brightness::Light, "light"}, {Brightness::Dark,
 // pane, written to the shared screenshot folder.
 class AccountSettingsScreenshotTest : public testing::AccountSettingsFixture {
 protected:
-    AccountSettingsScreenshotTest() : folder(testing::screenshotFolder()) { VellisFonts::registerBundledFonts(); }
+    AccountSettingsScreenshotTest() : folder(testing::screenshotFolder()) {
+        VellisFonts::registerBundledFonts();
+    }
     ~AccountSettingsScreenshotTest() override { Theme::instance().setBrightness(Brightness::Light, false); }
 
     void save(QWidget& widget, const QString& name) {
@@ -47,7 +49,8 @@ protected:
             const QString suffix = QString("-") + theme.name;
 
             window.resize(1024, 768);
-            QWidget* routed = device.container.read(screenRegistryProvider)->build(SettingsPageScreenArgs{pane, false});
+            QWidget* routed =
+                device.container.read(screenRegistryProvider)->build(SettingsPageScreenArgs{pane, false});
             routed->setParent(&window);
             routed->setGeometry(window.rect());
             routed->show();
@@ -58,8 +61,8 @@ protected:
             window.resize(1400, 900);
             router()->go(SettingsHubScreenArgs{});
             auto* shell = new VellisShell(
-                device.container, device.container.read(screenRegistryProvider)->build(SettingsHubScreenArgs{}),
-                &window);
+                device.container,
+                device.container.read(screenRegistryProvider)->build(SettingsHubScreenArgs{}), &window);
             shell->setGeometry(window.rect());
             shell->show();
             device.container.read(settingsPaneProvider)->open(pane);
@@ -88,7 +91,8 @@ TEST_F(AccountSettingsScreenshotTest, WritesTheAccountAndFeedbackPages) {
     service.releaseHeld();
     waitUntil([&] { return sync().state().phase == SyncPhase::idle; });
 
-    service.scriptNext("GET", "/sync/pull", testing::ServiceAnswer::json(500, R"({"error":"The sync log is unavailable."})"));
+    service.scriptNext("GET", "/sync/pull",
+                       testing::ServiceAnswer::json(500, R"({"error":"The sync log is unavailable."})"));
     runDetached(sync().syncNow());
     waitUntil([&] { return sync().state().phase == SyncPhase::error; });
     shoot(SettingsPane::account, "account-sync-error");

@@ -143,7 +143,8 @@ TEST_F(FeedbackScreenTest, AReportCarriesWhatWasChosenAndSuccessClosesThePage) {
         EXPECT_EQ(QString::fromStdString(body.at("platform").get<std::string>()), *platformWithVersion());
         EXPECT_EQ(body.contains("diagnosticLog"), c.attach);
         if (c.attach)
-            EXPECT_TRUE(QString::fromStdString(body.at("diagnosticLog").get<std::string>()).contains("capture.start"));
+            EXPECT_TRUE(QString::fromStdString(body.at("diagnosticLog").get<std::string>())
+                            .contains("capture.start"));
         ASSERT_EQ(service.accounts().feedback().size(), qsizetype(&c - cases + 1));
         clock.advance(kToastDefaultDurationMs + 1000);
     }
@@ -158,7 +159,8 @@ TEST_F(FeedbackScreenTest, ARefusalKeepsEverythingTypedForAnotherTry) {
     } cases[] = {
         {"session refused", ServiceAnswer::json(401, R"({"error":"unauthorized"})"),
          "Please sign in again to send feedback."},
-        {"service failed", ServiceAnswer::json(500, R"({"error":"boom"})"), "Couldn’t send feedback. Please try again."},
+        {"service failed", ServiceAnswer::json(500, R"({"error":"boom"})"),
+         "Couldn’t send feedback. Please try again."},
     };
     open(true);
     choose(FeedbackScreen::bug);
@@ -202,7 +204,8 @@ TEST_F(FeedbackScreenTest, ViewShowsTheLogOrSaysThereIsNone) {
     waitUntil([&] { return dialog() != nullptr; });
     EXPECT_EQ(dialog()->findChild<QPlainTextEdit*>("diagnostic-log"), nullptr);
     bool saysNone = false;
-    for (auto* text : dialog()->findChildren<PlainTextBlock*>()) saysNone |= text->text() == "No diagnostic events recorded yet.";
+    for (auto* text : dialog()->findChildren<PlainTextBlock*>())
+        saysNone |= text->text() == "No diagnostic events recorded yet.";
     EXPECT_TRUE(saysNone);
     answer("dialog-confirm");
 

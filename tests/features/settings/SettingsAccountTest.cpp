@@ -97,7 +97,8 @@ TEST_F(SettingsAccountTest, SignedInRowsFollowTheAccountAndTheSyncStatus) {
     EXPECT_EQ(page->syncRow()->subtitle(), "Last synced just now.");
 
     // A failed pass: the title turns to the accent and the subtitle carries the error.
-    service.scriptNext("GET", "/sync/pull", ServiceAnswer::json(500, R"({"error":"The sync log is unavailable."})"));
+    service.scriptNext("GET", "/sync/pull",
+                       ServiceAnswer::json(500, R"({"error":"The sync log is unavailable."})"));
     page->syncRow()->click();
     waitUntil([&] { return sync().state().phase == SyncPhase::error; });
     processEvents();

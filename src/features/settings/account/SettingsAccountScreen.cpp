@@ -49,19 +49,15 @@ SettingsAccountScreen::SettingsAccountScreen(ProviderContainer& container, bool 
         changePassword, [this] { openChangePassword(); }, changePasswordSubtitle, TextTone::ink);
     _recoveryKey = settingsActionRow(
         recoveryKey, [this] { runDetached(confirmRegenerate()); }, recoveryKeySubtitle, TextTone::ink);
-    _signOut = settingsActionRow(
-        signOut, [this] { runDetached(confirmSignOut()); }, signOutSubtitle, TextTone::ink);
+    _signOut =
+        settingsActionRow(signOut, [this] { runDetached(confirmSignOut()); }, signOutSubtitle, TextTone::ink);
     _recordings = settingsInfoRow(recordings, backupUpToDate);
     _delete = settingsActionRow(deleteAccount, pushRoute(DeleteAccountScreenArgs{}), deleteAccountSubtitle,
                                 TextTone::destructive);
-    _signedInRows = {_account,
-                     _sync,
-                     _changePassword,
-                     _recoveryKey,
-                     _signOut,
-                     settingsSectionLabel(audioBackupSection),
-                     _recordings,
-                     settingsSectionLabel(dataDeletionSection),
+    _signedInRows = {_account,        _sync,
+                     _changePassword, _recoveryKey,
+                     _signOut,        settingsSectionLabel(audioBackupSection),
+                     _recordings,     settingsSectionLabel(dataDeletionSection),
                      _delete};
     for (QWidget* row : _signedInRows) addRow(row);
     refresh();

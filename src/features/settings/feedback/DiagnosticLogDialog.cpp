@@ -33,12 +33,12 @@ QPlainTextEdit* logBox(const QString& text, QWidget* parent) {
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setFont(theme.type.mono.font(Theme::instance().textScale()));
     box->setFixedHeight(kLogBoxHeight);
-    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                                      " border-radius: %4px; selection-background-color: %5; }")
-                           .arg(cssColor(theme.colors.paper), cssColor(theme.colors.ink),
-                                cssColor(theme.colors.hairline))
-                           .arg(theme.space.radius)
-                           .arg(cssColor(theme.colors.accentSoft)));
+    box->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: %4px; selection-background-color: %5; }")
+            .arg(cssColor(theme.colors.paper), cssColor(theme.colors.ink), cssColor(theme.colors.hairline))
+            .arg(theme.space.radius)
+            .arg(cssColor(theme.colors.accentSoft)));
     box->setPlainText(text);
     return box;
 }

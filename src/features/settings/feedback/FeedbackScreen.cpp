@@ -149,8 +149,8 @@ QWidget* FeedbackScreen::attachLogRow(QWidget* parent) {
     _attachBox->setCursor(Qt::PointingHandCursor);
     styleCheckBox(_attachBox);
     connect(_attachBox, &QCheckBox::toggled, this, [this](bool on) { setAttachLog(on); });
-    _view = new SettingsTextButton(view, [this] { runDetached(viewLog()); }, SettingsTextButton::Size::regular,
-                                   row);
+    _view = new SettingsTextButton(
+        view, [this] { runDetached(viewLog()); }, SettingsTextButton::Size::regular, row);
     _view->setObjectName(QStringLiteral("feedback-view-log"));
     line->addWidget(_attachBox, 0, Qt::AlignVCenter);
     line->addStretch(1);

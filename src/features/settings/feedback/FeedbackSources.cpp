@@ -5,13 +5,12 @@
 
 namespace vellis {
 
-const Provider<FeedbackSources> feedbackSourcesProvider{"feedbackSources", [](Ref&) {
-                                                            auto sources = std::make_shared<FeedbackSources>();
-                                                            sources->readLog = [] {
-                                                                return EventLog::shared().readForSubmission();
-                                                            };
-                                                            sources->platform = platformWithVersion;
-                                                            return sources;
-                                                        }};
+const Provider<FeedbackSources> feedbackSourcesProvider{
+    "feedbackSources", [](Ref&) {
+        auto sources = std::make_shared<FeedbackSources>();
+        sources->readLog = [] { return EventLog::shared().readForSubmission(); };
+        sources->platform = platformWithVersion;
+        return sources;
+    }};
 
 }  // namespace vellis
