@@ -47,7 +47,6 @@ public:
                                std::function<std::shared_ptr<SyncController>(Ref&)>(
                                    [this](Ref& ref) { return makeSyncController(ref); }));
         container.overrideWith(accountPageClockProvider, std::shared_ptr<Clock>(&clock, [](Clock*) {}));
-        auto sources = std::make_shared<FeedbackSources>();
         sources->readLog = [this]() -> QCoro::Task<std::optional<QString>> {
             // Reads as the real log does: after the queued lines are written.
             std::optional<QString> text = co_await device.log.readForSubmission();
@@ -55,7 +54,6 @@ public:
         };
         sources->platform = platformWithVersion;
         container.overrideWith(feedbackSourcesProvider, sources);
-        auto about = std::make_shared<AboutServices>();
         about->readBundle = []() -> QCoro::Task<BundleInfo> {
             co_await suspendFor(5);
             co_return BundleInfo{"1.4.0", "57"};
@@ -145,6 +143,10 @@ public:
 
     ManualClock clock;
     LoopbackAccountService service;
+    // What the feedback page reads besides the form: the device's own log, the platform, and a
+    // bundle that answers a moment later, as the system's does.
+    std::shared_ptr<FeedbackSources> sources = std::make_shared<FeedbackSources>();
+    std::shared_ptr<AboutServices> about = std::make_shared<AboutServices>();
     SyncedDevice device{service, clock};
     QWidget window;
     QList<QPointer<QWidget>> pages;

@@ -182,6 +182,28 @@ TEST_F(FeedbackScreenTest, ARefusalKeepsEverythingTypedForAnotherTry) {
     EXPECT_TRUE(service.accounts().feedback().isEmpty());
 }
 
+TEST_F(FeedbackScreenTest, WhatCannotBeReadIsLeftOutAndTheReportStillGoes) {
+    signUp();
+    logSomething();
+    about->readBundle = []() -> QCoro::Task<BundleInfo> {
+        co_await testing::suspendFor(5);
+        throw std::runtime_error("no bundle");
+    };
+    sources->readLog = []() -> QCoro::Task<std::optional<QString>> {
+        co_await testing::suspendFor(5);
+        throw std::runtime_error("log unreadable");
+    };
+    sources->platform = [] { return std::optional<QString>(); };
+    open(false);
+    page->attachLogBox()->setChecked(true);
+    type("Hello");
+    send();
+    waitUntil([&] { return visibleToast() == "Thanks! Your feedback was sent."; });
+    const QList<Json> bodies = feedbackBodies();
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies[0], (Json{{"category", "idea"}, {"message", "Hello"}}));
+}
+
 TEST_F(FeedbackScreenTest, ClosingWhileSendingStillSendsWithoutAWord) {
     signUp();
     open(false);
@@ -198,7 +220,6 @@ TEST_F(FeedbackScreenTest, ClosingWhileSendingStillSendsWithoutAWord) {
 }
 
 TEST_F(FeedbackScreenTest, ViewShowsTheLogOrSaysThereIsNone) {
-    signUp();
     open(false);
     page->viewLogButton()->click();
     waitUntil([&] { return dialog() != nullptr; });
