@@ -128,8 +128,7 @@ std::function<QCoro::Task<QString>()> clientBuildLoader(std::function<QString()>
 
 QString startDetail(const QString& clientBuild) {
     // The platform as one lower-case word; the distribution belongs to the version text.
-    return currentPlatform().word + u' ' + QSysInfo::prettyProductName() + QStringLiteral(" build=") +
-           clientBuild;
+    return platformWithVersion().value_or(currentPlatform().word) + QStringLiteral(" build=") + clientBuild;
 }
 
 void installErrorHooks(EventLog& log) {

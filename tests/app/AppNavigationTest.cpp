@@ -12,6 +12,7 @@
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsScreens.h"
+#include "features/settings/feedback/FeedbackScreen.h"
 #include "features/settings/kit/SettingsHeader.h"
 #include "features/settings/kit/SettingsPage.h"
 #include "features/shell/OpenHelpers.h"
@@ -34,6 +35,7 @@ QString titleOf(QWidget* page) {
     if (auto* label = qobject_cast<QLabel*>(page)) return "view " + label->text();
     if (auto* settings = qobject_cast<SettingsPage*>(page)) return settings->header()->title();
     if (auto* prompts = qobject_cast<PromptSettingsScreen*>(page)) return prompts->header()->title();
+    if (auto* feedback = qobject_cast<FeedbackScreen*>(page)) return feedback->header()->title();
     if (auto* signIn = qobject_cast<SignInScreen*>(page))
         return signIn->creating() ? "create account" : "sign in";
     if (qobject_cast<RecoveryKeyScreen*>(page)) return "recovery key";
@@ -66,11 +68,11 @@ TEST(AppNavigationTest, EveryLocationBuildsThePageItsFeatureRegistered) {
         {"/capture", "Capture"},
         {"/settings/hub", "Settings"},
         {"/settings/general", "General"},
-        {"/settings/account", "Account"},
+        {"/settings/account", "Account & Sync"},
         {"/settings/ai", "AI & models"},
         {"/settings/capture", "Capture"},
         {"/settings/prompts", "Model prompts"},
-        {"/settings/feedback", "Feedback"},
+        {"/settings/feedback", "Send feedback"},
         {"/settings/about", "About"},
         {"/settings/trash", "Trash"},
         {"/account", "sign in"},

@@ -75,7 +75,7 @@ TEST_F(SettingsReachTest, WideLayoutShowsEveryPageInTheReadingPane) {
     clickRailSettings();
     ASSERT_NE(hub(), nullptr);
     const std::pair<const char*, const char*> rows[] = {{"General", "General"},
-                                                        {"Account & Sync", "stand-in Account"},
+                                                        {"Account & Sync", "Account & Sync"},
                                                         {"AI & models", "AI & models"},
                                                         {"Capture", "Capture"},
                                                         {"About", "About"}};

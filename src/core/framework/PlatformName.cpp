@@ -16,4 +16,10 @@ PlatformName currentPlatform() {
 #endif
 }
 
+std::optional<QString> platformWithVersion() {
+    const QString version = QSysInfo::prettyProductName().trimmed();
+    if (version.isEmpty()) return std::nullopt;
+    return currentPlatform().word + u' ' + version;
+}
+
 }  // namespace vellis

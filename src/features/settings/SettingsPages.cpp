@@ -10,6 +10,8 @@
 #include "features/settings/SettingsPageTable.h"
 #include "features/settings/SettingsScreen.h"
 #include "features/settings/SettingsScreens.h"
+#include "features/settings/account/SettingsAccountScreen.h"
+#include "features/settings/feedback/FeedbackScreen.h"
 #include "router/ScreenRegistry.h"
 
 namespace vellis {
@@ -34,6 +36,12 @@ void registerSettingsPages(ScreenRegistry& registry, ProviderContainer& containe
     });
     provideSettingsPage(container, SettingsPane::capture, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new SettingsCaptureScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::account, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new SettingsAccountScreen(c, inPane);
+    });
+    provideSettingsPage(container, SettingsPane::feedback, [](ProviderContainer& c, bool inPane) -> QWidget* {
+        return new FeedbackScreen(c, inPane);
     });
     provideSettingsPage(container, SettingsPane::prompts, [](ProviderContainer& c, bool inPane) -> QWidget* {
         return new PromptSettingsScreen(c, inPane);

@@ -243,4 +243,86 @@ inline QString removeModelDiscardMessage(const QString& size) {
            size + u'.';
 }
 
+// Account and sync
+inline const QString syncSection = QStringLiteral("SYNC");
+inline const QString setUpSync = QStringLiteral("Set up sync");
+inline const QString setUpSyncSubtitle =
+    QStringLiteral("End-to-end-encrypted multi-device sync. Create an account or sign in.");
+inline const QString accountLabel = QStringLiteral("Account");
+inline const QString syncNow = QStringLiteral("Sync now");
+inline const QString syncing = QStringLiteral("Syncing…");
+inline const QString clickToSync = QStringLiteral("Click to sync now.");
+inline QString lastSynced(const QString& when) {
+    return QStringLiteral("Last synced ") + when + u'.';
+}
+inline const QString syncingSubtitle = QStringLiteral("Syncing your notes across your devices…");
+inline const QString offlineSubtitle = QStringLiteral("Offline. Your changes will sync when you reconnect.");
+inline const QString syncFailedSubtitle = QStringLiteral("Something went wrong. Click to try again.");
+inline const QString justNow = QStringLiteral("just now");
+inline QString minutesAgo(qint64 minutes) {
+    return QStringLiteral("%1m ago").arg(minutes);
+}
+inline QString hoursAgo(qint64 hours) {
+    return QStringLiteral("%1h ago").arg(hours);
+}
+inline QString daysAgo(qint64 days) {
+    return QStringLiteral("%1d ago").arg(days);
+}
+inline const QString changePassword = QStringLiteral("Change password");
+inline const QString changePasswordSubtitle =
+    QStringLiteral("Set a new password. Your notes stay encrypted under the same key.");
+inline const QString recoveryKey = QStringLiteral("Recovery key");
+inline const QString recoveryKeySubtitle =
+    QStringLiteral("Generate a new recovery key. Your old key stops working.");
+inline const QString signOut = QStringLiteral("Sign out");
+inline const QString signOutSubtitle = QStringLiteral(
+    "Signs out and clears this device. Your notes stay in your account and restore when you sign back in.");
+inline const QString audioBackupSection = QStringLiteral("AUDIO BACKUP");
+inline const QString recordings = QStringLiteral("Recordings");
+inline const QString backupUpToDate = QStringLiteral("Up to date");
+inline const QString backingUp = QStringLiteral("Backing up…");
+inline const QString waitingForWifi = QStringLiteral("Waiting for Wi-Fi");
+inline const QString storageFull = QStringLiteral("Storage full");
+inline const QString backupPaused = QStringLiteral("Paused");
+inline const QString dataDeletionSection = QStringLiteral("DATA DELETION");
+inline const QString deleteAccount = QStringLiteral("Delete account");
+inline const QString deleteAccountSubtitle =
+    QStringLiteral("Permanently delete your account and all synced data.");
+inline const QString signOutTitle = QStringLiteral("Sign out of sync?");
+inline const QString signOutMessage = QStringLiteral(
+    "This device stops syncing and its local notes are cleared from it. Your notes stay safe in your "
+    "account—sign back in anytime to restore them.");
+inline const QString notBackedUpTitle = QStringLiteral("Notes not fully backed up");
+inline const QString notBackedUpMessage = QStringLiteral(
+    "Some notes on this device haven’t synced to your account yet. If you sign out now, they’ll be "
+    "permanently removed from this device and can’t be restored. Sign out anyway?");
+inline const QString signOutAnyway = QStringLiteral("Sign out anyway");
+inline const QString signedOutToast =
+    QStringLiteral("Signed out successfully. Sign in anytime to restore your notes.");
+inline const QString regenerateTitle = QStringLiteral("Generate a new recovery key?");
+inline const QString regenerateMessage = QStringLiteral(
+    "Your current recovery key will stop working. You’ll see the new key once — save it somewhere safe.");
+inline const QString generate = QStringLiteral("Generate");
+inline const QString networkError = QStringLiteral("Network error. Check your connection.");
+inline const QString regenerateFailed = QStringLiteral("Couldn’t generate a new key. Please try again.");
+
+// Feedback
+inline const QString sendLabel = QStringLiteral("Send");
+inline const QString feedbackIntro = QStringLiteral(
+    "Found a bug or have an idea? We’d love to hear from you. We may follow up at your account email.");
+inline const QString categorySection = QStringLiteral("CATEGORY");
+inline const QString bug = QStringLiteral("Bug");
+inline const QString idea = QStringLiteral("Idea");
+inline const QString other = QStringLiteral("Other");
+inline const QString messageSection = QStringLiteral("MESSAGE");
+inline const QString messageHint = QStringLiteral("What’s on your mind?");
+inline const QString attachLog = QStringLiteral("Attach diagnostic log");
+inline const QString view = QStringLiteral("View");
+inline const QString diagnosticLog = QStringLiteral("Diagnostic log");
+inline const QString noDiagnosticEvents = QStringLiteral("No diagnostic events recorded yet.");
+inline const QString closeLabel = QStringLiteral("Close");
+inline const QString feedbackSent = QStringLiteral("Thanks! Your feedback was sent.");
+inline const QString signInToSendFeedback = QStringLiteral("Please sign in again to send feedback.");
+inline const QString feedbackFailed = QStringLiteral("Couldn’t send feedback. Please try again.");
+
 }  // namespace vellis::settingstexts

@@ -2,6 +2,7 @@
 
 #include "SettingsFixture.h"
 #include "features/settings/SettingsScreens.h"
+#include "features/settings/feedback/FeedbackScreen.h"
 #include "router/PlaceholderPage.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@ QString describe(QWidget* page) {
     std::unique_ptr<QWidget> owned(page);
     if (auto* label = qobject_cast<QLabel*>(page)) return label->text();
     if (auto* standIn = qobject_cast<PlaceholderPage*>(page)) return "stand-in " + standIn->title();
+    if (qobject_cast<FeedbackScreen*>(page)) return "feedback page";
     return "?";
 }
 
@@ -37,7 +39,7 @@ TEST_F(SettingsPageTableTest, AnotherFeatureAddsItsPaneWithOneCall) {
     EXPECT_EQ(describe(registry->build(inPane)), "change password in the pane");
     // The other panes keep what they had.
     EXPECT_EQ(describe(registry->build(SettingsPageScreenArgs{SettingsPane::feedback, true})),
-              "stand-in Feedback");
+              "feedback page");
 
     registerSettingsPages(*registry, container);
     EXPECT_EQ(describe(registry->build(inPane)), "change password in the pane");

@@ -41,20 +41,28 @@ void PromptField::restyle() {
     const int padding = int(theme.space.md);
     setFont(theme.type.ui.font(Theme::instance().textScale()));
     setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: %3px solid %4;"
-                                 " border-radius: %5px; padding: %6px; selection-background-color: %7; }")
+                                 " border-radius: %5px; padding: %6px; selection-background-color: %7; }"
+                                 // A field that takes no input while its page is busy reads as such.
+                                 "QTextEdit:disabled { color: %8; }")
                       .arg(cssColor(theme.colors.surface), cssColor(theme.colors.ink))
                       .arg(kBorder)
                       .arg(cssColor(theme.colors.hairline))
                       .arg(theme.space.radius)
                       .arg(padding)
-                      .arg(cssColor(theme.colors.accentSoft)));
+                      .arg(cssColor(theme.colors.accentSoft), cssColor(theme.colors.muted)));
+    fitHeight();
+}
+
+void PromptField::setMinimumLines(int lines) {
+    _minimumLines = lines;
+    updateGeometry();
     fitHeight();
 }
 
 QSize PromptField::minimumSizeHint() const {
     const QFontMetricsF metrics(font());
     const QMargins frame = contentsMargins();
-    const double lines = metrics.lineSpacing() * minimumLines + 2 * document()->documentMargin();
+    const double lines = metrics.lineSpacing() * _minimumLines + 2 * document()->documentMargin();
     return {100, static_cast<int>(std::ceil(lines)) + frame.top() + frame.bottom()};
 }
 

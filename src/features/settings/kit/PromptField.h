@@ -4,8 +4,8 @@
 
 namespace vellis {
 
-// A multi-line plain-text field at least five lines high that grows with its text, so that the
-// page around it scrolls instead of the field.
+// A multi-line plain-text field at least five lines high (unless told otherwise) that grows with
+// its text, so that the page around it scrolls instead of the field.
 class PromptField : public QTextEdit {
     Q_OBJECT
 public:
@@ -14,6 +14,7 @@ public:
     explicit PromptField(const QString& text, QWidget* parent = nullptr);
 
     QString text() const { return toPlainText(); }
+    void setMinimumLines(int lines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -24,6 +25,8 @@ protected:
 private:
     void restyle();
     void fitHeight();
+
+    int _minimumLines = minimumLines;
 };
 
 }  // namespace vellis

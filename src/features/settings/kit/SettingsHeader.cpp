@@ -125,9 +125,9 @@ void SettingsTextButton::paintEvent(QPaintEvent*) {
     const VellisTheme theme = Theme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown()) paintHover(painter, QRectF(rect()), theme);
+    if (isEnabled() && (underMouse() || isDown())) paintHover(painter, QRectF(rect()), theme);
     painter.setFont(font());
-    painter.setPen(theme.colors.accent);
+    painter.setPen(isEnabled() ? theme.colors.accent : theme.colors.muted);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

@@ -36,7 +36,7 @@ private:
     ThemedText* _title;
 };
 
-// A quiet text button in the accent colour ("Save", "Reset to default").
+// A quiet text button in the accent colour ("Save", "Reset to default"); muted while disabled.
 class SettingsTextButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/framework/Clock.h"
+#include "core/framework/Provider.h"
+
+#include <memory>
+
+namespace vellis {
+
+// The clock the account page reads "how long ago" from: the system's, a manual one in tests.
+inline const Provider<Clock> accountPageClockProvider{
+    "accountPageClock", [](Ref&) { return std::shared_ptr<Clock>(&SystemClock::instance(), [](Clock*) {}); }};
+
+}  // namespace vellis
