@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     vellis::ProviderContainer container;
     // The first frame is drawn in the stored theme mode and text scale.
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));
-    vellis::installNoteStoreLayers(container);
+    vellis::installRootLayers(container);
     vellis::installAppNavigation(container);
     QMainWindow window;
     window.setWindowTitle(vellis::apptexts::title);

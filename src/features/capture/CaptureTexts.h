@@ -128,4 +128,71 @@ inline const QString noTranscriptToRegenerate =
     QStringLiteral("This note has no transcript to regenerate from.");
 inline const QString couldNotRegenerate = QStringLiteral("Could not regenerate the note.");
 
+// The capture view's progress bars.
+inline const QString estimateUnknown = QStringLiteral("This can take a moment…");
+inline const QString estimateRunOut = QStringLiteral("Almost done…");
+inline QString estimateRemaining(qint64 seconds) {
+    return QStringLiteral("~") + QString::number(seconds) + QStringLiteral("s remaining");
+}
+
+// The capture mini bar.
+inline const QString miniBarRecording = QStringLiteral("Recording");
+inline const QString miniBarPaused = QStringLiteral("Paused");
+inline const QString miniBarProcessing = QStringLiteral("Creating your note…");
+inline const QString stageExtracting = QStringLiteral("Extracting audio…");
+inline const QString stageUploading = QStringLiteral("Uploading…");
+inline QString stageUploadingPercent(qint64 percent) {
+    return QStringLiteral("Uploading · ") + QString::number(percent) + QStringLiteral("%");
+}
+inline const QString stageDecoding = QStringLiteral("Decoding audio…");
+inline const QString stageTranscribing = QStringLiteral("Transcribing…");
+inline const QString stageShaping = QStringLiteral("Shaping…");
+inline const QString stageSummarizing = QStringLiteral("Summarizing…");
+inline const QString stageSaving = QStringLiteral("Saving…");
+inline const QString stageWorking = QStringLiteral("Working…");
+inline const QString miniBarPause = QStringLiteral("Pause");
+inline const QString miniBarResume = QStringLiteral("Resume");
+inline const QString miniBarStop = QStringLiteral("Stop");
+inline const QString miniBarOpen = QStringLiteral("Open capture");
+
+// The capture statistics flyout.
+inline const QString statsTitle = QStringLiteral("CAPTURE STATS");
+inline const QString statsModels = QStringLiteral("Models");
+inline const QString statsTranscription = QStringLiteral("Transcription");
+inline const QString statsFormatting = QStringLiteral("Formatting");
+inline const QString statsAudio = QStringLiteral("Audio");
+inline const QString statsLength = QStringLiteral("Length");
+inline const QString statsSegments = QStringLiteral("Segments");
+inline const QString statsTranscript = QStringLiteral("Transcript");
+inline const QString statsTiming = QStringLiteral("Timing");
+inline const QString statsPrep = QStringLiteral("Prep");
+inline const QString statsUploadSize = QStringLiteral("Upload size");
+inline const QString statsUploadTime = QStringLiteral("Upload time");
+inline const QString statsTranscriptionTotal = QStringLiteral("Transcription (total)");
+inline const QString statsPostRecordTotal = QStringLiteral("Post-record (total)");
+inline const QString statsTailTranscription = QStringLiteral("Tail transcription");
+inline const QString statsShaping = QStringLiteral("Shaping");
+inline const QString statsSummarizing = QStringLiteral("Summarizing");
+inline const QString statsOutput = QStringLiteral("Output");
+inline const QString statsOutputSpeed = QStringLiteral("Output speed");
+inline const QString statsTotal = QStringLiteral("Total (end-to-end)");
+inline const QString statsSpeed = QStringLiteral("Speed");
+inline const QString statsDevice = QStringLiteral("Device");
+inline const QString statsDeviceModel = QStringLiteral("Model");
+inline const QString statsOs = QStringLiteral("OS");
+inline const QString statsBatteryUsed = QStringLiteral("Battery used");
+inline const QString statsMaxBatteryTemp = QStringLiteral("Max battery temp");
+inline const QString statsPeakMemory = QStringLiteral("Peak memory");
+inline const QString statsPerChunk = QStringLiteral("Per-chunk ASR (ms)");
+inline const QString statsSeparator = QStringLiteral(" · ");
+inline const QString statsChars = QStringLiteral(" chars");
+inline const QString statsSegmentTarget = QStringLiteral("s target");
+inline const QString statsMegabytesPerSecond = QStringLiteral(" MB/s");
+inline const QString statsCharsPerSecond = QStringLiteral(" chars/s");
+inline const QString statsRealtime = QStringLiteral("× realtime");
+inline const QString statsCopy = QStringLiteral("Copy");
+inline const QString statsCopied = QStringLiteral("Copied · ");
+inline const QString statsMarkdown = QStringLiteral("Markdown");
+inline const QString statsJson = QStringLiteral("JSON");
+
 }  // namespace vellis::capturetexts
