@@ -29,10 +29,14 @@ BreathingOrb::BreathingOrb(double size, const CaptureLevels& levels, bool active
       _ticker(*time.timers, [this] { onFrame(); }),
       _easeInOut(easeInOut()),
       _mixFrom(active ? 1 : 0) {
-    const int side = int(std::ceil(size * 228 / 128));
+    const int side = int(std::ceil(size * reachPerSize));
     setFixedSize(side, side);
     setAttribute(Qt::WA_TranslucentBackground);
     _clock.start();
+}
+
+double BreathingOrb::squareSide() const {
+    return orbGeometry(OrbInputs{0, 0, 0, {}, _size}).side;
 }
 
 double BreathingOrb::mixProgress() const {
@@ -74,7 +78,7 @@ void BreathingOrb::paintEvent(QPaintEvent*) {
     _paintedAccent = palette.accent;
     QPainter painter(this);
     const OrbGeometry geometry = orbGeometry(*_painted);
-    // The square is centred in the widget, which is the square rounded up to whole pixels.
+    // The square is centred in the widget.
     painter.translate((width() - geometry.side) / 2, (height() - geometry.side) / 2);
     paintOrb(painter, geometry, palette.accent, palette.surface);
 }

@@ -132,8 +132,7 @@ QString StatsCopyButton::label() const {
 
 QSize StatsCopyButton::sizeHint() const {
     const QFontMetricsF metrics(Theme::of(this).type.uiStrong.font(Theme::instance().textScale()));
-    // Wide enough for the longest label, so the header does not shift while it changes.
-    const double text = metrics.horizontalAdvance(capturetexts::statsCopied + capturetexts::statsMarkdown);
+    const double text = metrics.horizontalAdvance(label());
     return {int(std::ceil(kCopyIconSize + kCopyGap + text + 2 * VellisSpacing::standard().md)), int(2 * kCopyReach)};
 }
 
@@ -143,8 +142,10 @@ void StatsCopyButton::copy(const QString& format, const QString& text) {
     // Owned by the button: gone with it, so a closed flyout is never touched.
     _reset = _timers.singleShot(confirmMs, [this] {
         _copiedFormat.clear();
+        updateGeometry();
         update();
     });
+    updateGeometry();
     update();
 }
 
@@ -196,7 +197,6 @@ QWidget* buildCaptureStatsBody(const CaptureStats& stats) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(int(theme.space.xl), 0, int(theme.space.xl), int(theme.space.xl));
     column->setSpacing(int(theme.space.xs));
@@ -219,6 +219,8 @@ QWidget* buildCaptureStatsBody(const CaptureStats& stats) {
     }
     column->addStretch(1);
     scroll->setWidget(content);
+    // Drawn on the panel's surface: the scroll area would otherwise fill with the window colour.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 

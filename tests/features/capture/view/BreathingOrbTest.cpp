@@ -113,7 +113,9 @@ TEST(BreathingOrbTest, ActivityBlendsOver700MsAndTurnsRoundMidway) {
     BreathingOrb orb(111, silent, false, ViewTime{&clock, &clock});
     orb.show();
     EXPECT_EQ(orb.inputs().mix, 0.0);
-    EXPECT_EQ(orb.width(), 198);
+    EXPECT_DOUBLE_EQ(orb.squareSide(), 197.71875);
+    // The loudest outer ring, at (55.5 + 66 x 111 / 128) x 1.09 plus half its stroke, fits.
+    EXPECT_GE(orb.width() / 2.0, (55.5 + 66 * 111.0 / 128) * 1.09 + 0.85);
     orb.setActive(true);
     clock.advance(350);
     EXPECT_NEAR(orb.inputs().mix, 0.5, 1e-3) << "ease-in-out is symmetric";
