@@ -212,6 +212,8 @@ QWidget* buildCaptureStatsBody(const CaptureStats& stats) {
                 auto* line = new PlainTextBlock(row.value, theme.type.bodySmall.withLineHeight(kChunkLineHeight),
                                                 theme.colors.muted, content);
                 line->setObjectName(QStringLiteral("capture-stats-chunks"));
+                QObject::connect(&Theme::instance(), &Theme::changed, line,
+                                 [line] { line->setColor(Theme::of(line).colors.muted); });
                 column->addWidget(line);
                 break;
             }

@@ -51,6 +51,7 @@ namespace {
 void fixTrackSize(QWidget* bar) {
     bar->setFixedSize(int(capture_bars::trackWidth), int(capture_bars::trackHeight));
     bar->setAttribute(Qt::WA_TranslucentBackground);
+    QObject::connect(&Theme::instance(), &Theme::changed, bar, qOverload<>(&QWidget::update));
 }
 
 }  // namespace
@@ -134,6 +135,11 @@ TranscribeEstimateBar::TranscribeEstimateBar(qint64 estimateMs, ViewTime time, Q
     _label = new PlainTextBlock(first.label, theme.type.mono, theme.colors.muted, this);
     _label->setAlignment(Qt::AlignHCenter);
     column->addWidget(_label);
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        const VellisTheme current = Theme::of(this);
+        _label->setStyle(current.type.mono);
+        _label->setColor(current.colors.muted);
+    });
     _clock.start();
     _ticker.start();
 }
