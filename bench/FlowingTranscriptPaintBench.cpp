@@ -30,7 +30,9 @@ public:
     qint64 nowMs() const override { return now; }
     qint64 nowUs() const override { return now * 1000; }
     QDateTime nowLocal() const override { return QDateTime::fromMSecsSinceEpoch(now); }
-    std::unique_ptr<Timer> singleShot(int, std::function<void()>) override { return std::make_unique<Idle>(); }
+    std::unique_ptr<Timer> singleShot(int, std::function<void()>) override {
+        return std::make_unique<Idle>();
+    }
     std::unique_ptr<Timer> periodic(int, std::function<void()>) override { return std::make_unique<Idle>(); }
     qint64 now = 0;
 

@@ -19,10 +19,11 @@ namespace {
 TEST(RootLayersTest, TheProgramsLayersStackInOrderWithTheCaptureMiniBarOutOfTheWayWhileNothingRecords) {
     testing::ManualClock clock;
     ProviderContainer container;
-    container.overrideWith(noteStoreProvider, std::function<QCoro::Task<std::shared_ptr<OpenNoteStore>>(Ref&)>(
-                                                  [](Ref&) -> QCoro::Task<std::shared_ptr<OpenNoteStore>> {
-                                                      co_return std::make_shared<OpenNoteStore>();
-                                                  }));
+    container.overrideWith(noteStoreProvider,
+                           std::function<QCoro::Task<std::shared_ptr<OpenNoteStore>>(Ref&)>(
+                               [](Ref&) -> QCoro::Task<std::shared_ptr<OpenNoteStore>> {
+                                   co_return std::make_shared<OpenNoteStore>();
+                               }));
     installRootLayers(container, clock);
     QWidget window;
     window.resize(1400, 900);
@@ -38,8 +39,8 @@ TEST(RootLayersTest, TheProgramsLayersStackInOrderWithTheCaptureMiniBarOutOfTheW
         if (auto* widget = qobject_cast<QWidget*>(child))
             stacked << (widget == app->rootNavigatorView() ? "routes" : widget->objectName());
     }
-    EXPECT_EQ(stacked, (QStringList{"routes", "AudioPlayerOverlay", "CaptureMiniBar", "DbRecoveryGate", "vellis-boot-splash",
-                                    "DesktopWindowChrome"}));
+    EXPECT_EQ(stacked, (QStringList{"routes", "AudioPlayerOverlay", "CaptureMiniBar", "DbRecoveryGate",
+                                    "vellis-boot-splash", "DesktopWindowChrome"}));
     auto* miniBar = app->findChild<CaptureMiniBar*>();
     ASSERT_NE(miniBar, nullptr);
     EXPECT_EQ(miniBar->geometry(), app->rect());

@@ -20,7 +20,8 @@ QEasingCurve easeInOut() {
 
 }  // namespace
 
-BreathingOrb::BreathingOrb(double size, const CaptureLevels& levels, bool active, ViewTime time, QWidget* parent)
+BreathingOrb::BreathingOrb(double size, const CaptureLevels& levels, bool active, ViewTime time,
+                           QWidget* parent)
     : QWidget(parent),
       _size(size),
       _levels(&levels),

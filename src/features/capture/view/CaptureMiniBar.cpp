@@ -67,7 +67,8 @@ protected:
         const QColor color = _muted ? theme.colors.muted : theme.colors.accent;
         if (_glyph == Glyph::stopSquare) {
             painter.setBrush(color);
-            const QRectF square((width() - kStopSquare) / 2, (height() - kStopSquare) / 2, kStopSquare, kStopSquare);
+            const QRectF square((width() - kStopSquare) / 2, (height() - kStopSquare) / 2, kStopSquare,
+                                kStopSquare);
             painter.drawRoundedRect(square, kStopCorner, kStopCorner);
             return;
         }
@@ -116,10 +117,12 @@ namespace minibar {
 
 RecordingBar::RecordingBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("capture-mini-bar-recording"));
-    auto* pause = new BarButton(QStringLiteral("capture-mini-bar-pause"), capturetexts::miniBarPause, false, this);
+    auto* pause =
+        new BarButton(QStringLiteral("capture-mini-bar-pause"), capturetexts::miniBarPause, false, this);
     pause->setIcon(VellisIcons::pause());
     _pause = pause;
-    auto* stop = new BarButton(QStringLiteral("capture-mini-bar-stop"), capturetexts::miniBarStop, false, this);
+    auto* stop =
+        new BarButton(QStringLiteral("capture-mini-bar-stop"), capturetexts::miniBarStop, false, this);
     stop->setStopSquare();
     _stop = stop;
     connect(_pause, &QAbstractButton::clicked, this, &RecordingBar::pauseToggled);
@@ -159,7 +162,8 @@ void RecordingBar::resizeEvent(QResizeEvent* event) {
 }
 
 void RecordingBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && textRect().contains(event->position().toPoint())) emit reopenRequested();
+    if (event->button() == Qt::LeftButton && textRect().contains(event->position().toPoint()))
+        emit reopenRequested();
 }
 
 void RecordingBar::paintEvent(QPaintEvent*) {
@@ -177,7 +181,8 @@ ProcessingBar::ProcessingBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("capture-mini-bar-processing"));
     setCursor(Qt::PointingHandCursor);
     _spinner = new Spinner(kSpinnerSize, 2, this);
-    auto* open = new BarButton(QStringLiteral("capture-mini-bar-open"), capturetexts::miniBarOpen, true, this);
+    auto* open =
+        new BarButton(QStringLiteral("capture-mini-bar-open"), capturetexts::miniBarOpen, true, this);
     open->setIcon(VellisIcons::chevron());
     _open = open;
     connect(_open, &QAbstractButton::clicked, this, &ProcessingBar::reopenRequested);
@@ -207,7 +212,8 @@ void ProcessingBar::resizeEvent(QResizeEvent* event) {
 }
 
 void ProcessingBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit reopenRequested();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit reopenRequested();
 }
 
 void ProcessingBar::paintEvent(QPaintEvent*) {

@@ -94,7 +94,8 @@ protected:
         const double labelWidth = std::max(0.0, width() - valueWidth - kRowGap - left);
         painter.setFont(labelFont);
         painter.setPen(_indented ? theme.colors.muted : theme.colors.ink);
-        painter.drawText(QPointF(left, baseline), labelMetrics.elidedText(_label, Qt::ElideRight, labelWidth));
+        painter.drawText(QPointF(left, baseline),
+                         labelMetrics.elidedText(_label, Qt::ElideRight, labelWidth));
         painter.setFont(valueFont);
         painter.setPen(theme.colors.ink);
         const QString value = valueMetrics.elidedText(_value, Qt::ElideRight, valueWidth + 1);
@@ -133,7 +134,8 @@ QString StatsCopyButton::label() const {
 QSize StatsCopyButton::sizeHint() const {
     const QFontMetricsF metrics(Theme::of(this).type.uiStrong.font(Theme::instance().textScale()));
     const double text = metrics.horizontalAdvance(label());
-    return {int(std::ceil(kCopyIconSize + kCopyGap + text + 2 * VellisSpacing::standard().md)), int(2 * kCopyReach)};
+    return {int(std::ceil(kCopyIconSize + kCopyGap + text + 2 * VellisSpacing::standard().md)),
+            int(2 * kCopyReach)};
 }
 
 void StatsCopyButton::copy(const QString& format, const QString& text) {
@@ -161,7 +163,8 @@ void StatsCopyButton::mousePressEvent(QMouseEvent* event) {
 
 void StatsCopyButton::mouseReleaseEvent(QMouseEvent* event) {
     _longPress.reset();
-    const bool tapped = event->button() == Qt::LeftButton && !_longPressed && rect().contains(event->position().toPoint());
+    const bool tapped =
+        event->button() == Qt::LeftButton && !_longPressed && rect().contains(event->position().toPoint());
     QAbstractButton::mouseReleaseEvent(event);
     if (tapped) copy(capturetexts::statsMarkdown, _stats.toMarkdown());
     _longPressed = false;
@@ -184,8 +187,9 @@ void StatsCopyButton::paintEvent(QPaintEvent*) {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(theme.colors.muted);
-    painter.drawText(QPointF(left + kCopyIconSize + kCopyGap, (height() - metrics.height()) / 2 + metrics.ascent()),
-                     label());
+    painter.drawText(
+        QPointF(left + kCopyIconSize + kCopyGap, (height() - metrics.height()) / 2 + metrics.ascent()),
+        label());
 }
 
 QWidget* buildCaptureStatsBody(const CaptureStats& stats) {
@@ -209,8 +213,9 @@ QWidget* buildCaptureStatsBody(const CaptureStats& stats) {
                 column->addWidget(new StatsRowView(row.label, row.value, row.indented, content));
                 break;
             case StatsRow::Kind::chunkTimes: {
-                auto* line = new PlainTextBlock(row.value, theme.type.bodySmall.withLineHeight(kChunkLineHeight),
-                                                theme.colors.muted, content);
+                auto* line =
+                    new PlainTextBlock(row.value, theme.type.bodySmall.withLineHeight(kChunkLineHeight),
+                                       theme.colors.muted, content);
                 line->setObjectName(QStringLiteral("capture-stats-chunks"));
                 QObject::connect(&Theme::instance(), &Theme::changed, line,
                                  [line] { line->setColor(Theme::of(line).colors.muted); });

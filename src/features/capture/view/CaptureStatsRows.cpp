@@ -24,7 +24,8 @@ QString statsMsText(qint64 ms) {
     if (ms < 1000) return QString::number(ms) + QStringLiteral("ms");
     const qint64 seconds = std::llround(double(ms) / 1000.0);
     if (seconds < 60) return decimalText(double(ms) / 1000.0, 1) + QStringLiteral("s");
-    return QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) + QStringLiteral("s");
+    return QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) +
+           QStringLiteral("s");
 }
 
 QString statsDurationText(double seconds) {

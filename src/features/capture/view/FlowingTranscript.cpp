@@ -146,7 +146,8 @@ void FlowingTranscript::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(_color);
-    const bool fading = frame.spans.size() > 1 || (!frame.spans.isEmpty() && frame.spans.first().opacity < 1.0);
+    const bool fading =
+        frame.spans.size() > 1 || (!frame.spans.isEmpty() && frame.spans.first().opacity < 1.0);
     if (fading) {
         layoutText(width(), frame.spans)->draw(&painter, QPointF(0, 0), {}, QRectF(event->rect()));
     } else {

@@ -24,8 +24,8 @@ public:
     static constexpr int maxAnimatedChars = 12'000;
 
     // animate: pace newly added text over paceMs; otherwise small growths still fade in quickly.
-    FlowingTranscript(const QString& text, const TextStyle& style, const QColor& color, bool animate, int paceMs,
-                      ViewTime time = {}, QWidget* parent = nullptr);
+    FlowingTranscript(const QString& text, const TextStyle& style, const QColor& color, bool animate,
+                      int paceMs, ViewTime time = {}, QWidget* parent = nullptr);
     ~FlowingTranscript() override;
 
     // The view rebuilt with a new text: an extension is revealed, anything else shown at once.
@@ -48,7 +48,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static bool animates(const QString& text, bool animate) { return animate && text.size() <= maxAnimatedChars; }
+    static bool animates(const QString& text, bool animate) {
+        return animate && text.size() <= maxAnimatedChars;
+    }
     void apply(RevealSchedule::Effect effect);
     void onFrame();
     void stopReveal();

@@ -19,7 +19,8 @@ QString twoDigits(qint64 value) {
 QString elapsedClockText(std::chrono::milliseconds elapsed) {
     const qint64 seconds = std::max<qint64>(0, elapsed.count() / 1000);
     const qint64 hours = seconds / 3600;
-    const QString minutesAndSeconds = twoDigits(seconds / 60 % 60) + QLatin1Char(':') + twoDigits(seconds % 60);
+    const QString minutesAndSeconds =
+        twoDigits(seconds / 60 % 60) + QLatin1Char(':') + twoDigits(seconds % 60);
     if (hours == 0) return minutesAndSeconds;
     return QString::number(hours) + QLatin1Char(':') + minutesAndSeconds;
 }

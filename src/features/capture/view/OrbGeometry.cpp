@@ -46,8 +46,9 @@ OrbGeometry orbGeometry(const OrbInputs& in) {
         const double active = kBaseOpacity[size_t(i)] + kGainOpacity[size_t(i)] * d;
         const double opacity = std::clamp(lerp(idle, active, m), 0.0, 1.0);
         if (opacity < kRingVisibleFrom) continue;
-        g.rings.append({i, (radius + kRingOffset[size_t(i)] * unit) * lerp(lerp(0.94, 1.06, w), 0.97 + 0.12 * d, m),
-                        opacity, lerp(1, 1 + 0.7 * d, m)});
+        g.rings.append(
+            {i, (radius + kRingOffset[size_t(i)] * unit) * lerp(lerp(0.94, 1.06, w), 0.97 + 0.12 * d, m),
+             opacity, lerp(1, 1 + 0.7 * d, m)});
     }
     return g;
 }

@@ -11,9 +11,9 @@ namespace vellis {
 
 // What one frame of the breathing orb depends on.
 struct OrbInputs {
-    double wave = 0;   // the slow breath, 0..1 through ease-in-out
-    double mix = 0;    // 0 idle .. 1 following the microphone
-    double level = 0;  // the smoothed current level
+    double wave = 0;                  // the slow breath, 0..1 through ease-in-out
+    double mix = 0;                   // 0 idle .. 1 following the microphone
+    double level = 0;                 // the smoothed current level
     std::array<double, 3> delayed{};  // the smoothed levels of 220, 440 and 660 ms earlier
     double size = 111;
     bool operator==(const OrbInputs&) const = default;

@@ -13,7 +13,8 @@ void OrbLevels::step(qint64 nowMs, const CaptureLevels& levels) {
     if (dt == 0) return;
     const double k = 1 - std::exp(-double(dt) / timeConstantMs);
     _level += (levels.levelAgo(0) - _level) * k;
-    for (size_t i = 0; i < _delayed.size(); ++i) _delayed[i] += (levels.levelAgo(delaysMs[i]) - _delayed[i]) * k;
+    for (size_t i = 0; i < _delayed.size(); ++i)
+        _delayed[i] += (levels.levelAgo(delaysMs[i]) - _delayed[i]) * k;
 }
 
 }  // namespace vellis

@@ -43,7 +43,8 @@ EstimateReading estimateReading(qint64 elapsedMs, qint64 estimateMs) {
     if (estimateMs < 1) return {std::nullopt, capturetexts::estimateUnknown};
     const double fraction = std::clamp(double(elapsedMs) / double(estimateMs), 0.0, 0.98);
     const auto remaining = qint64(std::ceil(double(estimateMs - elapsedMs) / 1000.0));
-    return {fraction, remaining < 1 ? capturetexts::estimateRunOut : capturetexts::estimateRemaining(remaining)};
+    return {fraction,
+            remaining < 1 ? capturetexts::estimateRunOut : capturetexts::estimateRemaining(remaining)};
 }
 
 namespace {
@@ -56,7 +57,8 @@ void fixTrackSize(QWidget* bar) {
 
 }  // namespace
 
-EstimateProgressBar::EstimateProgressBar(double fraction, QWidget* parent) : QWidget(parent), _fraction(fraction) {
+EstimateProgressBar::EstimateProgressBar(double fraction, QWidget* parent)
+    : QWidget(parent), _fraction(fraction) {
     fixTrackSize(this);
 }
 
@@ -71,7 +73,8 @@ void EstimateProgressBar::paintEvent(QPaintEvent*) {
     capture_bars::paint(painter, Theme::of(this).colors, capture_bars::fill(_fraction));
 }
 
-IndeterminateBar::IndeterminateBar(qint64 elapsedMs, QWidget* parent) : QWidget(parent), _elapsedMs(elapsedMs) {
+IndeterminateBar::IndeterminateBar(qint64 elapsedMs, QWidget* parent)
+    : QWidget(parent), _elapsedMs(elapsedMs) {
     fixTrackSize(this);
 }
 
@@ -119,7 +122,10 @@ void UploadBar::paintEvent(QPaintEvent*) {
 }
 
 TranscribeEstimateBar::TranscribeEstimateBar(qint64 estimateMs, ViewTime time, QWidget* parent)
-    : QWidget(parent), _estimateMs(estimateMs), _clock(*time.clock), _ticker(*time.timers, [this] { onFrame(); }) {
+    : QWidget(parent),
+      _estimateMs(estimateMs),
+      _clock(*time.clock),
+      _ticker(*time.timers, [this] { onFrame(); }) {
     const VellisTheme theme = Theme::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -75,14 +75,16 @@ RevealSchedule::Frame RevealSchedule::frame(qint64 nowMs) const {
         }
     }
     qsizetype waitingFrom = length;
-    while (waitingFrom > fadingFrom && _revealAt[waitingFrom - 1] != settled && _revealAt[waitingFrom - 1] > nowMs)
+    while (waitingFrom > fadingFrom && _revealAt[waitingFrom - 1] != settled &&
+           _revealAt[waitingFrom - 1] > nowMs)
         --waitingFrom;
 
     Frame frame;
     bool allFull = true;
     if (fadingFrom > 0) frame.spans.append({0, int(fadingFrom), 1.0});
     for (qsizetype k = fadingFrom; k < waitingFrom;) {
-        const int width = (_shown[k].isHighSurrogate() && k + 1 < waitingFrom && _shown[k + 1].isLowSurrogate()) ? 2 : 1;
+        const int width =
+            (_shown[k].isHighSurrogate() && k + 1 < waitingFrom && _shown[k + 1].isLowSurrogate()) ? 2 : 1;
         double opacity = 1.0;
         if (_revealAt[k] != settled) opacity = std::clamp(double(nowMs - _revealAt[k]) / fadeMs, 0.0, 1.0);
         if (opacity < 1.0) allFull = false;

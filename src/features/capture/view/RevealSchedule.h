@@ -40,7 +40,7 @@ public:
         bool operator==(const Span&) const = default;
     };
     struct Frame {
-        QList<Span> spans;  // covering the whole text in order
+        QList<Span> spans;      // covering the whole text in order
         bool complete = false;  // every character is fully shown: the reveal can stop
     };
     // The text as drawn at `nowMs`: the shown prefix as one span, each fading character on its

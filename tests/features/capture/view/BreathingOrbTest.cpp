@@ -41,8 +41,12 @@ TEST(BreathingOrbTest, GeometryFollowsTheBreathWhenIdleAndTheLevelsWhenActive) {
         {"active, loud", {0, 1, 1, {1, 1, 1}, 128}, 1.04, 0.34, {0.64, 0.43, 0.26}, {1.7, 1.7, 1.7}},
         {"active, silent", {0.5, 1, 0, {0, 0, 0}, 128}, 0.97, 0.20, {0.22, 0.13, 0.06}, {1, 1, 1}},
         // The outermost ring fades in from nothing: at 0.04 of the blend it is at 0.0024, not drawn.
-        {"blend 0.04, silent", {0, 0.04, 0, {0, 0, 0}, 128}, 0.96 + 0.01 * 0.04, 0.28 - 0.08 * 0.04,
-         {0.30 - 0.08 * 0.04, 0.15 - 0.02 * 0.04}, {1, 1}},
+        {"blend 0.04, silent",
+         {0, 0.04, 0, {0, 0, 0}, 128},
+         0.96 + 0.01 * 0.04,
+         0.28 - 0.08 * 0.04,
+         {0.30 - 0.08 * 0.04, 0.15 - 0.02 * 0.04},
+         {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

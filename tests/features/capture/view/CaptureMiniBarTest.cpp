@@ -3,9 +3,9 @@
 #include "TestSupport.h"
 #include "core/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
+#include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
-#include "features/capture/CaptureControllerFixture.h"
 #include "router/AppRouterProvider.h"
 #include "standins/AudioPlayerStandIns.h"
 
@@ -54,8 +54,10 @@ class CaptureMiniBarTest : public ::testing::Test {
 protected:
     CaptureMiniBarTest() {
         capture = std::make_shared<SettableCapture>(container);
-        container.overrideWith(captureControllerProvider, std::static_pointer_cast<CaptureController>(capture));
-        container.overrideWith(audioPlayerControllerProvider, std::static_pointer_cast<AudioPlayerController>(player));
+        container.overrideWith(captureControllerProvider,
+                               std::static_pointer_cast<CaptureController>(capture));
+        container.overrideWith(audioPlayerControllerProvider,
+                               std::static_pointer_cast<AudioPlayerController>(player));
         page = new QPushButton(QStringLiteral("page"), &window);
         QObject::connect(page, &QPushButton::clicked, [this] { ++pageClicks; });
         layer = new CaptureMiniBar(container, &window);
@@ -95,10 +97,12 @@ TEST_F(CaptureMiniBarTest, ShowsOnlyWhileACaptureRunsAwayFromItsView) {
         bool shown;
     };
     const Case cases[] = {
-        {CaptureStage::preparing, false},  {CaptureStage::recording, true},  {CaptureStage::extracting, true},
-        {CaptureStage::uploading, true},   {CaptureStage::decoding, true},   {CaptureStage::transcribing, true},
-        {CaptureStage::structuring, true}, {CaptureStage::summarizing, true}, {CaptureStage::saving, true},
-        {CaptureStage::done, false},       {CaptureStage::error, false},
+        {CaptureStage::preparing, false},  {CaptureStage::recording, true},
+        {CaptureStage::extracting, true},  {CaptureStage::uploading, true},
+        {CaptureStage::decoding, true},    {CaptureStage::transcribing, true},
+        {CaptureStage::structuring, true}, {CaptureStage::summarizing, true},
+        {CaptureStage::saving, true},      {CaptureStage::done, false},
+        {CaptureStage::error, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(enumName(c.stage).toStdString());
@@ -175,7 +179,8 @@ TEST_F(CaptureMiniBarTest, ClicksBesideTheBarReachThePageAndATapOnItReopensTheCa
 }
 
 TEST_F(CaptureMiniBarTest, EachVariantShowsItsTextsAndRepaintsOnlyWhenTheyChange) {
-    capture->set(CaptureStateUpdate{.stage = CaptureStage::recording, .elapsed = std::chrono::milliseconds(65'400)});
+    capture->set(
+        CaptureStateUpdate{.stage = CaptureStage::recording, .elapsed = std::chrono::milliseconds(65'400)});
     testing::processEvents();
     minibar::RecordingBar* recording = layer->recordingBar();
     EXPECT_EQ(recording->title(), "Recording");
@@ -218,8 +223,8 @@ TEST_F(CaptureMiniBarTest, EachVariantShowsItsTextsAndRepaintsOnlyWhenTheyChange
 
 TEST(CaptureMiniBarTexts, ElapsedTimeReadsAsAClock) {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "00:00"}, {999, "00:00"}, {307'000, "05:07"}, {3'599'999, "59:59"}, {3'600'000, "1:00:00"},
-        {3'907'000, "1:05:07"}, {36'000'000, "10:00:00"},
+        {0, "00:00"},           {999, "00:00"},         {307'000, "05:07"},       {3'599'999, "59:59"},
+        {3'600'000, "1:00:00"}, {3'907'000, "1:05:07"}, {36'000'000, "10:00:00"},
     };
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(elapsedClockText(std::chrono::milliseconds(ms)), QString::fromUtf8(text)) << ms;
@@ -258,9 +263,9 @@ TEST_F(CaptureMiniBarRecordingTest, PauseResumeAndStopFromTheBar) {
     // Stopping turns the bar into the processing bar until the note is done.
     QStringList seen;
     QObject::connect(capture.get(), &StateNotifier::changed, &window, [&] {
-        const QString now = !layer->isBarShown()                   ? "hidden"
+        const QString now = !layer->isBarShown()                 ? "hidden"
                             : layer->recordingBar()->isVisible() ? "recording"
-                                                                  : "processing";
+                                                                 : "processing";
         if (seen.isEmpty() || seen.last() != now) seen << now;
     });
     button("capture-mini-bar-stop")->click();

@@ -9,21 +9,20 @@ namespace {
 
 TEST(CaptureStatsRowsTest, MillisecondsReadAsMsSecondsOrMinutes) {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "0ms"},        {850, "850ms"},       {999, "999ms"},       {1000, "1.0s"},
-        {1240, "1.2s"},    {1250, "1.3s"},       {59'400, "59.4s"},    {59'449, "59.4s"},
-        {59'450, "59.5s"}, {59'500, "1m 0s"},    {59'600, "1m 0s"},    {61'000, "1m 1s"},
-        {125'000, "2m 5s"}, {3'725'000, "62m 5s"},
+        {0, "0ms"},        {850, "850ms"},    {999, "999ms"},     {1000, "1.0s"},        {1240, "1.2s"},
+        {1250, "1.3s"},    {59'400, "59.4s"}, {59'449, "59.4s"},  {59'450, "59.5s"},     {59'500, "1m 0s"},
+        {59'600, "1m 0s"}, {61'000, "1m 1s"}, {125'000, "2m 5s"}, {3'725'000, "62m 5s"},
     };
     for (const auto& [ms, text] : cases) EXPECT_EQ(statsMsText(ms), QString::fromUtf8(text)) << ms;
 }
 
 TEST(CaptureStatsRowsTest, AudioLengthReadsAsAClock) {
     const std::pair<double, const char*> cases[] = {
-        {0, "00:00"},   {0.5, "00:01"},       {59.4, "00:59"},      {59.5, "01:00"},
-        {65, "01:05"},  {3599.4, "59:59"},    {3600, "1:00:00"},    {3725, "1:02:05"},
-        {36'000, "10:00:00"},
+        {0, "00:00"},      {0.5, "00:01"},    {59.4, "00:59"},   {59.5, "01:00"},      {65, "01:05"},
+        {3599.4, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {36'000, "10:00:00"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(statsDurationText(seconds), QString::fromUtf8(text)) << seconds;
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(statsDurationText(seconds), QString::fromUtf8(text)) << seconds;
 }
 
 // The rows as "label=value" ("# name" for a section, "  " before an indented row).
@@ -71,34 +70,33 @@ CaptureStats onDeviceStats() {
 }
 
 TEST(CaptureStatsRowsTest, OnDeviceCaptureShowsEverySectionInOrder) {
-    EXPECT_EQ(flattened(onDeviceStats()),
-              (QStringList{
-                  "# Models",
-                  "Transcription=Whisper small · GPU",
-                  "Formatting=Gemma4 E2B · CPU",
-                  "# Audio",
-                  "Length=02:05",
-                  "Segments=5 · 30s target",
-                  "Transcript=1800 chars",
-                  "# Timing",
-                  "Transcription (total)=8.3s",
-                  "Post-record (total)=26.5s",
-                  "  Tail transcription=1.5s",
-                  "  Shaping=20.0s",
-                  "  Summarizing=5.0s",
-                  "Output=1000 chars",
-                  "Output speed=40.0 chars/s",
-                  "Total (end-to-end)=35.0s",
-                  "Speed=0.28× realtime",
-                  "# Device",
-                  "Model=Framework 13",
-                  "OS=Debian 12",
-                  "Battery used=2%",
-                  "Max battery temp=36.3°C",
-                  "Peak memory=1.5 MB",
-                  "# Per-chunk ASR (ms)",
-                  "chunks=1200, 1650, 2000, 1900, 1500",
-              }));
+    EXPECT_EQ(flattened(onDeviceStats()), (QStringList{
+                                              "# Models",
+                                              "Transcription=Whisper small · GPU",
+                                              "Formatting=Gemma4 E2B · CPU",
+                                              "# Audio",
+                                              "Length=02:05",
+                                              "Segments=5 · 30s target",
+                                              "Transcript=1800 chars",
+                                              "# Timing",
+                                              "Transcription (total)=8.3s",
+                                              "Post-record (total)=26.5s",
+                                              "  Tail transcription=1.5s",
+                                              "  Shaping=20.0s",
+                                              "  Summarizing=5.0s",
+                                              "Output=1000 chars",
+                                              "Output speed=40.0 chars/s",
+                                              "Total (end-to-end)=35.0s",
+                                              "Speed=0.28× realtime",
+                                              "# Device",
+                                              "Model=Framework 13",
+                                              "OS=Debian 12",
+                                              "Battery used=2%",
+                                              "Max battery temp=36.3°C",
+                                              "Peak memory=1.5 MB",
+                                              "# Per-chunk ASR (ms)",
+                                              "chunks=1200, 1650, 2000, 1900, 1500",
+                                          }));
 }
 
 TEST(CaptureStatsRowsTest, CloudCaptureShowsDashesForSegmentsAndTailAndItsUploadRows) {
@@ -116,11 +114,12 @@ TEST(CaptureStatsRowsTest, CloudCaptureShowsDashesForSegmentsAndTailAndItsUpload
 TEST(CaptureStatsRowsTest, RowsWhoseConditionFailsAreLeftOutAndAbsentFiguresReadADash) {
     CaptureStats bare;  // nothing recorded at all
     const QStringList rows = flattened(bare);
-    for (const char* absent : {"Prep=", "Upload size=", "Upload time=", "Output speed=", "Total (end-to-end)=",
-                               "Speed=", "Peak memory=", "# Per-chunk", "chunks="}) {
+    for (const char* absent : {"Prep=", "Upload size=", "Upload time=", "Output speed=",
+                               "Total (end-to-end)=", "Speed=", "Peak memory=", "# Per-chunk", "chunks="}) {
         EXPECT_FALSE(rows.join('\n').contains(absent)) << absent;
     }
-    for (const char* dash : {"Model=—", "OS=—", "Battery used=—", "Max battery temp=—", "Transcription=— · —"})
+    for (const char* dash :
+         {"Model=—", "OS=—", "Battery used=—", "Max battery temp=—", "Transcription=— · —"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(dash))) << dash;
 
     // Upload time alone, without bytes, has no rate; total without audio has no speed.

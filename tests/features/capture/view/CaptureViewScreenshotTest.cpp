@@ -40,9 +40,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), Theme::of(this).colors.paper);
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
 };
 
 class SettableCapture : public CaptureController {
@@ -123,7 +121,8 @@ TEST_F(CaptureViewScreenshotTest, MiniBarVariantsInBothLayouts) {
         for (const QSize size : {QSize(1400, 900), QSize(1024, 768), QSize(800, 600)}) {
             ProviderContainer container;
             auto capture = std::make_shared<SettableCapture>(container);
-            container.overrideWith(captureControllerProvider, std::static_pointer_cast<CaptureController>(capture));
+            container.overrideWith(captureControllerProvider,
+                                   std::static_pointer_cast<CaptureController>(capture));
             Stand window(new QWidget, size);
             auto* layer = new CaptureMiniBar(container, &window);
             layer->setGeometry(QRect(QPoint(), size));
@@ -132,8 +131,8 @@ TEST_F(CaptureViewScreenshotTest, MiniBarVariantsInBothLayouts) {
             capture->set(CaptureStateUpdate{.stage = CaptureStage::recording,
                                             .elapsed = std::chrono::milliseconds(187'000)});
             save(window, "minibar-recording-" + dims, theme);
-            capture->set(CaptureStateUpdate{.stage = CaptureStage::uploading, .uploadedBytes = 420,
-                                            .uploadTotalBytes = 1000});
+            capture->set(CaptureStateUpdate{
+                .stage = CaptureStage::uploading, .uploadedBytes = 420, .uploadTotalBytes = 1000});
             save(window, "minibar-processing-" + dims, theme);
             EXPECT_TRUE(layer->isBarShown());
         }

@@ -86,7 +86,8 @@ TEST(FlowingTranscriptTest, WaitingCharactersAreInvisibleButKeepTheirPlace) {
     EXPECT_NE(settled, firstOnly);
     // The new words appear to the right of the old ones on the same line: the old pixels stay.
     const int oldWidth = int(QFontMetricsF(VellisType::standard().body.font()).horizontalAdvance(first));
-    EXPECT_EQ(settled.copy(0, 0, oldWidth - 2, settled.height()), firstOnly.copy(0, 0, oldWidth - 2, firstOnly.height()));
+    EXPECT_EQ(settled.copy(0, 0, oldWidth - 2, settled.height()),
+              firstOnly.copy(0, 0, oldWidth - 2, firstOnly.height()));
 }
 
 TEST(FlowingTranscriptTest, AnimatedTextOver12000CharactersIsShownAtOnce) {

@@ -46,7 +46,8 @@ TEST(ProgressBarsTest, BarGeometryOnTheSharedTrack) {
         qint64 elapsed;
         double left;
     };
-    for (const Case& c : {Case{0, -76.8}, Case{700, 81.6}, Case{1400, -76.8}, Case{1399, 240 - 316.8 / 1400}}) {
+    for (const Case& c :
+         {Case{0, -76.8}, Case{700, 81.6}, Case{1400, -76.8}, Case{1399, 240 - 316.8 / 1400}}) {
         SCOPED_TRACE(c.elapsed);
         const QRectF segment = capture_bars::sweep(c.elapsed);
         EXPECT_NEAR(segment.left(), c.left, 1e-9);

@@ -23,7 +23,8 @@ TEST(RevealScheduleTest, UnpacedGrowthOfUpTo48CharactersIsRevealed28MsApartAndMo
         Effect effect;
         bool revealed;
     };
-    for (const Case& c : {Case{1, Effect::run, true}, Case{48, Effect::run, true}, Case{49, Effect::stop, false}}) {
+    for (const Case& c :
+         {Case{1, Effect::run, true}, Case{48, Effect::run, true}, Case{49, Effect::stop, false}}) {
         SCOPED_TRACE(c.added);
         RevealSchedule schedule;
         const QString start = QStringLiteral("Hello ");
@@ -31,7 +32,8 @@ TEST(RevealScheduleTest, UnpacedGrowthOfUpTo48CharactersIsRevealed28MsApartAndMo
         EXPECT_EQ(schedule.update(start + letters(c.added), false, 5000, 1000), c.effect);
         const QList<qint64> times = timesFrom(schedule, int(start.size()));
         ASSERT_EQ(times.size(), c.added);
-        for (int i = 0; i < c.added; ++i) EXPECT_EQ(times[i], c.revealed ? 1000 + 28 * i : RevealSchedule::settled);
+        for (int i = 0; i < c.added; ++i)
+            EXPECT_EQ(times[i], c.revealed ? 1000 + 28 * i : RevealSchedule::settled);
         // The first text never fades.
         EXPECT_EQ(schedule.revealAt().first(), RevealSchedule::settled);
     }
