@@ -195,4 +195,52 @@ inline const QString statsCopied = QStringLiteral("Copied · ");
 inline const QString statsMarkdown = QStringLiteral("Markdown");
 inline const QString statsJson = QStringLiteral("JSON");
 
+// The capture view's stages.
+inline const QString headerRecording = QStringLiteral("RECORDING");
+inline const QString headerPaused = QStringLiteral("PAUSED");
+inline const QString headerConnecting = QStringLiteral("CONNECTING TO HEADSET");
+inline const QString headerPreparing = QStringLiteral("PREPARING");
+inline const QString headerPreProcessing = QStringLiteral("PRE-PROCESSING");
+inline const QString labelUploading = QStringLiteral("Uploading");
+inline const QString labelExtracting = QStringLiteral("Extracting");
+inline const QString labelDecoding = QStringLiteral("Decoding");
+inline const QString labelTranscribing = QStringLiteral("Transcribing");
+inline const QString labelShaping = QStringLiteral("Shaping");
+inline const QString labelSummarizing = QStringLiteral("Summarizing");
+inline const QString labelSaving = QStringLiteral("Saving");
+inline const QString labelSaved = QStringLiteral("Saved");
+inline const QString describeUploading = QStringLiteral("Uploading audio…");
+inline const QString describeExtracting = QStringLiteral("Isolating audio track…");
+inline const QString describeDecoding = QStringLiteral("Decoding audio format…");
+inline const QString describeStructuring = QStringLiteral("Structuring your note…");
+inline const QString describeSummarizing = QStringLiteral("Creating brief summary…");
+inline const QString describeSaving = QStringLiteral("Saving structured note…");
+inline const QString ellipsis = QStringLiteral("…");
+inline const QString linePreparing = QStringLiteral("Preparing…");
+inline const QString lineTranscribingRaw = QStringLiteral("Transcribing raw audio…");
+inline const QString uploadTitleUnknown = QStringLiteral("Uploading audio…");
+inline QString uploadTitlePercent(qint64 percent) {
+    return QStringLiteral("Uploading audio · ") + QString::number(percent) + QStringLiteral("%");
+}
+inline const QString uploadPreparing = QStringLiteral("Preparing upload…");
+inline const QString uploadOf = QStringLiteral(" of ");
+inline const QString estimatePreparingAudio = QStringLiteral("Preparing audio…");
+inline QString chunksCompleted(int done, int total) {
+    return QStringLiteral("Completed ") + QString::number(done) + QStringLiteral(" of ") +
+           QString::number(total) + QStringLiteral(" segments…");
+}
+inline const QString latest = QStringLiteral("Latest");
+inline const QString noSpeechChip = QStringLiteral("No speech detected");
+inline const QString extractionNotice =
+    QStringLiteral("Separating the audio from your video. This can take several minutes for a long video.");
+inline const QString cloudPreviewNotice = QStringLiteral(
+    "Live transcription preview for imported audio is unavailable during cloud processing. This may take a "
+    "moment.");
+inline const QString discardRecordingTooltip = QStringLiteral("Discard recording");
+inline const QString styleOutline = QStringLiteral("Outline");
+inline const QString styleProse = QStringLiteral("Prose");
+inline const QString saveForLater = QStringLiteral("Save for later");
+inline const QString discardPill = QStringLiteral("Discard");
+inline const QString cancelPill = QStringLiteral("Cancel");
+
 }  // namespace vellis::capturetexts
