@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/VellisApp.h"
+#include "features/capture/view/CaptureScreen.h"
 #include "ui/application/VellisApplication.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/EventLog.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));
     vellis::installRootLayers(container);
     vellis::installAppNavigation(container);
+    vellis::registerCaptureScreens(container);
     QMainWindow window;
     window.setWindowTitle(vellis::apptexts::title);
     window.setCentralWidget(new vellis::VellisApp(container));

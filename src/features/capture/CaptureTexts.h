@@ -243,4 +243,28 @@ inline const QString saveForLater = QStringLiteral("Save for later");
 inline const QString discardPill = QStringLiteral("Discard");
 inline const QString cancelPill = QStringLiteral("Cancel");
 
+// The capture view's dialogs, toasts and error view.
+inline const QString cloudOfferDeclinedToast =
+    QStringLiteral("You can turn on cloud processing anytime in Settings.");
+inline const QString leaveHintToast =
+    QStringLiteral("You can leave this screen at any time. You’ll be notified when your note is ready.");
+inline const QString discardRecordingTitle = QStringLiteral("Discard recording?");
+inline const QString discardRecordingMessage =
+    QStringLiteral("This recording will be deleted without saving it.");
+inline const QString discardConfirm = QStringLiteral("Discard");
+inline const QString keepRecording = QStringLiteral("Keep recording");
+inline const QString cancelRetranscriptionTitle = QStringLiteral("Cancel re-transcription?");
+inline const QString cancelRetranscriptionMessage = QStringLiteral(
+    "Re-transcribing can be safely canceled. Your original transcript and note are still saved.");
+inline const QString stopConfirm = QStringLiteral("Stop");
+inline const QString keepTranscribing = QStringLiteral("Keep transcribing");
+inline const QString discardNoteTitle = QStringLiteral("Discard note?");
+inline const QString discardNoteMessage =
+    QStringLiteral("Stop processing and discard this capture? This can’t be undone.");
+inline const QString cancelLabel = QStringLiteral("Cancel");
+inline const QString errorTitleDefault = QStringLiteral("Cannot process audio");
+inline const QString errorMessageDefault = QStringLiteral("Something went wrong.");
+inline const QString goBack = QStringLiteral("Go back");
+inline const QString tryAgain = QStringLiteral("Try again");
+
 }  // namespace vellis::capturetexts

@@ -1,0 +1,162 @@
+#include "features/capture/view/CaptureScreen.h"
+
+#include "TestSupport.h"
+#include "features/capture/CaptureControllerFixture.h"
+#include "features/capture/CaptureInPaneController.h"
+#include "features/capture/view/CaptureStageContent.h"
+#include "features/notes/NoteScreens.h"
+#include "features/shell/SelectionState.h"
+#include "router/AppRouterProvider.h"
+
+#include "ui/widgets/PlainTextBlock.h"
+
+#include <QAbstractButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace vellis {
+namespace {
+
+// The capture view over the real controller with a scripted microphone and no models, routed
+// above the library or inside the reading pane, in a window of the given width.
+class CaptureScreenTest : public testing::CaptureControllerFixture {
+protected:
+    void SetUp() override {
+        router()->go(LibraryScreenArgs{});
+        script->chunks = testing::chunksOf(testing::voicedPcm(1));
+    }
+    void TearDown() override {
+        delete screen;
+        screen = nullptr;
+        testing::processEvents();
+    }
+    std::shared_ptr<AppRouter> router() { return container->read(appRouterProvider); }
+    // Opens the view as the router or the pane would, and lets its first frame pass.
+    CaptureScreen* open(CaptureScreenArgs args, int width = 800) {
+        if (!args.inPane) router()->push(args);
+        window.resize(width, 700);
+        screen = new CaptureScreen(*container, args, ViewTime{&clock, &clock}, &window);
+        screen->resize(window.size());
+        window.show();
+        screen->show();
+        testing::processEvents();
+        return screen;
+    }
+    bool active() { return container->read(captureScreenActiveProvider)->state(); }
+    CaptureStage stage() { return capture->state().stage; }
+    bool recordingStarted() {
+        return waitUntil([this] { return stage() == CaptureStage::recording; });
+    }
+
+    QWidget window;
+    CaptureScreen* screen = nullptr;
+};
+
+TEST_F(CaptureScreenTest, OpeningDuringARecordingAttachesAndStartsNothing) {
+    open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+    ASSERT_TRUE(recordingStarted());
+    EXPECT_TRUE(active());
+    const int notes = int(allNotes().size());
+    const quint64 generation = capture->generation();
+    delete screen;
+    screen = nullptr;
+
+    NewNoteTarget other;
+    other.notebookId = QStringLiteral("somewhere-else");
+    open(CaptureScreenArgs{other, false, false});
+    testing::processEvents();
+    EXPECT_EQ(capture->generation(), generation) << "no second capture";
+    EXPECT_EQ(stage(), CaptureStage::recording);
+    EXPECT_EQ(allNotes().size(), notes);
+    EXPECT_EQ(script->calls.filter(QRegularExpression("^start")).size(), 1);
+}
+
+TEST_F(CaptureScreenTest, ReopenWithNothingActiveLeavesAtOnce) {
+    open(CaptureScreenArgs{NewNoteTarget{}, true, false});
+    EXPECT_EQ(router()->destination(), Destination(LibraryScreenArgs{})) << "the route was popped";
+    EXPECT_FALSE(active());
+    EXPECT_EQ(capture->generation(), 0u);
+    delete screen;
+    screen = nullptr;
+
+    container->read(captureInPaneProvider)->reopen();
+    open(CaptureScreenArgs{NewNoteTarget{}, true, true}, 1400);
+    EXPECT_FALSE(container->read(captureInPaneProvider)->state().has_value())
+        << "the pane request was cleared";
+}
+
+TEST_F(CaptureScreenTest, BackWhileRecordingLeavesItRunningAndBackWhilePreparingDiscards) {
+    open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+    ASSERT_TRUE(recordingStarted());
+    EXPECT_TRUE(screen->takeBackRequest());
+    testing::processEvents();
+    EXPECT_EQ(router()->destination(), Destination(LibraryScreenArgs{}));
+    EXPECT_FALSE(active()) << "the mini bar takes over";
+    EXPECT_EQ(stage(), CaptureStage::recording);
+    testing::runTask(capture->discard());
+    delete screen;
+    screen = nullptr;
+
+    // The microphone answers late, so the capture is still being prepared when back is asked.
+    script->answerDelayMs = 200;
+    open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+    ASSERT_EQ(stage(), CaptureStage::preparing);
+    screen->takeBackRequest();
+    ASSERT_TRUE(waitUntil([this] { return router()->destination() == Destination(LibraryScreenArgs{}); }));
+    QTest::qWait(300);
+    EXPECT_NE(stage(), CaptureStage::recording) << "a capture still being prepared is discarded";
+    EXPECT_TRUE(allNotes().isEmpty());
+}
+
+TEST_F(CaptureScreenTest, DoneInTheNarrowLayoutReplacesTheRouteWithTheNewNote) {
+    open(CaptureScreenArgs{NewNoteTarget{}, false, false}, 800);
+    ASSERT_TRUE(recordingStarted());
+    deliverAll();
+    stop();
+    ASSERT_TRUE(waitUntil([this] { return stage() == CaptureStage::done; }));
+    testing::processEvents();
+    const QString id = *capture->state().savedNoteId;
+    EXPECT_EQ(router()->destination(), Destination(NoteViewScreenArgs{id}));
+    EXPECT_FALSE(active());
+}
+
+TEST_F(CaptureScreenTest, DoneInThePaneSelectsTheSavedVoiceNoteInReadMode) {
+    container->read(captureInPaneProvider)->start(NewNoteTarget{});
+    container->read(paneModeProvider)->set(PaneMode::edit);
+    open(CaptureScreenArgs{NewNoteTarget{}, false, true}, 1400);
+    ASSERT_TRUE(recordingStarted());
+    deliverAll();
+    screen->content()->findChild<QAbstractButton*>("capture-stop")->click();
+    ASSERT_TRUE(waitUntil([this] { return stage() == CaptureStage::done; }));
+    testing::processEvents();
+    const QString id = *capture->state().savedNoteId;
+    EXPECT_EQ(container->read(selectedNoteProvider)->state(), id);
+    EXPECT_EQ(container->read(paneModeProvider)->state(), PaneMode::read);
+    EXPECT_FALSE(container->read(captureInPaneProvider)->state().has_value());
+    const std::optional<Note> saved = note(id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->title, "Voice note");
+    EXPECT_TRUE(saved->pending);
+    ASSERT_TRUE(saved->audioPath);
+    EXPECT_TRUE(saved->audioPath->endsWith(".m4a") || saved->audioPath->endsWith(".wav"));
+}
+
+TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) {
+    script->permission = false;
+    open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+    ASSERT_TRUE(waitUntil([this] { return stage() == CaptureStage::error; }));
+    testing::processEvents();
+    ASSERT_TRUE(screen->showsError());
+    EXPECT_EQ(screen->findChild<PlainTextBlock*>("capture-error-message")->text(),
+              QStringLiteral("Microphone permission is needed to record."));
+    script->permission = true;
+    screen->findChild<QAbstractButton*>("capture-try-again")->click();
+    ASSERT_TRUE(recordingStarted());
+    testing::processEvents();
+    EXPECT_FALSE(screen->showsError());
+}
+
+}  // namespace
+}  // namespace vellis
