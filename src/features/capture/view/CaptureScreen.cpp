@@ -176,6 +176,8 @@ QCoro::Task<> CaptureScreen::ensureCloudReady() {
 }
 
 void CaptureScreen::leave() {
+    if (_left) return;
+    _left = true;
     _container.read(captureScreenActiveProvider)->set(false);
     if (_args.inPane) {
         _container.read(captureInPaneProvider)->clear();
@@ -244,7 +246,9 @@ QCoro::Task<> CaptureScreen::onSaveLater() {
 
 void CaptureScreen::onStateChanged() {
     const CaptureState& s = _capture->state();
+    // Still kept while a page that was left lives on, so that the screen is not held on.
     updateKeepScreenOn(s.stage);
+    if (_left) return;
     const bool wantsError = s.stage == CaptureStage::error;
     if (wantsError != _showingError && !(_showingError && s.stage == CaptureStage::preparing)) {
         _showingError = wantsError;
@@ -276,6 +280,7 @@ void CaptureScreen::maybeShowLeaveHint() {
 }
 
 void CaptureScreen::handOver(const QString& noteId) {
+    _left = true;
     const auto select = [this, noteId] {
         _container.read(selectedNoteProvider)->set(noteId);
         _container.read(paneModeProvider)->set(PaneMode::read);

@@ -66,6 +66,7 @@ private:
     bool _leaveHintChecked = false;
     bool _keepScreenOnActive = false;
     bool _handedOver = false;
+    bool _left = false;  // left (or handed over): a page on its way out changes nothing more
     bool _showingError = false;
     CaptureStageContent* _content = nullptr;
     QWidget* _errorView = nullptr;

@@ -326,6 +326,8 @@ QScrollArea* CaptureStageContent::scrollingColumn(QVBoxLayout*& column) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolled by the wheel, by following and by "Latest"; a bar would only crowd the text.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     column = new QVBoxLayout(content);

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/CaptureInPaneController.h"
+#include "features/capture/settings/CaptureSettingKeys.h"
 #include "features/capture/view/CaptureStageContent.h"
 #include "features/notes/NoteScreens.h"
 #include "features/shell/SelectionState.h"
@@ -11,6 +12,8 @@
 #include "ui/widgets/PlainTextBlock.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -123,6 +126,7 @@ TEST_F(CaptureScreenTest, DoneInTheNarrowLayoutReplacesTheRouteWithTheNewNote) {
 }
 
 TEST_F(CaptureScreenTest, DoneInThePaneSelectsTheSavedVoiceNoteInReadMode) {
+    host->realEncoder = true;
     container->read(captureInPaneProvider)->start(NewNoteTarget{});
     container->read(paneModeProvider)->set(PaneMode::edit);
     open(CaptureScreenArgs{NewNoteTarget{}, false, true}, 1400);
@@ -140,7 +144,32 @@ TEST_F(CaptureScreenTest, DoneInThePaneSelectsTheSavedVoiceNoteInReadMode) {
     EXPECT_EQ(saved->title, "Voice note");
     EXPECT_TRUE(saved->pending);
     ASSERT_TRUE(saved->audioPath);
-    EXPECT_TRUE(saved->audioPath->endsWith(".m4a") || saved->audioPath->endsWith(".wav"));
+    EXPECT_TRUE(saved->audioPath->endsWith(".m4a")) << saved->audioPath->toStdString();
+}
+
+TEST_F(CaptureScreenTest, BackWhileProcessingGoesOnInTheBackgroundAndTheScreenStaysOnOnlyWhileProcessing) {
+    preferences->writeValue(QString::fromLatin1(capturekeys::keepScreenOn), true);
+    restartNoteStore();  // the settings are read at the start
+    router()->go(LibraryScreenArgs{});
+    open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+    ASSERT_TRUE(recordingStarted());
+    deliverAll();
+    // The host answers slowly now, so processing lasts long enough to leave it.
+    channels().answerDelayMs = 150;
+    screen->content()->findChild<QAbstractButton*>("capture-stop")->click();
+    ASSERT_TRUE(waitUntil([this] { return capture->isProcessing(); }));
+    screen->takeBackRequest();
+    testing::processEvents();
+    EXPECT_EQ(router()->destination(), Destination(LibraryScreenArgs{}));
+    ASSERT_TRUE(waitUntil([this] { return stage() == CaptureStage::done; }));
+    ASSERT_TRUE(waitUntil([this] { return !notifications->visible.isEmpty(); }))
+        << "the end of a capture left to the background is announced";
+    const QStringList processing = channels().methodsCalledOn(QStringLiteral("app.vellis/processing"));
+    EXPECT_TRUE(processing.contains("start"));
+    QList<bool> screenOn;
+    for (const auto& call : channels().callsOn(QStringLiteral("app.vellis/processing")))
+        if (call.method == "keepScreenOn") screenOn << call.arguments.toMap().value("on").toBool();
+    EXPECT_EQ(screenOn, (QList<bool>{true, false})) << "asked on entering processing and released at its end";
 }
 
 TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) {
@@ -151,6 +180,10 @@ TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) 
     ASSERT_TRUE(screen->showsError());
     EXPECT_EQ(screen->findChild<PlainTextBlock*>("capture-error-message")->text(),
               QStringLiteral("Microphone permission is needed to record."));
+    // A picture of the error view, for a look by eye.
+    const QDir folder(QCoreApplication::applicationDirPath() + "/screenshots");
+    EXPECT_TRUE(folder.mkpath("."));
+    EXPECT_TRUE(screen->grab().save(folder.filePath("capture-view-error-routed-800x700-light.png")));
     script->permission = true;
     screen->findChild<QAbstractButton*>("capture-try-again")->click();
     ASSERT_TRUE(recordingStarted());

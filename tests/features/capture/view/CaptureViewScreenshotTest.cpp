@@ -1,5 +1,6 @@
 #include "features/capture/view/BreathingOrb.h"
 #include "features/capture/view/CaptureMiniBar.h"
+#include "features/capture/view/CaptureStageContent.h"
 #include "features/capture/view/CaptureStatsFlyout.h"
 #include "features/capture/view/FlowingTranscript.h"
 #include "features/capture/view/ProgressBars.h"
@@ -12,6 +13,7 @@
 #include "standins/AudioPlayerStandIns.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
+#include "ui/widgets/GrainOverlay.h"
 #include "ui/widgets/VellisHost.h"
 
 #include <QCoreApplication>
@@ -135,6 +137,53 @@ TEST_F(CaptureViewScreenshotTest, MiniBarVariantsInBothLayouts) {
                 .stage = CaptureStage::uploading, .uploadedBytes = 420, .uploadTotalBytes = 1000});
             save(window, "minibar-processing-" + dims, theme);
             EXPECT_TRUE(layer->isBarShown());
+        }
+    }
+}
+
+TEST_F(CaptureViewScreenshotTest, StagesRoutedAndInThePane) {
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QStringLiteral("we went over the plan for the launch and agreed on the dates ");
+    const std::pair<const char*, CaptureStateUpdate> stages[] = {
+        {"recording",
+         {.stage = CaptureStage::recording,
+          .liveTranscript = words,
+          .elapsed = std::chrono::milliseconds(754'000),
+          .activeMicLabel = QStringLiteral("Built-in Microphone")}},
+        {"paused", {.paused = true, .micSilent = true}},
+        {"transcribing", {.stage = CaptureStage::transcribing, .paused = false}},
+        {"upload",
+         {.stage = CaptureStage::uploading, .uploadedBytes = 3'500'000, .uploadTotalBytes = 9'000'000}},
+        {"structuring-draft",
+         {.stage = CaptureStage::structuring,
+          .shapedDraft =
+              QStringLiteral("## Launch plan\n\n- Dates agreed for the beta and the public release\n"
+                             "- Marketing starts two weeks before\n- Support rota set for launch week")}},
+    };
+    for (const auto& [brightness, theme] : themes) {
+        Theme::instance().setBrightness(brightness, false);
+        for (const bool inPane : {false, true}) {
+            ManualClock clock;
+            ProviderContainer container;
+            auto capture = std::make_shared<SettableCapture>(container);
+            container.overrideWith(captureControllerProvider,
+                                   std::static_pointer_cast<CaptureController>(capture));
+            const QSize size = inPane ? QSize(931, 900) : QSize(1024, 768);
+            Stand window(new QWidget, size);
+            auto* content = new CaptureStageContent(container, false, {}, ViewTime{&clock, &clock}, &window);
+            content->setGeometry(QRect(QPoint(), size));
+            if (!inPane) new GrainOverlay(&window);
+            for (const auto& [name, change] : stages) {
+                capture->set(change);
+                window.show();
+                testing::processEvents();
+                clock.advance(1500);
+                testing::processEvents();
+                save(window,
+                     QStringLiteral("view-%1-%2").arg(name, inPane ? "pane-1400x900" : "routed-1024x768"),
+                     theme);
+            }
         }
     }
 }
