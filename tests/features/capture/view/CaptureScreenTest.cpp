@@ -3,12 +3,16 @@
 #include "TestSupport.h"
 #include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/CaptureInPaneController.h"
+#include "features/capture/LeaveHintController.h"
 #include "features/capture/settings/CaptureSettingKeys.h"
 #include "features/capture/view/CaptureStageContent.h"
 #include "features/notes/NoteScreens.h"
 #include "features/shell/SelectionState.h"
 #include "router/AppRouterProvider.h"
 
+#include "ui/theme/VellisColors.h"
+#include "ui/widgets/DialogButton.h"
+#include "ui/widgets/ModalOverlay.h"
 #include "ui/widgets/PlainTextBlock.h"
 
 #include <QAbstractButton>
@@ -158,6 +162,7 @@ TEST_F(CaptureScreenTest, BackWhileProcessingGoesOnInTheBackgroundAndTheScreenSt
     channels().answerDelayMs = 150;
     screen->content()->findChild<QAbstractButton*>("capture-stop")->click();
     ASSERT_TRUE(waitUntil([this] { return capture->isProcessing(); }));
+    EXPECT_TRUE(container->read(leaveHintProvider)->wasShown()) << "the one-time hint came with processing";
     screen->takeBackRequest();
     testing::processEvents();
     EXPECT_EQ(router()->destination(), Destination(LibraryScreenArgs{}));
@@ -170,6 +175,39 @@ TEST_F(CaptureScreenTest, BackWhileProcessingGoesOnInTheBackgroundAndTheScreenSt
     for (const auto& call : channels().callsOn(QStringLiteral("app.vellis/processing")))
         if (call.method == "keepScreenOn") screenOn << call.arguments.toMap().value("on").toBool();
     EXPECT_EQ(screenOn, (QList<bool>{true, false})) << "asked on entering processing and released at its end";
+}
+
+TEST_F(CaptureScreenTest, DiscardingARecordingIsConfirmedFirst) {
+    open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+    ASSERT_TRUE(recordingStarted());
+    ASSERT_TRUE(waitUntil([this] { return allNotes().size() == 1; }));
+    const auto dialog = [this]() -> ModalOverlay* {
+        const auto open = ModalOverlay::openOverlays(&window);
+        return open.isEmpty() ? nullptr : open.last();
+    };
+    const auto trash = [this] {
+        screen->content()->findChild<QAbstractButton*>("capture-discard-recording")->click();
+    };
+
+    trash();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->findChild<PlainTextBlock*>("dialog-title")->text(), "Discard recording?");
+    auto* confirm = dialog()->findChild<DialogButton*>("dialog-confirm");
+    EXPECT_EQ(confirm->text(), "Discard");
+    EXPECT_EQ(confirm->fill(), VellisColors::destructive());
+    EXPECT_EQ(dialog()->findChild<DialogButton*>("dialog-cancel")->text(), "Keep recording");
+    dialog()->findChild<DialogButton*>("dialog-cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr; }));
+    QTest::qWait(50);
+    EXPECT_EQ(stage(), CaptureStage::recording) << "kept";
+
+    trash();
+    ASSERT_NE(dialog(), nullptr);
+    dialog()->findChild<DialogButton*>("dialog-confirm")->click();
+    ASSERT_TRUE(waitUntil([this] { return router()->destination() == Destination(LibraryScreenArgs{}); }));
+    EXPECT_NE(stage(), CaptureStage::recording);
+    EXPECT_TRUE(waitUntil([this] { return allNotes().isEmpty(); })) << "the note it made is deleted";
+    EXPECT_FALSE(active());
 }
 
 TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) {
