@@ -136,11 +136,18 @@ QCoro::Task<> CaptureScreen::start() {
     QPointer<CaptureScreen> self(this);
     co_await ensureCloudReady();
     if (!self) co_return;
-    // Imports and regenerations start through the controller's own operations, which this
-    // build's controller does not have yet: such a target fails visibly instead of recording.
-    if (_args.target.regenerateNoteId || _args.target.mediaPath) {
+    const NewNoteTarget& target = _args.target;
+    // Regenerations start through the controller's own operation, which this build's controller
+    // does not have yet: such a target fails visibly instead of recording.
+    if (target.regenerateNoteId) {
         _showingError = true;
         showBody();
+        co_return;
+    }
+    if (target.mediaPath) {
+        runDetached(_capture->importAudio(
+            *target.mediaPath, target.redoNoteId,
+            AudioImportOptions{target.notebookId, target.folderId, target.forceLocal, target.isVideo}));
         co_return;
     }
     runDetached(_capture->begin(_args.target.notebookId, _args.target.folderId));

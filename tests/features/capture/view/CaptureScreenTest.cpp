@@ -1,6 +1,8 @@
 #include "features/capture/view/CaptureScreen.h"
 
+#include "MediaFixtures.h"
 #include "TestSupport.h"
+#include "core/framework/EnumNames.h"
 #include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/LeaveHintController.h"
@@ -210,6 +212,26 @@ TEST_F(CaptureScreenTest, DiscardingARecordingIsConfirmedFirst) {
     EXPECT_FALSE(active());
 }
 
+TEST_F(CaptureScreenTest, AFileTargetIsImportedAndTheFinishedNoteOpens) {
+    placeModels();
+    const QString source = folder.file("talk.m4a");
+    testing::writeToneM4a(source, 2.0, 16'000, 1);
+    speech.answers = {"the words that were heard"};
+    runtime->model()->queueText("# Imported talk\n\n- the words that were heard in the file");
+    runtime->model()->queueText("- one point of summary");
+    NewNoteTarget target;
+    target.mediaPath = source;
+    open(CaptureScreenArgs{target, false, false}, 800);
+    ASSERT_TRUE(waitUntil([this] { return stage() == CaptureStage::done || stage() == CaptureStage::error; }))
+        << enumName(stage()).toStdString();
+    ASSERT_EQ(stage(), CaptureStage::done) << capture->state().error.value_or("").toStdString();
+    testing::processEvents();
+    const QString id = *capture->state().savedNoteId;
+    EXPECT_EQ(note(id)->title, "Imported talk");
+    EXPECT_EQ(router()->destination(), Destination(NoteViewScreenArgs{id}));
+    EXPECT_TRUE(script->calls.filter(QRegularExpression("^start")).isEmpty()) << "nothing was recorded";
+}
+
 TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) {
     script->permission = false;
     open(CaptureScreenArgs{NewNoteTarget{}, false, false});
@@ -219,8 +241,7 @@ TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) 
     EXPECT_EQ(screen->findChild<PlainTextBlock*>("capture-error-message")->text(),
               QStringLiteral("Microphone permission is needed to record."));
     // A picture of the error view, for a look by eye.
-    const QDir folder(QCoreApplication::applicationDirPath() + "/screenshots");
-    EXPECT_TRUE(folder.mkpath("."));
+    const QDir folder(testing::screenshotFolder());
     EXPECT_TRUE(screen->grab().save(folder.filePath("capture-view-error-routed-800x700-light.png")));
     script->permission = true;
     screen->findChild<QAbstractButton*>("capture-try-again")->click();

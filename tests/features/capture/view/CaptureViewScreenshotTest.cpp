@@ -56,11 +56,7 @@ protected:
     static void SetUpTestSuite() { VellisFonts::registerBundledFonts(); }
     void TearDown() override { Theme::instance().setBrightness(Brightness::Light, false); }
 
-    QDir folder() const {
-        QDir dir(QCoreApplication::applicationDirPath() + "/screenshots");
-        EXPECT_TRUE(dir.mkpath("."));
-        return dir;
-    }
+    QDir folder() const { return QDir(testing::screenshotFolder()); }
     void save(QWidget& widget, const QString& name, const char* theme) {
         widget.show();
         testing::processEvents();
