@@ -3,8 +3,11 @@
 #include "MediaFixtures.h"
 #include "TestSupport.h"
 #include "core/framework/EnumNames.h"
+#include "core/sync/AccountController.h"
+#include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/CaptureInPaneController.h"
+#include "features/capture/CloudConsent.h"
 #include "features/capture/LeaveHintController.h"
 #include "features/capture/settings/CaptureSettingKeys.h"
 #include "features/capture/view/CaptureStageContent.h"
@@ -230,6 +233,51 @@ TEST_F(CaptureScreenTest, AFileTargetIsImportedAndTheFinishedNoteOpens) {
     EXPECT_EQ(note(id)->title, "Imported talk");
     EXPECT_EQ(router()->destination(), Destination(NoteViewScreenArgs{id}));
     EXPECT_TRUE(script->calls.filter(QRegularExpression("^start")).isEmpty()) << "nothing was recorded";
+}
+
+TEST_F(CaptureScreenTest, ASignedInUserIsOfferedCloudProcessingOnceBeforeTheFirstCapture) {
+    struct Case {
+        const char* name;
+        bool accept;
+    };
+    for (const Case& c : {Case{"declined", false}, Case{"accepted", true}}) {
+        SCOPED_TRACE(c.name);
+        preferences->remove(QString::fromLatin1(cloudOfferShownKey));
+        container->read(accountControllerProvider)
+            ->set(AccountState{AccountStatus::signedIn, "a@example.com"});
+        const int setUpsBefore = notifications->initialiseCalls;
+        open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+        ModalOverlay* offer = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto open = ModalOverlay::openOverlays(&window);
+            offer = open.isEmpty() ? nullptr : open.last();
+            return offer != nullptr;
+        }));
+        EXPECT_EQ(offer->findChild<PlainTextBlock*>("dialog-title")->text(), "Turn on cloud processing?");
+        EXPECT_TRUE(cloudOfferShown(*preferences)) << "recorded before the answer";
+        EXPECT_EQ(stage(), CaptureStage::preparing) << "nothing starts before the answer";
+        offer->findChild<DialogButton*>(c.accept ? "dialog-confirm" : "dialog-cancel")->click();
+        ASSERT_TRUE(recordingStarted());
+        EXPECT_EQ(cloudConsented(*preferences), c.accept);
+        EXPECT_EQ(settings().state().cloudProcessingEnabled, c.accept);
+        EXPECT_EQ(notifications->initialiseCalls > setUpsBefore, c.accept)
+            << "permission asked after accepting";
+        testing::runTask(capture->discard());
+        delete screen;
+        screen = nullptr;
+        router()->go(LibraryScreenArgs{});
+        if (c.accept) {
+            // On from now on, with consent stored: nothing is asked again.
+            open(CaptureScreenArgs{NewNoteTarget{}, false, false});
+            ASSERT_TRUE(recordingStarted());
+            EXPECT_TRUE(ModalOverlay::openOverlays(&window).isEmpty());
+            testing::runTask(capture->discard());
+            delete screen;
+            screen = nullptr;
+        } else {
+            settings().setCloudProcessingEnabled(false);
+        }
+    }
 }
 
 TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) {
