@@ -40,6 +40,11 @@ constexpr int kLiveScrollMs = 420;
 constexpr int kDraftScrollMs = 300;
 constexpr int kLatestScrollMs = 320;
 constexpr int kLongChunkScrollMs = 300;
+constexpr int kLineFadeMs = 400;
+constexpr int kLineRiseMs = 500;
+constexpr int kDisplayFadeMs = 400;
+constexpr int kLiveFadeMs = 600;
+constexpr int kDraftFadeMs = 500;
 constexpr int kTopButton = 40;
 constexpr int kPauseButton = 56;
 constexpr int kStopButton = 72;
@@ -464,6 +469,25 @@ void CaptureStageContent::buildCentre(const CaptureState& s) {
     _centreLayout->addWidget(display);
     _display = display;
     _latest->raise();
+    // Each display enters anew when it replaces another.
+    switch (_centre.display) {
+        case CentreDisplay::stageLine:
+            new EnterAnimation(display, kLineFadeMs, kLineRiseMs, _time);
+            break;
+        case CentreDisplay::upload:
+        case CentreDisplay::estimate:
+        case CentreDisplay::chunkStream:
+            new EnterAnimation(display, kDisplayFadeMs, 0, _time);
+            break;
+        case CentreDisplay::liveTranscript:
+            new EnterAnimation(display, kLiveFadeMs, 0, _time);
+            break;
+        case CentreDisplay::draft:
+            new EnterAnimation(display, kDraftFadeMs, 0, _time);
+            break;
+        case CentreDisplay::nothing:
+            break;
+    }
 }
 
 void CaptureStageContent::updateCentre(const CaptureState& s) {

@@ -5,6 +5,7 @@
 #include "ui/theme/VellisIcon.h"
 #include "ui/theme/VellisIcons.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -204,6 +205,46 @@ void FollowScroll::onFrame() {
         _animating = false;
         _ticker.stop();
     }
+}
+
+EnterAnimation::EnterAnimation(QWidget* target, int fadeMs, int riseMs, ViewTime time)
+    : QObject(target),
+      _target(target),
+      _fadeMs(fadeMs),
+      _riseMs(riseMs),
+      _clock(time.clock),
+      _startMs(time.clock->nowMs()),
+      _ticker(*time.timers, [this] { onFrame(); }),
+      _effect(new QGraphicsOpacityEffect(target)) {
+    _effect->setOpacity(0);
+    target->setGraphicsEffect(_effect);
+    if (_riseMs > 0) target->setContentsMargins(0, int(2 * risePx), 0, 0);
+    _ticker.start();
+}
+
+double EnterAnimation::opacity() const {
+    const double t = std::clamp(double(_clock->nowMs() - _startMs) / _fadeMs, 0.0, 1.0);
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+}
+
+double EnterAnimation::offset() const {
+    if (_riseMs <= 0) return 0;
+    const double t = std::clamp(double(_clock->nowMs() - _startMs) / _riseMs, 0.0, 1.0);
+    return risePx * (1 - VellisMotion::standard().curve().valueForProgress(t));
+}
+
+void EnterAnimation::onFrame() {
+    const double shown = opacity();
+    const double below = offset();
+    // The display is centred between stretches: twice the offset on top moves it by the offset.
+    if (_riseMs > 0) _target->setContentsMargins(0, int(std::lround(2 * below)), 0, 0);
+    if (shown >= 1 && below <= 0) {
+        _ticker.stop();
+        // Fully in: the effect only costs paints from now on.
+        _target->setGraphicsEffect(nullptr);
+        return;
+    }
+    _effect->setOpacity(shown);
 }
 
 LatestButton::LatestButton(QWidget* parent) : QAbstractButton(parent) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QGraphicsOpacityEffect;
 class QScrollArea;
 
 namespace vellis {
@@ -103,6 +104,28 @@ private:
     int _from = 0;
     qint64 _startMs = 0;
     int _durationMs = 0;
+};
+
+// Lets a newly built display enter: its opacity rises from 0 over `fadeMs` (ease-out) and, when
+// `riseMs` is given, it moves up from 6 px below over that time on the standard curve.
+class EnterAnimation : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double risePx = 6;
+    EnterAnimation(QWidget* target, int fadeMs, int riseMs, ViewTime time);
+    double opacity() const;
+    double offset() const;  // px below the final place
+
+private:
+    void onFrame();
+
+    QWidget* _target;
+    int _fadeMs;
+    int _riseMs;
+    const Clock* _clock;
+    qint64 _startMs;
+    FrameTicker _ticker;
+    QGraphicsOpacityEffect* _effect;
 };
 
 // The accent "Latest" pill that brings a scrolled-away display back to its end.

@@ -8,6 +8,7 @@
 #include "features/capture/CaptureState.h"
 #include "features/capture/view/BreathingOrb.h"
 #include "features/capture/view/StageDisplay.h"
+#include "features/capture/view/StageWidgets.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>
@@ -187,6 +188,29 @@ TEST_F(CaptureStageContentTest, RecordingShowsTheClockMicrophoneAndRecordingCont
     EXPECT_TRUE(content->micChipText().isEmpty());
     button("capture-discard")->click();
     EXPECT_EQ(actions.last(), "discard");
+}
+
+TEST_F(CaptureStageContentTest, EachNewStageLineFadesInWhileRisingIntoPlace) {
+    set({.stage = CaptureStage::decoding});
+    auto* entering = content->findChild<QWidget*>("capture-centre")->findChild<EnterAnimation*>();
+    ASSERT_NE(entering, nullptr);
+    EXPECT_EQ(entering->opacity(), 0.0);
+    EXPECT_EQ(entering->offset(), EnterAnimation::risePx);
+    clock.advance(200);
+    EXPECT_GT(entering->opacity(), 0.5) << "eased out";
+    EXPECT_LT(entering->opacity(), 1.0);
+    clock.advance(200);
+    EXPECT_EQ(entering->opacity(), 1.0);
+    EXPECT_GT(entering->offset(), 0.0) << "the rise lasts 500 ms";
+    clock.advance(100);
+    EXPECT_EQ(entering->offset(), 0.0);
+    clock.advance(FrameTicker::frameMs);
+    EXPECT_EQ(content->findChild<QWidget*>("capture-centre")->graphicsEffect(), nullptr);
+
+    // A new text enters anew; the same text does not.
+    set({.stage = CaptureStage::structuring});
+    QWidget* centre = content->findChild<QWidget*>("capture-centre");
+    EXPECT_EQ(centre->findChild<EnterAnimation*>()->opacity(), 0.0);
 }
 
 TEST_F(CaptureStageContentTest, NoticesForTheMicrophoneAndVideoExtraction) {
