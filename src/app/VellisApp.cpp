@@ -151,7 +151,8 @@ void VellisApp::openCaptureFromNotification() {
 
 bool VellisApp::handleRootBackRequest() {
     if (_router->isShellOnTop()) return false;
-    if (auto* page = dynamic_cast<TakesBackRequests*>(_rootView->currentPage())) return page->takeBackRequest();
+    if (auto* page = dynamic_cast<TakesBackRequests*>(_rootView->currentPage()))
+        return page->takeBackRequest();
     if (!_router->canPop()) return false;
     _router->pop();
     return true;
