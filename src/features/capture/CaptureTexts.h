@@ -267,4 +267,40 @@ inline const QString errorMessageDefault = QStringLiteral("Something went wrong.
 inline const QString goBack = QStringLiteral("Go back");
 inline const QString tryAgain = QStringLiteral("Try again");
 
+// The capture view's questions when the cloud cannot take a capture.
+inline const QString busyTitle = QStringLiteral("Cloud processing is busy");
+inline const QString busyGlobal =
+    QStringLiteral("Cloud processing is at capacity right now. Try again in a few minutes.");
+inline const QString busyForUser = QStringLiteral(
+    "Vellis processes one note at a time per user in the cloud, and another note of yours is still being "
+    "processed.");
+inline const QString busyWithModels =
+    QStringLiteral(" Your recording is saved. Would you like to process this note on this device instead?");
+inline const QString busyWithoutModels = QStringLiteral(
+    " Your recording is saved. Would you like to download the on-device AI models to process it here "
+    "instead?");
+inline const QString processOnDevice = QStringLiteral("Process on device");
+inline const QString downloadModels = QStringLiteral("Download models");
+inline const QString notNow = QStringLiteral("Not now");
+inline const QString downloadingForRecording =
+    QStringLiteral("Downloading the on-device models — your recording is saved.");
+inline const QString downloadingForImport =
+    QStringLiteral("Downloading the on-device models — your import is saved.");
+inline const QString tooLongTitle = QStringLiteral("Recording is over 6 hours");
+inline const QString tooLongWithModels = QStringLiteral(
+    "Cloud processing handles up to 6 hours per note. Process this recording on this device instead, or "
+    "split it into "
+    "shorter files and import each.");
+inline const QString tooLongWithoutModels = QStringLiteral(
+    "Cloud processing handles up to 6 hours per note. Download the on-device AI models to process it here, "
+    "or split it "
+    "into shorter files and import each.");
+inline const QString tooLargeTitle = QStringLiteral("Too large for cloud processing");
+inline const QString tooLargeWithModels = QStringLiteral(
+    "This video’s audio is over the 128 MB limit for cloud processing. Process it on this device instead?");
+inline const QString tooLargeWithoutModels = QStringLiteral(
+    "This video’s audio is over the 128 MB limit for cloud processing. Download the on-device AI models to "
+    "process it "
+    "here.");
+
 }  // namespace vellis::capturetexts

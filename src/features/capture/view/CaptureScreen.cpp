@@ -1,5 +1,6 @@
 #include "features/capture/view/CaptureScreen.h"
 
+#include "core/data/model/NoteStyle.h"
 #include "core/framework/PreferencesStoreProvider.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
@@ -11,7 +12,9 @@
 #include "features/capture/CloudConsent.h"
 #include "features/capture/LeaveHintController.h"
 #include "features/capture/bridges/ProcessingService.h"
+#include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/notifications/CaptureNotifications.h"
+#include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/capture/view/CaptureStageContent.h"
 #include "features/capture/view/StageWidgets.h"
@@ -137,11 +140,11 @@ QCoro::Task<> CaptureScreen::start() {
     co_await ensureCloudReady();
     if (!self) co_return;
     const NewNoteTarget& target = _args.target;
-    // Regenerations start through the controller's own operation, which this build's controller
-    // does not have yet: such a target fails visibly instead of recording.
     if (target.regenerateNoteId) {
-        _showingError = true;
-        showBody();
+        runDetached(_capture->regenerate(
+            *target.regenerateNoteId,
+            RegenerationRequest{target.recordHistory, noteStyleFromName(target.style.value_or(QString())),
+                                target.summaryOnly}));
         co_return;
     }
     if (target.mediaPath) {
@@ -256,6 +259,21 @@ void CaptureScreen::onStateChanged() {
     // Still kept while a page that was left lives on, so that the screen is not held on.
     updateKeepScreenOn(s.stage);
     if (_left) return;
+    if (s.cloudBusy && !_busyHandled) {
+        _busyHandled = true;
+        runDetached(handleRefusal(Refusal::busy, s.cloudBusyGlobal));
+        return;
+    }
+    if (s.importTooLong && !_tooLongHandled) {
+        _tooLongHandled = true;
+        runDetached(handleRefusal(Refusal::tooLong, false));
+        return;
+    }
+    if (s.importTooLarge && !_tooLargeHandled) {
+        _tooLargeHandled = true;
+        runDetached(handleRefusal(Refusal::tooLarge, false));
+        return;
+    }
     const bool wantsError = s.stage == CaptureStage::error;
     if (wantsError != _showingError && !(_showingError && s.stage == CaptureStage::preparing)) {
         _showingError = wantsError;
@@ -269,6 +287,60 @@ void CaptureScreen::onStateChanged() {
         _handedOver = true;
         handOver(*s.savedNoteId);
     }
+}
+
+// One question for the three ways the cloud can refuse a capture: process it on the device when
+// the models are here, else download them; either way the capture's audio is kept.
+QCoro::Task<> CaptureScreen::handleRefusal(Refusal refusal, bool global) {
+    QPointer<CaptureScreen> self(this);
+    const bool modelsHere = _container.read(modelServiceProvider)->modelsDownloaded();
+    QString title;
+    QString message;
+    QString cancel = t::cancelLabel;
+    QString toast = t::downloadingForImport;
+    switch (refusal) {
+        case Refusal::busy:
+            title = t::busyTitle;
+            message = (global ? t::busyGlobal : t::busyForUser) +
+                      (modelsHere ? t::busyWithModels : t::busyWithoutModels);
+            cancel = t::notNow;
+            toast = t::downloadingForRecording;
+            break;
+        case Refusal::tooLong:
+            title = t::tooLongTitle;
+            message = modelsHere ? t::tooLongWithModels : t::tooLongWithoutModels;
+            break;
+        case Refusal::tooLarge:
+            title = t::tooLargeTitle;
+            message = modelsHere ? t::tooLargeWithModels : t::tooLargeWithoutModels;
+            break;
+    }
+    const std::optional<bool> answer = co_await showConfirmDialog(
+        this, title, message, modelsHere ? t::processOnDevice : t::downloadModels, cancel, false);
+    if (!self) co_return;
+    if (answer != true) {
+        leave();
+        co_return;
+    }
+    if (modelsHere) {
+        // The same refusal may come again from the device's run.
+        switch (refusal) {
+            case Refusal::busy:
+                _busyHandled = false;
+                break;
+            case Refusal::tooLong:
+                _tooLongHandled = false;
+                break;
+            case Refusal::tooLarge:
+                _tooLargeHandled = false;
+                break;
+        }
+        runDetached(_capture->retryImportOnDevice());
+        co_return;
+    }
+    runDetached(_container.read(modelDownloadControllerProvider)->download());
+    showVellisToast(toast);
+    leave();
 }
 
 void CaptureScreen::updateKeepScreenOn(CaptureStage stage) {

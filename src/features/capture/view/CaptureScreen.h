@@ -52,6 +52,8 @@ private:
     void onStateChanged();
     void updateKeepScreenOn(CaptureStage stage);
     void maybeShowLeaveHint();
+    enum class Refusal { busy, tooLong, tooLarge };
+    QCoro::Task<> handleRefusal(Refusal refusal, bool global);
     void handOver(const QString& noteId);
     void onApplicationStateChanged(Qt::ApplicationState state);
     void showBody();
@@ -66,7 +68,10 @@ private:
     bool _leaveHintChecked = false;
     bool _keepScreenOnActive = false;
     bool _handedOver = false;
-    bool _left = false;  // left (or handed over): a page on its way out changes nothing more
+    bool _left = false;
+    bool _busyHandled = false;
+    bool _tooLongHandled = false;
+    bool _tooLargeHandled = false;  // left (or handed over): a page on its way out changes nothing more
     bool _showingError = false;
     CaptureStageContent* _content = nullptr;
     QWidget* _errorView = nullptr;

@@ -280,6 +280,64 @@ TEST_F(CaptureScreenTest, ASignedInUserIsOfferedCloudProcessingOnceBeforeTheFirs
     }
 }
 
+TEST_F(CaptureScreenTest, ARegenerationOfAMissingNoteEndsInTheErrorView) {
+    NewNoteTarget target;
+    target.regenerateNoteId = QStringLiteral("no-such-note");
+    open(CaptureScreenArgs{target, false, false});
+    ASSERT_TRUE(waitUntil([this] { return stage() == CaptureStage::error; }));
+    testing::processEvents();
+    ASSERT_TRUE(screen->showsError());
+    EXPECT_EQ(screen->findChild<PlainTextBlock*>("capture-error-message")->text(),
+              QStringLiteral("That note could not be found."));
+    EXPECT_TRUE(script->calls.filter(QRegularExpression("^start")).isEmpty()) << "nothing was recorded";
+}
+
+// A controller over the same fakes whose state the test sets, for the cloud's refusals.
+class SettableCapture : public CaptureController {
+public:
+    using CaptureController::CaptureController;
+    void set(const CaptureStateUpdate& change) { setState(state().copyWith(change)); }
+};
+
+TEST_F(CaptureScreenTest, ABusyCloudAsksOncePerSignalAndAgainAfterProcessingOnTheDevice) {
+    placeModels();
+    auto settable = std::make_shared<SettableCapture>(*container, CaptureEnvironment{&clock, &clock, &log});
+    container->overrideWith(captureControllerProvider, std::static_pointer_cast<CaptureController>(settable));
+    settable->set({.stage = CaptureStage::uploading});
+    open(CaptureScreenArgs{NewNoteTarget{}, true, false});
+    const auto dialogs = [this] { return ModalOverlay::openOverlays(&window); };
+    EXPECT_TRUE(dialogs().isEmpty());
+
+    settable->set({.cloudBusy = true, .cloudBusyGlobal = true});
+    settable->set({.uploadedBytes = 10});  // the signal still stands: no second question
+    testing::processEvents();
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_EQ(dialogs().last()->findChild<PlainTextBlock*>("dialog-message")->text(),
+              QStringLiteral(
+                  "Cloud processing is at capacity right now. Try again in a few minutes. Your recording is "
+                  "saved. Would you like to process this note on this device instead?"));
+    auto* confirm = dialogs().last()->findChild<DialogButton*>("dialog-confirm");
+    EXPECT_EQ(confirm->text(), "Process on device");
+    EXPECT_NE(confirm->fill(), VellisColors::destructive());
+    EXPECT_EQ(dialogs().last()->findChild<DialogButton*>("dialog-cancel")->text(), "Not now");
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogs().isEmpty(); }));
+
+    // Processed on the device, the same refusal may ask again; "Not now" then leaves the view.
+    settable->set({.cloudBusy = false});
+    settable->set({.cloudBusy = true, .cloudBusyGlobal = false});
+    testing::processEvents();
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_TRUE(dialogs()
+                    .last()
+                    ->findChild<PlainTextBlock*>("dialog-message")
+                    ->text()
+                    .startsWith("Vellis processes one note at a time per user in the cloud"));
+    dialogs().last()->findChild<DialogButton*>("dialog-cancel")->click();
+    ASSERT_TRUE(waitUntil([this] { return router()->destination() == Destination(LibraryScreenArgs{}); }));
+    EXPECT_FALSE(active());
+}
+
 TEST_F(CaptureScreenTest, AFailedStartShowsTheErrorViewAndTryAgainStartsAfresh) {
     script->permission = false;
     open(CaptureScreenArgs{NewNoteTarget{}, false, false});
