@@ -6,13 +6,14 @@
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/VellisApp.h"
-#include "ui/application/VellisApplication.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/EventLog.h"
 #include "core/framework/ProviderContainer.h"
+#include "features/capture/view/CaptureScreen.h"
 #include "platform/channels/ChannelMessenger.h"
 #include "platform/channels/DesktopChannelHost.h"
 #include "router/AppRouterProvider.h"
+#include "ui/application/VellisApplication.h"
 #include "ui/theme/VellisFonts.h"
 #include "ui/widgets/VellisHost.h"
 
@@ -38,8 +39,9 @@ int main(int argc, char** argv) {
     vellis::ProviderContainer container;
     // The first frame is drawn in the stored theme mode and text scale.
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));
-    vellis::installNoteStoreLayers(container);
+    vellis::installRootLayers(container);
     vellis::installAppNavigation(container);
+    vellis::registerCaptureScreens(container);
     QMainWindow window;
     window.setWindowTitle(vellis::apptexts::title);
     window.setCentralWidget(new vellis::VellisApp(container));

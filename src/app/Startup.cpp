@@ -5,6 +5,7 @@
 #include "core/framework/PlatformName.h"
 #include "features/capture/downloads/LegacyModelCleanup.h"
 #include "features/capture/providers/ModelProviders.h"
+#include "features/capture/view/CaptureMiniBar.h"
 #include "features/notes/providers/DbRecoveryGate.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 
@@ -210,8 +211,11 @@ QCoro::Task<> endSplashWhenNoteStoreOpens(ProviderContainer& container, QPointer
 
 }  // namespace
 
-void installNoteStoreLayers(ProviderContainer& container, TimerFactory& timers) {
+void installRootLayers(ProviderContainer& container, TimerFactory& timers) {
     auto layers = standInOverlays();
+    layers->captureMiniBar = [&container](QWidget* parent) -> QWidget* {
+        return new CaptureMiniBar(container, parent);
+    };
     layers->bootSplash = [&container, &timers](QWidget* parent) -> QWidget* {
         auto* splash = new BootSplash(parent, timers);
         runDetached(endSplashWhenNoteStoreOpens(container, QPointer<BootSplash>(splash)));

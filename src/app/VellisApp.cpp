@@ -13,12 +13,15 @@
 #include "features/shell/VellisShell.h"
 #include "features/shell/update/UpdateNudgeController.h"
 #include "router/AppRouterProvider.h"
+#include "router/BackRequest.h"
 #include "router/NavigatorView.h"
 #include "router/RootNavigatorKey.h"
 #include "router/ScreenRegistry.h"
 #include "standins/FrameStandIns.h"
 #include "standins/SyncStandIns.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTimer>
 
@@ -144,6 +147,31 @@ void VellisApp::openCaptureFromNotification() {
         return;
     }
     _router->push(CaptureScreenArgs{NewNoteTarget{}, true});
+}
+
+bool VellisApp::handleRootBackRequest() {
+    if (_router->isShellOnTop()) return false;
+    if (auto* page = dynamic_cast<TakesBackRequests*>(_rootView->currentPage()))
+        return page->takeBackRequest();
+    if (!_router->canPop()) return false;
+    _router->pop();
+    return true;
+}
+
+void VellisApp::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && handleRootBackRequest()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VellisApp::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton && handleRootBackRequest()) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void VellisApp::resizeEvent(QResizeEvent* event) {

@@ -35,9 +35,16 @@ public:
     // The recording channel's "open" request.
     void openCaptureFromNotification();
 
+    // A back request (Escape, the mouse's back button) that no view took: the top root page
+    // decides when it takes back requests, else it is popped when a page lies below it. The
+    // shell's pages have their own handling.
+    bool handleRootBackRequest();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QWidget* buildRootPage(const RoutePage& page);

@@ -164,7 +164,7 @@ struct SplashFixture {
                                        if (failOpening) throw VellisError("file is not a database");
                                        co_return std::make_shared<OpenNoteStore>();
                                    }));
-        installNoteStoreLayers(container, clock);
+        installRootLayers(container, clock);
         window.resize(800, 600);
         container.overrideWith(updateNudgeControllerProvider, vellis::testing::quietUpdateNudge());
         app = new VellisApp(container, &window);

@@ -128,4 +128,179 @@ inline const QString noTranscriptToRegenerate =
     QStringLiteral("This note has no transcript to regenerate from.");
 inline const QString couldNotRegenerate = QStringLiteral("Could not regenerate the note.");
 
+// The capture view's progress bars.
+inline const QString estimateUnknown = QStringLiteral("This can take a moment…");
+inline const QString estimateRunOut = QStringLiteral("Almost done…");
+inline QString estimateRemaining(qint64 seconds) {
+    return QStringLiteral("~") + QString::number(seconds) + QStringLiteral("s remaining");
+}
+
+// The capture mini bar.
+inline const QString miniBarRecording = QStringLiteral("Recording");
+inline const QString miniBarPaused = QStringLiteral("Paused");
+inline const QString miniBarProcessing = QStringLiteral("Creating your note…");
+inline const QString stageExtracting = QStringLiteral("Extracting audio…");
+inline const QString stageUploading = QStringLiteral("Uploading…");
+inline QString stageUploadingPercent(qint64 percent) {
+    return QStringLiteral("Uploading · ") + QString::number(percent) + QStringLiteral("%");
+}
+inline const QString stageDecoding = QStringLiteral("Decoding audio…");
+inline const QString stageTranscribing = QStringLiteral("Transcribing…");
+inline const QString stageShaping = QStringLiteral("Shaping…");
+inline const QString stageSummarizing = QStringLiteral("Summarizing…");
+inline const QString stageSaving = QStringLiteral("Saving…");
+inline const QString stageWorking = QStringLiteral("Working…");
+inline const QString miniBarPause = QStringLiteral("Pause");
+inline const QString miniBarResume = QStringLiteral("Resume");
+inline const QString miniBarStop = QStringLiteral("Stop");
+inline const QString miniBarOpen = QStringLiteral("Open capture");
+
+// The capture statistics flyout.
+inline const QString statsTitle = QStringLiteral("CAPTURE STATS");
+inline const QString statsModels = QStringLiteral("Models");
+inline const QString statsTranscription = QStringLiteral("Transcription");
+inline const QString statsFormatting = QStringLiteral("Formatting");
+inline const QString statsAudio = QStringLiteral("Audio");
+inline const QString statsLength = QStringLiteral("Length");
+inline const QString statsSegments = QStringLiteral("Segments");
+inline const QString statsTranscript = QStringLiteral("Transcript");
+inline const QString statsTiming = QStringLiteral("Timing");
+inline const QString statsPrep = QStringLiteral("Prep");
+inline const QString statsUploadSize = QStringLiteral("Upload size");
+inline const QString statsUploadTime = QStringLiteral("Upload time");
+inline const QString statsTranscriptionTotal = QStringLiteral("Transcription (total)");
+inline const QString statsPostRecordTotal = QStringLiteral("Post-record (total)");
+inline const QString statsTailTranscription = QStringLiteral("Tail transcription");
+inline const QString statsShaping = QStringLiteral("Shaping");
+inline const QString statsSummarizing = QStringLiteral("Summarizing");
+inline const QString statsOutput = QStringLiteral("Output");
+inline const QString statsOutputSpeed = QStringLiteral("Output speed");
+inline const QString statsTotal = QStringLiteral("Total (end-to-end)");
+inline const QString statsSpeed = QStringLiteral("Speed");
+inline const QString statsDevice = QStringLiteral("Device");
+inline const QString statsDeviceModel = QStringLiteral("Model");
+inline const QString statsOs = QStringLiteral("OS");
+inline const QString statsBatteryUsed = QStringLiteral("Battery used");
+inline const QString statsMaxBatteryTemp = QStringLiteral("Max battery temp");
+inline const QString statsPeakMemory = QStringLiteral("Peak memory");
+inline const QString statsPerChunk = QStringLiteral("Per-chunk ASR (ms)");
+inline const QString statsSeparator = QStringLiteral(" · ");
+inline const QString statsChars = QStringLiteral(" chars");
+inline const QString statsSegmentTarget = QStringLiteral("s target");
+inline const QString statsMegabytesPerSecond = QStringLiteral(" MB/s");
+inline const QString statsCharsPerSecond = QStringLiteral(" chars/s");
+inline const QString statsRealtime = QStringLiteral("× realtime");
+inline const QString statsCopy = QStringLiteral("Copy");
+inline const QString statsCopied = QStringLiteral("Copied · ");
+inline const QString statsMarkdown = QStringLiteral("Markdown");
+inline const QString statsJson = QStringLiteral("JSON");
+
+// The capture view's stages.
+inline const QString headerRecording = QStringLiteral("RECORDING");
+inline const QString headerPaused = QStringLiteral("PAUSED");
+inline const QString headerConnecting = QStringLiteral("CONNECTING TO HEADSET");
+inline const QString headerPreparing = QStringLiteral("PREPARING");
+inline const QString headerPreProcessing = QStringLiteral("PRE-PROCESSING");
+inline const QString labelUploading = QStringLiteral("Uploading");
+inline const QString labelExtracting = QStringLiteral("Extracting");
+inline const QString labelDecoding = QStringLiteral("Decoding");
+inline const QString labelTranscribing = QStringLiteral("Transcribing");
+inline const QString labelShaping = QStringLiteral("Shaping");
+inline const QString labelSummarizing = QStringLiteral("Summarizing");
+inline const QString labelSaving = QStringLiteral("Saving");
+inline const QString labelSaved = QStringLiteral("Saved");
+inline const QString describeUploading = QStringLiteral("Uploading audio…");
+inline const QString describeExtracting = QStringLiteral("Isolating audio track…");
+inline const QString describeDecoding = QStringLiteral("Decoding audio format…");
+inline const QString describeStructuring = QStringLiteral("Structuring your note…");
+inline const QString describeSummarizing = QStringLiteral("Creating brief summary…");
+inline const QString describeSaving = QStringLiteral("Saving structured note…");
+inline const QString ellipsis = QStringLiteral("…");
+inline const QString linePreparing = QStringLiteral("Preparing…");
+inline const QString lineTranscribingRaw = QStringLiteral("Transcribing raw audio…");
+inline const QString uploadTitleUnknown = QStringLiteral("Uploading audio…");
+inline QString uploadTitlePercent(qint64 percent) {
+    return QStringLiteral("Uploading audio · ") + QString::number(percent) + QStringLiteral("%");
+}
+inline const QString uploadPreparing = QStringLiteral("Preparing upload…");
+inline const QString uploadOf = QStringLiteral(" of ");
+inline const QString estimatePreparingAudio = QStringLiteral("Preparing audio…");
+inline QString chunksCompleted(int done, int total) {
+    return QStringLiteral("Completed ") + QString::number(done) + QStringLiteral(" of ") +
+           QString::number(total) + QStringLiteral(" segments…");
+}
+inline const QString latest = QStringLiteral("Latest");
+inline const QString noSpeechChip = QStringLiteral("No speech detected");
+inline const QString extractionNotice =
+    QStringLiteral("Separating the audio from your video. This can take several minutes for a long video.");
+inline const QString cloudPreviewNotice = QStringLiteral(
+    "Live transcription preview for imported audio is unavailable during cloud processing. This may take a "
+    "moment.");
+inline const QString discardRecordingTooltip = QStringLiteral("Discard recording");
+inline const QString styleOutline = QStringLiteral("Outline");
+inline const QString styleProse = QStringLiteral("Prose");
+inline const QString saveForLater = QStringLiteral("Save for later");
+inline const QString discardPill = QStringLiteral("Discard");
+inline const QString cancelPill = QStringLiteral("Cancel");
+
+// The capture view's dialogs, toasts and error view.
+inline const QString cloudOfferDeclinedToast =
+    QStringLiteral("You can turn on cloud processing anytime in Settings.");
+inline const QString leaveHintToast =
+    QStringLiteral("You can leave this screen at any time. You’ll be notified when your note is ready.");
+inline const QString discardRecordingTitle = QStringLiteral("Discard recording?");
+inline const QString discardRecordingMessage =
+    QStringLiteral("This recording will be deleted without saving it.");
+inline const QString discardConfirm = QStringLiteral("Discard");
+inline const QString keepRecording = QStringLiteral("Keep recording");
+inline const QString cancelRetranscriptionTitle = QStringLiteral("Cancel re-transcription?");
+inline const QString cancelRetranscriptionMessage = QStringLiteral(
+    "Re-transcribing can be safely canceled. Your original transcript and note are still saved.");
+inline const QString stopConfirm = QStringLiteral("Stop");
+inline const QString keepTranscribing = QStringLiteral("Keep transcribing");
+inline const QString discardNoteTitle = QStringLiteral("Discard note?");
+inline const QString discardNoteMessage =
+    QStringLiteral("Stop processing and discard this capture? This can’t be undone.");
+inline const QString cancelLabel = QStringLiteral("Cancel");
+inline const QString errorTitleDefault = QStringLiteral("Cannot process audio");
+inline const QString errorMessageDefault = QStringLiteral("Something went wrong.");
+inline const QString goBack = QStringLiteral("Go back");
+inline const QString tryAgain = QStringLiteral("Try again");
+
+// The capture view's questions when the cloud cannot take a capture.
+inline const QString busyTitle = QStringLiteral("Cloud processing is busy");
+inline const QString busyGlobal =
+    QStringLiteral("Cloud processing is at capacity right now. Try again in a few minutes.");
+inline const QString busyForUser = QStringLiteral(
+    "Vellis processes one note at a time per user in the cloud, and another note of yours is still being "
+    "processed.");
+inline const QString busyWithModels =
+    QStringLiteral(" Your recording is saved. Would you like to process this note on this device instead?");
+inline const QString busyWithoutModels = QStringLiteral(
+    " Your recording is saved. Would you like to download the on-device AI models to process it here "
+    "instead?");
+inline const QString processOnDevice = QStringLiteral("Process on device");
+inline const QString downloadModels = QStringLiteral("Download models");
+inline const QString notNow = QStringLiteral("Not now");
+inline const QString downloadingForRecording =
+    QStringLiteral("Downloading the on-device models — your recording is saved.");
+inline const QString downloadingForImport =
+    QStringLiteral("Downloading the on-device models — your import is saved.");
+inline const QString tooLongTitle = QStringLiteral("Recording is over 6 hours");
+inline const QString tooLongWithModels = QStringLiteral(
+    "Cloud processing handles up to 6 hours per note. Process this recording on this device instead, or "
+    "split it into "
+    "shorter files and import each.");
+inline const QString tooLongWithoutModels = QStringLiteral(
+    "Cloud processing handles up to 6 hours per note. Download the on-device AI models to process it here, "
+    "or split it "
+    "into shorter files and import each.");
+inline const QString tooLargeTitle = QStringLiteral("Too large for cloud processing");
+inline const QString tooLargeWithModels = QStringLiteral(
+    "This video’s audio is over the 128 MB limit for cloud processing. Process it on this device instead?");
+inline const QString tooLargeWithoutModels = QStringLiteral(
+    "This video’s audio is over the 128 MB limit for cloud processing. Download the on-device AI models to "
+    "process it "
+    "here.");
+
 }  // namespace vellis::capturetexts
