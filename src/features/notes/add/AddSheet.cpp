@@ -47,6 +47,8 @@ public:
         setFixedHeight(kRowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
+        setAccessibleName(title);
+        setAccessibleDescription(_subtitle);
     }
     const QString& subtitle() const { return _subtitle; }
     const QString& icon() const { return _icon; }
