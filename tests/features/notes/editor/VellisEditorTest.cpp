@@ -2,6 +2,7 @@
 #include "features/notes/NoteScreens.h"
 #include "features/notes/editor/EditorTexts.h"
 #include "features/notes/editor/NoteEditScreen.h"
+#include "features/notes/editor/UnsavedEditsGuard.h"
 #include "features/shell/SelectionState.h"
 #include "ui/widgets/SideFlyout.h"
 
@@ -368,6 +369,32 @@ TEST_F(VellisEditorTest, HelpOpensTheFormattingSheet) {
     EXPECT_EQ(syntax.back()->accessibleName(), "---");
     window.findChild<SideFlyoutPanel*>()->close();
     processEvents(10);
+}
+
+// --- quitting ---
+
+TEST_F(VellisEditorTest, ClosingTheWindowWithUnsavedEditsAsksAndCancellingKeepsIt) {
+    auto* guard = new UnsavedEditsGuard(&window, container);
+    VellisEditor* editor = embedded(std::nullopt, notebook());
+    EXPECT_FALSE(guard->hasUnsavedEdits());
+    EXPECT_TRUE(window.close());  // nothing to lose: closes at once
+    EXPECT_TRUE(asked.isEmpty());
+    window.show();
+
+    type(editor->bodyField(), "half a thought");
+    answers = {false};
+    EXPECT_FALSE(window.close());
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
+    processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(editor->bodyField()->toPlainText(), "half a thought");
+
+    asked.clear();
+    answers = {true};
+    window.close();
+    ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(asked.size(), 1);
+    window.show();
 }
 
 }  // namespace
