@@ -291,6 +291,25 @@ TEST_F(AddSheetTest, AudioOverTheCloudLimitAsksOnlyWhenSignedInWithCloudOn) {
     EXPECT_TRUE(offered.front().startsWith("Audio: mp3 m4a aac wav flac ogg opus aiff amr mp4 wma"));
 }
 
+TEST_F(AddSheetTest, TheSizeQuestionIsAskedWithoutTheDestructiveColourAndItsAnswerMayTakeAWhile) {
+    signIn(true);
+    QStringList neutral;
+    auto prompt = std::make_shared<ConfirmPrompt>(*container.read(confirmPromptProvider));
+    prompt->askNeutral = [&neutral](QWidget*, QString title, QString, QString confirm)
+        -> QCoro::Task<std::optional<bool>> {
+        neutral << title + " | " + confirm;
+        co_await testing::suspendFor(30);
+        co_return std::optional<bool>(true);
+    };
+    container.overrideWith(confirmPromptProvider, prompt);
+    nextPick = sizedFile("long.wav", kLimit + 1);
+    choose("add-audio", {notebook(), std::nullopt, {}, {}});
+    EXPECT_EQ(neutral, QStringList{"Too large for cloud processing | Process on device"});
+    EXPECT_TRUE(asked.isEmpty());  // never through the destructive question
+    ASSERT_TRUE(paneCapture());
+    EXPECT_TRUE(paneCapture()->forceLocal);
+}
+
 TEST_F(AddSheetTest, VideoNeverAsksAndGoesToTheCapturePageWhenNarrow) {
     signIn(true);
     setNarrow(true);

@@ -371,6 +371,33 @@ TEST_F(VellisEditorTest, HelpOpensTheFormattingSheet) {
     processEvents(10);
 }
 
+TEST_F(VellisEditorTest, AnEditorRemovedWhileItsQuestionIsOpenDoesNothingWhenTheAnswerComes) {
+    // The question really waits here, as the dialog does.
+    auto waiting = std::make_shared<ConfirmPrompt>();
+    waiting->ask = [this](QWidget*, QString title, QString, QString) -> QCoro::Task<std::optional<bool>> {
+        asked << title;
+        co_await testing::suspendFor(20);
+        co_return std::optional<bool>(true);
+    };
+    container.overrideWith(confirmPromptProvider, waiting);
+    VellisEditor* editor = embedded(std::nullopt, notebook());
+    type(editor->bodyField(), "draft");
+    editor->requestLeave();
+    ASSERT_EQ(asked.size(), 1);
+    delete editor;
+    QTest::qWait(60);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_FALSE(shellDirty());
+
+    // A second leave while the question is open asks nothing more, and one confirm leaves once.
+    editor = embedded(std::nullopt, notebook());
+    type(editor->bodyField(), "draft");
+    editor->requestLeave();
+    editor->requestLeave();
+    ASSERT_TRUE(waitUntil([&] { return cancelled == 1; }));
+    EXPECT_EQ(asked.size(), 2);
+}
+
 // --- quitting ---
 
 TEST_F(VellisEditorTest, ClosingTheWindowWithUnsavedEditsAsksAndCancellingKeepsIt) {
