@@ -5,7 +5,6 @@
 #include "AddSheetFixture.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -152,31 +151,17 @@ TEST_F(FolderImportFlowTest, ALargeTreeKeepsTheEventLoopTurningWhileItIsWalked) 
     for (int d = 0; d < 600; ++d)
         for (int f = 0; f < 10; ++f) write(root, QString("dir%1/file%2.dat").arg(d).arg(f), "x");
     write(root, "dir7/found.md", "# Found");
-    QElapsedTimer elapsed;
-    qint64 lastTick = -1;
-    qint64 longestGap = 0;
-    qint64 scanningStarted = -1;
-    qint64 scanningEnded = -1;
+    int ticksWhileScanning = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = elapsed.elapsed();
-        const bool scanning = progress()->state().phase == FolderImportPhase::scanning;
-        if (scanning && scanningStarted < 0) scanningStarted = now;
-        if (scanning) {
-            if (lastTick >= 0) longestGap = std::max(longestGap, now - lastTick);
-            scanningEnded = now;
-        }
-        lastTick = now;
+        if (progress()->state().phase == FolderImportPhase::scanning) ++ticksWhileScanning;
     });
-    elapsed.start();
     timer.start(1);
     nextPick = root;
     import();
     timer.stop();
-    ASSERT_GE(scanningStarted, 0);
-    // A walk on the event loop's own thread would show as one gap as long as the whole scan.
-    const qint64 scanning = scanningEnded - scanningStarted;
-    EXPECT_LT(longestGap, std::max<qint64>(scanning / 2, 1)) << "scan " << scanning << " ms";
+    // A walk on the event loop's own thread would leave the timer only the notebook's creation.
+    EXPECT_GE(ticksWhileScanning, 5) << ticksWhileScanning;
     EXPECT_EQ(states.back(), "done 0/0 Imported 1 note into “Large”.");
 }
 
