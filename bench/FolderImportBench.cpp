@@ -86,9 +86,13 @@ void BM_FolderImport(benchmark::State& state) {
             texts << QString::fromUtf8(text);
         }
     }
-    std::unique_ptr<VellisDatabase> database =
-        await(VellisDatabase::open(kKey, kNode, folder.filePath(QStringLiteral("data/vellis.db"))));
-    NoteRepository repository(*database);
+    // Each import gets a store of its own, so neither writes into a store the other has grown.
+    std::unique_ptr<VellisDatabase> folderDatabase =
+        await(VellisDatabase::open(kKey, kNode, folder.filePath(QStringLiteral("data/folder.db"))));
+    std::unique_ptr<VellisDatabase> directDatabase =
+        await(VellisDatabase::open(kKey, kNode, folder.filePath(QStringLiteral("data/direct.db"))));
+    NoteRepository folderRepository(*folderDatabase);
+    NoteRepository directRepository(*directDatabase);
 
     double ratio = 0;
     qint64 growth = 0;
@@ -97,11 +101,11 @@ void BM_FolderImport(benchmark::State& state) {
         resetPeakRss();
         const qint64 before = peakRssKb();
         timer.start();
-        benchmark::DoNotOptimize(await(importFolder(repository, root)));
+        benchmark::DoNotOptimize(await(importFolder(folderRepository, root)));
         const double folderSeconds = timer.nsecsElapsed() / 1e9;
         growth = peakRssKb() - before;
         timer.restart();
-        benchmark::DoNotOptimize(await(importDirectly(repository, texts)));
+        benchmark::DoNotOptimize(await(importDirectly(directRepository, texts)));
         const double directSeconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(folderSeconds);
         ratio = folderSeconds / directSeconds;
@@ -109,7 +113,8 @@ void BM_FolderImport(benchmark::State& state) {
     state.counters["vs_direct"] = ratio;
     state.counters["peak_rss_growth_kb"] = double(growth);
     state.counters["files"] = kDirectories * kFilesPerDirectory;
-    database->closeNow();
+    folderDatabase->closeNow();
+    directDatabase->closeNow();
 }
 BENCHMARK(BM_FolderImport)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
