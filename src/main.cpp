@@ -10,6 +10,7 @@
 #include "core/framework/EventLog.h"
 #include "core/framework/ProviderContainer.h"
 #include "features/capture/view/CaptureScreen.h"
+#include "features/notes/editor/UnsavedEditsGuard.h"
 #include "platform/channels/ChannelMessenger.h"
 #include "platform/channels/DesktopChannelHost.h"
 #include "router/AppRouterProvider.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     window.setWindowTitle(vellis::apptexts::title);
     window.setCentralWidget(new vellis::VellisApp(container));
     new vellis::DesktopShortcuts(&window, container);
+    new vellis::UnsavedEditsGuard(&window, container);
     window.resize(1200, 800);
     // Toasts and dialogs raised by code without a view open on this window.
     vellis::VellisHost::registerWindow(&window);

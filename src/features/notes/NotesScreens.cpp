@@ -1,7 +1,10 @@
 #include "features/notes/NotesScreens.h"
 
 #include "core/framework/ProviderContainer.h"
+#include "features/notes/EmbeddedEditor.h"
 #include "features/notes/NoteScreens.h"
+#include "features/notes/editor/NoteEditScreen.h"
+#include "features/notes/editor/VellisEditor.h"
 #include "features/notes/history/VersionHistoryScreen.h"
 #include "features/notes/reading/NoteReadingPane.h"
 #include "features/notes/reading/NoteViewScreen.h"
@@ -27,6 +30,16 @@ void registerNotesScreens(ProviderContainer& container) {
     });
     registry->provide<TrashScreenArgs>(
         [shared](const TrashScreenArgs& args) -> QWidget* { return new TrashScreen(*shared, args.inPane); });
+    registry->provide<NoteEditScreenArgs>([shared](const NoteEditScreenArgs& args) -> QWidget* {
+        return new NoteEditScreen(*shared, args.noteId, std::nullopt, std::nullopt);
+    });
+    registry->provide<ComposeScreenArgs>([shared](const ComposeScreenArgs& args) -> QWidget* {
+        return new NoteEditScreen(*shared, std::nullopt, args.notebookId, args.folderId);
+    });
+    container.read(embeddedEditorProvider)->provide([shared](const EmbeddedEditorRequest& request) -> QWidget* {
+        return new VellisEditor(*shared, EditorOptions{request.noteId, request.notebookId, request.folderId, true,
+                                                       request.onSaved, request.onCancel});
+    });
 }
 
 }  // namespace vellis

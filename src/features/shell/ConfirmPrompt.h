@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,17 @@ struct ConfirmPrompt {
     std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString title, QString message,
                                                    QString confirmLabel)>
         ask;
+    // The same question when nothing is destroyed: the confirm button in the accent colour.
+    // Unset (as in scripted prompts), the question goes through ask.
+    std::function<QCoro::Task<std::optional<bool>>(QWidget* context, QString title, QString message,
+                                                   QString confirmLabel)>
+        askNeutral;
+
+    QCoro::Task<std::optional<bool>> askPlain(QWidget* context, QString title, QString message,
+                                              QString confirmLabel) const {
+        return askNeutral ? askNeutral(context, std::move(title), std::move(message), std::move(confirmLabel))
+                          : ask(context, std::move(title), std::move(message), std::move(confirmLabel));
+    }
 };
 
 std::shared_ptr<ConfirmPrompt> sharedConfirmDialog();

@@ -15,10 +15,7 @@
 #include <QWidget>
 
 namespace vellis {
-namespace {
 
-// True when nothing stands in the way: no unsaved edit in the pane, or the person chose to
-// discard it.
 QCoro::Task<bool> mayDiscardUnsavedChanges(QWidget* context, ProviderContainer& container) {
     const bool editing = container.read(paneModeProvider)->state() == PaneMode::edit ||
                          container.read(composeTargetProvider)->state().has_value();
@@ -28,6 +25,8 @@ QCoro::Task<bool> mayDiscardUnsavedChanges(QWidget* context, ProviderContainer& 
         context, shelltexts::discardTitle, shelltexts::discardMessage, shelltexts::discardConfirm);
     co_return answer == true;
 }
+
+namespace {
 
 // Asks before dropping unsaved edits, then empties what the pane showed. False when the user
 // kept the edits or the container went away while asking.

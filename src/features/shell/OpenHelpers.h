@@ -21,6 +21,10 @@ class ProviderContainer;
 QCoro::Task<> openNote(QWidget* context, ProviderContainer& container, QString noteId,
                        QStringList navigationOrder);
 
+// True when the reading pane holds no unsaved edit, or the person chose to discard it; the edit
+// itself is left in place.
+QCoro::Task<bool> mayDiscardUnsavedChanges(QWidget* context, ProviderContainer& container);
+
 // Never asks about unsaved changes: a new capture replaces a new note being written.
 void openCapture(QWidget* context, ProviderContainer& container, std::optional<NewNoteTarget> target);
 

@@ -1,0 +1,64 @@
+#include "features/notes/add/FolderImport.h"
+
+#include "core/framework/ProviderContainer.h"
+#include "core/framework/RunOnWorker.h"
+#include "core/framework/VellisError.h"
+#include "core/text/FolderImportRun.h"
+#include "features/notes/NoteScreens.h"
+#include "features/notes/add/AddTexts.h"
+#include "features/notes/add/RepositoryImportStore.h"
+#include "features/notes/providers/FolderImportProviders.h"
+#include "features/notes/providers/NoteStoreProviders.h"
+#include "features/shell/FilePicker.h"
+#include "router/AppRouterProvider.h"
+
+#include <QPointer>
+
+namespace vellis {
+
+QCoro::Task<> importDirectoryAsNotebook(QWidget* context, ProviderContainer& container) {
+    QPointer<ProviderContainer> alive(&container);
+    const std::shared_ptr<FolderImportController> progress = container.read(folderImportControllerProvider);
+    const std::shared_ptr<AppRouter> router = container.read(appRouterProvider);
+    const std::shared_ptr<FilePicker> picker = container.read(filePickerProvider);
+
+    std::optional<QString> chosen;
+    try {
+        chosen = co_await picker->pickFolder(context);
+    } catch (const std::exception&) {
+        progress->fail(addtexts::pickerFailed);
+        co_return;
+    }
+    if (!chosen) co_return;
+
+    progress->startScanning();
+    try {
+        const QString root = *chosen;
+        // Paths only: the texts are read one by one as their notes are made.
+        QList<FoundTextFile> files = co_await runOnWorker([root] { return walkTextFiles(root); });
+        if (files.isEmpty()) {
+            progress->fail(addtexts::nothingToImport);
+            co_return;
+        }
+        if (!alive) throw VellisError("The note store has closed.");
+        const std::shared_ptr<NoteRepository> repository = co_await container.future(noteRepositoryProvider);
+        const QString name = importedNotebookName(root);
+        const int total = int(files.size());
+        RepositoryImportStore store(*repository);
+        FolderImportRun run(store, std::move(files));
+        const QString notebookId = co_await run.run(name, [progress, total](int done) {
+            if (done == 0) {
+                progress->beginImport(total);
+                return;
+            }
+            if (progress->state().phase == FolderImportPhase::importing)
+                progress->update(progress->state().copyWith(done));
+        });
+        progress->finish(addtexts::imported(run.imported(), name));
+        router->push(NotebookScreenArgs{notebookId, std::nullopt});
+    } catch (const std::exception&) {
+        progress->fail(addtexts::importFailed);
+    }
+}
+
+}  // namespace vellis
