@@ -35,8 +35,9 @@ const QString kKey = QStringLiteral("0123456789abcdef0123456789abcdef0123456789a
 const QString kNode = QStringLiteral("4b0d6a8e-3f51-4c1e-9d2a-7e6f5a4b3c21");
 
 QByteArray noteText(int i) {
-    return QStringLiteral("# Note %1\n\nA short paragraph about item %1, with **bold** words.\n\n"
-                          "- first point\n- second point\n  - nested %1\n\n> a quote\n")
+    return QStringLiteral(
+               "# Note %1\n\nA short paragraph about item %1, with **bold** words.\n\n"
+               "- first point\n- second point\n  - nested %1\n\n> a quote\n")
         .arg(i)
         .toUtf8();
 }
@@ -65,7 +66,8 @@ QCoro::Task<int> importDirectly(NoteRepository& repository, QList<QString> texts
     const QString notebook = co_await repository.createNotebook(QStringLiteral("Direct"));
     double position = co_await repository.nextNotePosition();
     for (const QString& text : texts) {
-        co_await importMarkdown(repository, notebook, text, std::nullopt, QStringLiteral("fallback"), position);
+        co_await importMarkdown(repository, notebook, text, std::nullopt, QStringLiteral("fallback"),
+                                position);
         position += 1000;
     }
     co_return int(texts.size());

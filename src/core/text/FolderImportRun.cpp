@@ -42,7 +42,8 @@ QCoro::Task<QString> FolderImportRun::run(QString notebookName, Progress progres
         const std::optional<QString> text = co_await runOnWorker([path] { return readTextFile(path); });
         if (text) {
             const std::optional<QString> folderId = co_await ensureFolder(file.segments);
-            co_await importMarkdown(_store, _notebookId, *text, folderId, fileTitleFallback(file.name), position);
+            co_await importMarkdown(_store, _notebookId, *text, folderId, fileTitleFallback(file.name),
+                                    position);
             ++_imported;
             position += 1000;
         }

@@ -15,7 +15,8 @@ namespace vellis {
 class FolderImportStore : public ImportedNoteWriter {
 public:
     virtual QCoro::Task<QString> createNotebook(QString name) = 0;
-    virtual QCoro::Task<QString> createFolder(QString notebookId, QString name, std::optional<QString> parentId) = 0;
+    virtual QCoro::Task<QString> createFolder(QString notebookId, QString name,
+                                              std::optional<QString> parentId) = 0;
     // The highest position of any note plus 1000, or 1000.
     virtual QCoro::Task<double> nextNotePosition() = 0;
 };

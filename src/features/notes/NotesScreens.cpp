@@ -36,10 +36,12 @@ void registerNotesScreens(ProviderContainer& container) {
     registry->provide<ComposeScreenArgs>([shared](const ComposeScreenArgs& args) -> QWidget* {
         return new NoteEditScreen(*shared, std::nullopt, args.notebookId, args.folderId);
     });
-    container.read(embeddedEditorProvider)->provide([shared](const EmbeddedEditorRequest& request) -> QWidget* {
-        return new VellisEditor(*shared, EditorOptions{request.noteId, request.notebookId, request.folderId, true,
-                                                       request.onSaved, request.onCancel});
-    });
+    container.read(embeddedEditorProvider)
+        ->provide([shared](const EmbeddedEditorRequest& request) -> QWidget* {
+            return new VellisEditor(*shared,
+                                    EditorOptions{request.noteId, request.notebookId, request.folderId, true,
+                                                  request.onSaved, request.onCancel});
+        });
 }
 
 }  // namespace vellis

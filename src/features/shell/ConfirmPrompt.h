@@ -6,9 +6,9 @@
 #include <QString>
 
 #include <functional>
-#include <utility>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QWidget;
 

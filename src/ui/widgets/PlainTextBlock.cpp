@@ -66,6 +66,9 @@ QList<PlainTextBlock::Line> PlainTextBlock::layoutLines(double width) const {
 }
 
 int PlainTextBlock::heightForWidth(int width) const {
+    // A layout asks with its whole cell's width, even when the block is narrower there (a maximum
+    // width with an alignment): wrap at the width the block will really get.
+    width = qMin(width, maximumWidth());
     const double lineSpacing = _style.lineSpacing(textScale());
     return int(std::ceil(layoutLines(width).size() * lineSpacing));
 }

@@ -65,7 +65,8 @@ public:
         calls << "notebook " + name;
         co_return QString("nb");
     }
-    QCoro::Task<QString> createFolder(QString notebookId, QString name, std::optional<QString> parentId) override {
+    QCoro::Task<QString> createFolder(QString notebookId, QString name,
+                                      std::optional<QString> parentId) override {
         co_await suspendFor(1);
         const QString id = "f" + QString::number(++_folders);
         calls << QString("folder %1 %2 under %3").arg(id, name, parentId.value_or("top"));
@@ -97,11 +98,13 @@ TEST(FolderWalk, FindsTextFilesByLowerCaseExtensionWithoutFollowingLinksOrGoingP
     const QList<FoundTextFile> found = walkTextFiles(tree.root);
     QStringList chain;
     for (int level = 1; level <= 32; ++level) chain << QString("d%1").arg(level);
-    QStringList expected{".hidden/d.mdown", "a.md", "notes.TXT", "sub/b.txt", "sub/deeper/c.markdown",
-                         chain.join('/') + "/at32.md"};
+    QStringList expected{
+        ".hidden/d.mdown",           "a.md", "notes.TXT", "sub/b.txt", "sub/deeper/c.markdown",
+        chain.join('/') + "/at32.md"};
     expected.sort();
     EXPECT_EQ(relativePaths(found), expected);
-    for (const FoundTextFile& file : found) EXPECT_TRUE(file.path.startsWith(tree.root)) << file.path.toStdString();
+    for (const FoundTextFile& file : found)
+        EXPECT_TRUE(file.path.startsWith(tree.root)) << file.path.toStdString();
 }
 
 TEST(FolderWalk, AnUnreadableDirectoryIsSkippedAndTheWalkGoesOn) {
@@ -109,7 +112,8 @@ TEST(FolderWalk, AnUnreadableDirectoryIsSkippedAndTheWalkGoesOn) {
     GeneratedTree tree;
     QFile::setPermissions(tree.root + "/sub", QFileDevice::WriteOwner);
     const QStringList paths = relativePaths(walkTextFiles(tree.root));
-    QFile::setPermissions(tree.root + "/sub", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(tree.root + "/sub",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(paths.contains("sub/b.txt"));
     EXPECT_TRUE(paths.contains("a.md"));
 }
@@ -149,7 +153,9 @@ TEST(FolderWalk, DecodesLenientlyOrStrictly) {
     QString reason;
     EXPECT_FALSE(decodeUtf8Strictly(broken, &reason));
     EXPECT_FALSE(reason.isEmpty());
-    EXPECT_EQ(decodeUtf8Strictly(QByteArray("\xEF\xBB\xBF" "café")), QString("café"));
+    EXPECT_EQ(decodeUtf8Strictly(QByteArray("\xEF\xBB\xBF"
+                                            "café")),
+              QString("café"));
 }
 
 TEST(FolderImportRun, MakesEachFolderOnceInTheOrderTheFilesNeedThemAndTitlesFromFileNames) {
@@ -173,7 +179,8 @@ TEST(FolderImportRun, MakesEachFolderOnceInTheOrderTheFilesNeedThemAndTitlesFrom
     QList<int> progress;
     EXPECT_EQ(runTask(run.run("Recipes", [&](int done) { progress << done; })), "nb");
 
-    EXPECT_EQ(store.calls, (QStringList{"notebook Recipes", "folder f1 sub under top", "folder f2 deeper under f1"}));
+    EXPECT_EQ(store.calls,
+              (QStringList{"notebook Recipes", "folder f1 sub under top", "folder f2 deeper under f1"}));
     ASSERT_EQ(store.notes.size(), 4u);
     const auto titleAndFolder = [&](int i) {
         return store.notes[i].title + " @" + store.notes[i].folderId.value_or("top") + " " +

@@ -1,6 +1,8 @@
+#include "ui/theme/Theme.h"
 #include "ui/widgets/BottomBars.h"
 #include "ui/widgets/GrainOverlay.h"
 #include "ui/widgets/PageStates.h"
+#include "ui/widgets/PlainTextBlock.h"
 #include "ui/widgets/TopScrollFade.h"
 #include "ui/widgets/VellisSearchField.h"
 #include "ui/widgets/VellisSegmented.h"
@@ -10,6 +12,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,23 @@ void tapSegment(VellisSegmented& control, int index) {
     QWidget* target = control.childAt(point);
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&control, point));
+}
+
+// A centred block with a maximum width, in a wider column, gets the height of all its lines.
+TEST(PlainTextBlock, ANarrowCentredBlockInAWideColumnShowsEveryLine) {
+    QWidget column;
+    column.resize(900, 600);
+    auto* layout = new QVBoxLayout(&column);
+    auto* block = new PlainTextBlock(QString("word ").repeated(40), Theme::of(&column).type.body,
+                                     Theme::of(&column).colors.muted, &column);
+    block->setMaximumWidth(200);
+    layout->addWidget(block, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    column.show();
+    testing::processEvents();
+    EXPECT_LE(block->width(), 200);
+    EXPECT_GE(block->height(), block->heightForWidth(block->width()));
+    EXPECT_GT(block->height(), 2 * Theme::of(&column).type.body.lineSpacing(1.0));
 }
 
 TEST(VellisSegmented, EnabledTapReportsTheIndexWithoutChangingTheSelection) {

@@ -4,9 +4,9 @@
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/VellisError.h"
 #include "core/text/FolderWalk.h"
+#include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
-#include "features/account/providers/AccountProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/add/AddTexts.h"
@@ -81,7 +81,8 @@ QCoro::Task<TargetNotebook> resolveTargetNotebook(QWidget* context, ProviderCont
     // A failure here is not caught: it reaches the handler of uncaught errors.
     const QList<Notebook> notebooks = co_await container.future(notebooksProvider);
     if (notebooks.size() <= 1)
-        co_return TargetNotebook{notebooks.isEmpty() ? std::nullopt : std::optional<QString>(notebooks.first().id), true};
+        co_return TargetNotebook{
+            notebooks.isEmpty() ? std::nullopt : std::optional<QString>(notebooks.first().id), true};
     if (!caller) co_return TargetNotebook{std::nullopt, false};
     const std::shared_ptr<NotebookPickerPrompt> picker = container.read(notebookPickerProvider);
     const std::optional<QString> chosen = co_await picker->pick(caller, notebooks);
@@ -133,7 +134,8 @@ QCoro::Task<> importMediaFromSheet(QWidget* context, ProviderContainer& containe
     if (!target.ok || !alive) co_return;
     try {
         const std::shared_ptr<FilePicker> picker = container.read(filePickerProvider);
-        const std::optional<QString> path = co_await picker->pickOpenFile(caller, isVideo ? videoTypes() : audioTypes());
+        const std::optional<QString> path =
+            co_await picker->pickOpenFile(caller, isVideo ? videoTypes() : audioTypes());
         if (!path || !alive) co_return;
         bool forceLocal = false;
         if (sizeCheck && QFileInfo(*path).size() > kCloudClipLimitBytes) {

@@ -31,8 +31,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(isDown() ? theme.colors.accent.darker(115) : theme.colors.accent);
         painter.drawEllipse(rect());
-        painter.drawImage(QRectF((width() - kPlusIcon) / 2, (height() - kPlusIcon) / 2, kPlusIcon, kPlusIcon),
-                          renderVellisIcon(VellisIcons::plus(), kPlusIcon, theme.colors.paper, devicePixelRatioF()));
+        painter.drawImage(
+            QRectF((width() - kPlusIcon) / 2, (height() - kPlusIcon) / 2, kPlusIcon, kPlusIcon),
+            renderVellisIcon(VellisIcons::plus(), kPlusIcon, theme.colors.paper, devicePixelRatioF()));
     }
 };
 
@@ -54,7 +55,9 @@ void AddDock::setBottomInset(int pixels) {
     placeButton();
 }
 
-AddDock::~AddDock() { delete _button; }
+AddDock::~AddDock() {
+    delete _button;
+}
 
 void AddDock::placeButton() {
     if (!_button) return;
@@ -62,9 +65,13 @@ void AddDock::placeButton() {
     _button->raise();
 }
 
-void AddDock::resizeEvent(QResizeEvent*) { placeButton(); }
+void AddDock::resizeEvent(QResizeEvent*) {
+    placeButton();
+}
 
-void AddDock::moveEvent(QMoveEvent*) { placeButton(); }
+void AddDock::moveEvent(QMoveEvent*) {
+    placeButton();
+}
 
 void AddDock::showEvent(QShowEvent*) {
     if (_button) _button->show();

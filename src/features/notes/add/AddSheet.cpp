@@ -97,12 +97,14 @@ private:
     bool _chevron;
 };
 
-double easeInOut(double t) { return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(std::clamp(t, 0.0, 1.0)); }
+double easeInOut(double t) {
+    return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
+}
 
 }  // namespace
 
-AddSheetBody::AddSheetBody(const QString& recordSubtitle, bool newNotebookRow, bool newFolderRow, int bottomSpace,
-                           QWidget* parent)
+AddSheetBody::AddSheetBody(const QString& recordSubtitle, bool newNotebookRow, bool newFolderRow,
+                           int bottomSpace, QWidget* parent)
     : QWidget(parent),
       _top(new QWidget(this)),
       _import(new QWidget(this)),
@@ -136,8 +138,10 @@ AddSheetBody::AddSheetBody(const QString& recordSubtitle, bool newNotebookRow, b
     auto* topRows = new QVBoxLayout(_top);
     topRows->setContentsMargins(0, 0, 0, 0);
     topRows->setSpacing(0);
-    addRow(_top, topRows, VellisIcons::pen(), addtexts::write, addtexts::writeSubtitle, "add-write", AddChoice::write);
-    addRow(_top, topRows, VellisIcons::mic(), addtexts::record, recordSubtitle, "add-record", AddChoice::record);
+    addRow(_top, topRows, VellisIcons::pen(), addtexts::write, addtexts::writeSubtitle, "add-write",
+           AddChoice::write);
+    addRow(_top, topRows, VellisIcons::mic(), addtexts::record, recordSubtitle, "add-record",
+           AddChoice::record);
     addRow(_top, topRows, VellisIcons::download(), addtexts::import, addtexts::importSubtitle, "add-import",
            std::nullopt);
     if (newNotebookRow)
@@ -170,12 +174,12 @@ AddSheetBody::AddSheetBody(const QString& recordSubtitle, bool newNotebookRow, b
     importRows->addWidget(header);
     addRow(_import, importRows, VellisIcons::waveform(), addtexts::audioFile, addtexts::audioFileSubtitle,
            "add-audio", AddChoice::audioFile);
-    addRow(_import, importRows, VellisIcons::play(), addtexts::videoFile, addtexts::videoFileSubtitle, "add-video",
-           AddChoice::videoFile);
-    addRow(_import, importRows, VellisIcons::file(), addtexts::textFile, addtexts::textFileSubtitle, "add-text",
-           AddChoice::textFile);
-    addRow(_import, importRows, VellisIcons::folder(), addtexts::folder, addtexts::folderSubtitle, "add-folder",
-           AddChoice::folder);
+    addRow(_import, importRows, VellisIcons::play(), addtexts::videoFile, addtexts::videoFileSubtitle,
+           "add-video", AddChoice::videoFile);
+    addRow(_import, importRows, VellisIcons::file(), addtexts::textFile, addtexts::textFileSubtitle,
+           "add-text", AddChoice::textFile);
+    addRow(_import, importRows, VellisIcons::folder(), addtexts::folder, addtexts::folderSubtitle,
+           "add-folder", AddChoice::folder);
     importRows->addStretch(1);
 
     _top->setGraphicsEffect(_topFade);
@@ -185,14 +189,19 @@ AddSheetBody::AddSheetBody(const QString& recordSubtitle, bool newNotebookRow, b
     _switch->setDuration(kSwitchMs);
     _switch->setStartValue(0.0);
     _switch->setEndValue(1.0);
-    connect(_switch, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setProgress(value.toDouble()); });
+    connect(_switch, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setProgress(value.toDouble()); });
     setProgress(0);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-double AddSheetBody::topOpacity() const { return 1.0 - easeInOut(_progress / 0.55); }
+double AddSheetBody::topOpacity() const {
+    return 1.0 - easeInOut(_progress / 0.55);
+}
 
-double AddSheetBody::importOpacity() const { return easeInOut((_progress - 0.45) / 0.55); }
+double AddSheetBody::importOpacity() const {
+    return easeInOut((_progress - 0.45) / 0.55);
+}
 
 void AddSheetBody::setProgress(double t) {
     _progress = t;
@@ -201,7 +210,10 @@ void AddSheetBody::setProgress(double t) {
     _top->setAttribute(Qt::WA_TransparentForMouseEvents, topOpacity() < 0.5);
     _import->setAttribute(Qt::WA_TransparentForMouseEvents, importOpacity() < 0.5);
     // The page on top of the stack is the one that takes the clicks.
-    if (importOpacity() >= 0.5) _import->raise(); else _top->raise();
+    if (importOpacity() >= 0.5)
+        _import->raise();
+    else
+        _top->raise();
 }
 
 void AddSheetBody::openImport() {
@@ -243,8 +255,9 @@ void AddSheetBody::paintEvent(QPaintEvent*) {
     // Rounded at the top only: the sheet sits on the window's foot.
     painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius, radius);
     painter.setBrush(theme.colors.hairline);
-    painter.drawRoundedRect(QRectF((width() - kHandleWidth) / 2.0, theme.space.md - 2, kHandleWidth, kHandleHeight),
-                            kHandleHeight / 2.0, kHandleHeight / 2.0);
+    painter.drawRoundedRect(
+        QRectF((width() - kHandleWidth) / 2.0, theme.space.md - 2, kHandleWidth, kHandleHeight),
+        kHandleHeight / 2.0, kHandleHeight / 2.0);
 }
 
 namespace {
@@ -258,7 +271,8 @@ QString recordSubtitleFor(ProviderContainer& container) {
 int bottomBarsSpace(ProviderContainer& container) {
     const bool inPane = container.read(captureInPaneProvider)->state().has_value();
     const CaptureStage stage = container.read(captureControllerProvider)->state().stage;
-    const bool capturing = stage != CaptureStage::preparing && stage != CaptureStage::done && stage != CaptureStage::error;
+    const bool capturing =
+        stage != CaptureStage::preparing && stage != CaptureStage::done && stage != CaptureStage::error;
     return bottomBarsInset(false, captureMiniBarVisible(false, inPane, capturing));
 }
 
@@ -287,10 +301,12 @@ QCoro::Task<> showAddSheet(QWidget* context, ProviderContainer& container, AddSh
     if (!result.isValid() || !caller || !alive) co_return;
     switch (AddChoice(result.toInt())) {
         case AddChoice::write:
-            co_await createFromSheet(caller, container, CreateKind::write, options.notebookId, options.folderId);
+            co_await createFromSheet(caller, container, CreateKind::write, options.notebookId,
+                                     options.folderId);
             break;
         case AddChoice::record:
-            co_await createFromSheet(caller, container, CreateKind::record, options.notebookId, options.folderId);
+            co_await createFromSheet(caller, container, CreateKind::record, options.notebookId,
+                                     options.folderId);
             break;
         case AddChoice::newNotebook:
             if (options.onNewNotebook) options.onNewNotebook();

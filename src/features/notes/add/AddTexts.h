@@ -29,8 +29,8 @@ inline const QString defaultNotebook = QStringLiteral("Notes");
 inline const QString allNotebooks = QStringLiteral("all");
 
 inline const QString tooLargeTitle = QStringLiteral("Too large for cloud processing");
-inline const QString tooLargeMessage =
-    QStringLiteral("This clip is over the 128 MB limit for cloud processing. Process it on this device instead?");
+inline const QString tooLargeMessage = QStringLiteral(
+    "This clip is over the 128 MB limit for cloud processing. Process it on this device instead?");
 inline const QString processOnDevice = QStringLiteral("Process on device");
 
 inline const QString audioFailed = QStringLiteral("Could not open that file.");

@@ -42,7 +42,8 @@ protected:
             painter.drawRoundedRect(rect(), theme.space.sm, theme.space.sm);
         }
         const int pad = int(theme.space.sm);
-        const QImage icon = renderVellisIcon(VellisIcons::book(), kIcon, theme.colors.muted, devicePixelRatioF());
+        const QImage icon =
+            renderVellisIcon(VellisIcons::book(), kIcon, theme.colors.muted, devicePixelRatioF());
         painter.drawImage(QRectF(pad, (height() - kIcon) / 2, kIcon, kIcon), icon);
         const QFont font = theme.type.ui.font(Theme::instance().textScale());
         painter.setFont(font);

@@ -13,8 +13,11 @@ public:
     QCoro::Task<QString> createImportedNote(ImportedNote note) override {
         return _repository.createImportedNote(std::move(note));
     }
-    QCoro::Task<QString> createNotebook(QString name) override { return _repository.createNotebook(std::move(name)); }
-    QCoro::Task<QString> createFolder(QString notebookId, QString name, std::optional<QString> parentId) override {
+    QCoro::Task<QString> createNotebook(QString name) override {
+        return _repository.createNotebook(std::move(name));
+    }
+    QCoro::Task<QString> createFolder(QString notebookId, QString name,
+                                      std::optional<QString> parentId) override {
         return _repository.createFolder(std::move(notebookId), std::move(name), std::move(parentId));
     }
     QCoro::Task<double> nextNotePosition() override { return _repository.nextNotePosition(); }

@@ -22,7 +22,9 @@ public:
     explicit BarDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1, 22); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.hairline); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), Theme::of(this).colors.hairline);
+    }
 };
 
 }  // namespace
@@ -105,7 +107,9 @@ FormattingBar::FormattingBar(QWidget* parent) : QWidget(parent), _spacer(new QWi
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
-void FormattingBar::setBottomSpace(int pixels) { _spacer->setFixedHeight(pixels); }
+void FormattingBar::setBottomSpace(int pixels) {
+    _spacer->setFixedHeight(pixels);
+}
 
 void FormattingBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -36,7 +36,9 @@ void GrowingTextField::fitHeight() {
     updateGeometry();
 }
 
-QSize GrowingTextField::sizeHint() const { return {QTextEdit::sizeHint().width(), _height}; }
+QSize GrowingTextField::sizeHint() const {
+    return {QTextEdit::sizeHint().width(), _height};
+}
 
 void GrowingTextField::focusInEvent(QFocusEvent* event) {
     QTextEdit::focusInEvent(event);

@@ -13,10 +13,10 @@ NoteEditScreen::NoteEditScreen(ProviderContainer& container, std::optional<QStri
                                std::optional<QString> notebookId, std::optional<QString> folderId,
                                QWidget* parent)
     : QWidget(parent),
-      _editor(new VellisEditor(container,
-                               EditorOptions{std::move(noteId), std::move(notebookId), std::move(folderId), false,
-                                             {}, {}},
-                               this)) {
+      _editor(new VellisEditor(
+          container,
+          EditorOptions{std::move(noteId), std::move(notebookId), std::move(folderId), false, {}, {}},
+          this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_editor);
@@ -29,6 +29,8 @@ bool NoteEditScreen::takeBackRequest() {
     return true;
 }
 
-void NoteEditScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
+void NoteEditScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Theme::of(this).colors.paper);
+}
 
 }  // namespace vellis

@@ -36,8 +36,8 @@ QCoro::Task<> UnsavedEditsGuard::askThenClose() {
     QPointer<UnsavedEditsGuard> self(this);
     _asking = true;
     const auto prompt = _container.read(confirmPromptProvider);
-    const std::optional<bool> answer = co_await prompt->ask(_window, shelltexts::discardTitle,
-                                                            shelltexts::discardMessage, shelltexts::discardConfirm);
+    const std::optional<bool> answer = co_await prompt->ask(
+        _window, shelltexts::discardTitle, shelltexts::discardMessage, shelltexts::discardConfirm);
     if (!self) co_return;
     _asking = false;
     // Cancelling keeps the window, and the edits in it.

@@ -45,7 +45,9 @@ public:
     explicit TitleRule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.hairline); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), Theme::of(this).colors.hairline);
+    }
 };
 
 QString savedTitle(const QString& typed) {
@@ -125,7 +127,8 @@ void VellisEditor::buildEditingView() {
     auto* row = new QHBoxLayout(header);
     const int pad = int(theme.space.sm);
     row->setContentsMargins(pad, pad, pad, 0);
-    auto* leave = new HeaderButton(_options.embedded ? VellisIcons::close() : VellisIcons::back(), QString(), header);
+    auto* leave =
+        new HeaderButton(_options.embedded ? VellisIcons::close() : VellisIcons::back(), QString(), header);
     leave->setObjectName(QStringLiteral("editor-leave"));
     leave->setAccessibleName(_options.embedded ? QStringLiteral("Close") : QStringLiteral("Back"));
     connect(leave, &QAbstractButton::clicked, this, &VellisEditor::requestLeave);
@@ -230,7 +233,9 @@ void VellisEditor::mirrorDirty() {
     if (dirty->state() != isDirty()) dirty->set(isDirty());
 }
 
-void VellisEditor::clearShellDirty() { _container.read(editorDirtyProvider)->set(false); }
+void VellisEditor::clearShellDirty() {
+    _container.read(editorDirtyProvider)->set(false);
+}
 
 void VellisEditor::showBar(bool focused) {
     if (!_bar) return;
@@ -261,7 +266,9 @@ bool VellisEditor::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void VellisEditor::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
+void VellisEditor::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Theme::of(this).colors.paper);
+}
 
 void VellisEditor::requestSave() {
     if (_saving || _loading) return;
@@ -352,8 +359,8 @@ QCoro::Task<> VellisEditor::leave() {
     if (isDirty()) {
         _leaving = true;
         const auto prompt = container->read(confirmPromptProvider);
-        const std::optional<bool> answer =
-            co_await prompt->ask(this, shelltexts::discardTitle, shelltexts::discardMessage, shelltexts::discardConfirm);
+        const std::optional<bool> answer = co_await prompt->ask(
+            this, shelltexts::discardTitle, shelltexts::discardMessage, shelltexts::discardConfirm);
         if (!self || !container) co_return;
         _leaving = false;
         // Only an explicit confirm leaves; a dismissed dialog keeps the editor.

@@ -18,7 +18,9 @@ using testing::runTask;
 
 const Brightness kBoth[] = {Brightness::Light, Brightness::Dark};
 
-QString suffix(Brightness brightness) { return brightness == Brightness::Light ? "light" : "dark"; }
+QString suffix(Brightness brightness) {
+    return brightness == Brightness::Light ? "light" : "dark";
+}
 
 class AddAndEditorScreenshotTest : public testing::AddSheetFixture {
 public:
@@ -37,7 +39,8 @@ public:
     QString sampleNote() {
         const QString markdown =
             "A walk along the river to settle the week.\n\n## Errands\n\n- Post office before noon\n"
-            "- [ ] Hinges for the **shed door**\n  - two of them\n\n> Walk slowly; the path is older than the plan.\n\n"
+            "- [ ] Hinges for the **shed door**\n  - two of them\n\n> Walk slowly; the path is older than "
+            "the plan.\n\n"
             "```python\nprint('hello')\n```\n\n---\n\nThen home.";
         return createNote("Tuesday by the river", parseMarkdown(markdown, false).blocks, NoteStyle::prose);
     }

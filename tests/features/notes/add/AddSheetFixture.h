@@ -74,7 +74,9 @@ public:
         waitUntil([&] { return sheetOpen(); });
         return sheet();
     }
-    QAbstractButton* row(const char* name) { return sheet() ? sheet()->findChild<QAbstractButton*>(name) : nullptr; }
+    QAbstractButton* row(const char* name) {
+        return sheet() ? sheet()->findChild<QAbstractButton*>(name) : nullptr;
+    }
     void showImportPage() {
         QTest::mouseClick(row("add-import"), Qt::LeftButton);
         waitUntil([&] { return sheet()->importOpacity() >= 1.0; });

@@ -51,7 +51,8 @@ TEST_F(AddSheetTest, TheRowsOfBothPages) {
         QStringList rows;
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
             if (button->objectName().startsWith("add-") && button->objectName() != "add-import-back")
-                rows << button->objectName() + " | " + button->text() + " | " + button->accessibleDescription();
+                rows << button->objectName() + " | " + button->text() + " | " +
+                            button->accessibleDescription();
         return rows;
     };
     const auto expected = [](std::initializer_list<Row> rows) {
@@ -82,8 +83,10 @@ TEST_F(AddSheetTest, TheRowsOfBothPages) {
     for (const Case c : {Case{false, true, "Capture audio, transcribed on-device"},
                          Case{true, false, "Capture audio, transcribed on-device"},
                          Case{true, true, "Capture audio, transcribe in the cloud"}}) {
-        if (c.signedIn) signIn(c.cloud);
-        else container.read(captureSettingsProvider)->setCloudProcessingEnabled(c.cloud);
+        if (c.signedIn)
+            signIn(c.cloud);
+        else
+            container.read(captureSettingsProvider)->setCloudProcessingEnabled(c.cloud);
         body = openSheet();
         EXPECT_FALSE(row("add-new-notebook"));
         EXPECT_FALSE(row("add-new-folder"));
@@ -151,14 +154,17 @@ TEST_F(AddSheetTest, WriteAndRecordGoWhereTheLayoutAndTheNotebooksSay) {
         {"wide write, three notebooks, dismissed", false, "add-write", 3, std::nullopt, std::nullopt, true,
          std::nullopt, false},
         {"wide write, one notebook", false, "add-write", 1, std::nullopt, std::nullopt, false, 0, true},
-        {"wide write, no notebook", false, "add-write", 0, std::nullopt, std::nullopt, false, std::nullopt, true},
+        {"wide write, no notebook", false, "add-write", 0, std::nullopt, std::nullopt, false, std::nullopt,
+         true},
         {"wide write from all", false, "add-write", 3, QString("all"), 2, true, 2, true},
         {"wide write from a notebook", false, "add-write", 3, QString("first"), std::nullopt, false, 0, true},
         {"wide record, three notebooks", false, "add-record", 3, std::nullopt, 0, true, 0, true},
-        {"wide record, no notebook", false, "add-record", 0, std::nullopt, std::nullopt, false, std::nullopt, true},
+        {"wide record, no notebook", false, "add-record", 0, std::nullopt, std::nullopt, false, std::nullopt,
+         true},
         {"narrow write, one notebook", true, "add-write", 1, std::nullopt, std::nullopt, false, 0, true},
         {"narrow record, three notebooks", true, "add-record", 3, std::nullopt, 2, true, 2, true},
-        {"narrow write from a notebook", true, "add-write", 3, QString("first"), std::nullopt, false, 0, true},
+        {"narrow write from a notebook", true, "add-write", 3, QString("first"), std::nullopt, false, 0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +196,8 @@ TEST_F(AddSheetTest, WriteAndRecordGoWhereTheLayoutAndTheNotebooksSay) {
             EXPECT_FALSE(container.read(captureInPaneProvider)->state());
             if (write) {
                 ASSERT_TRUE(page().screen.is<ComposeScreenArgs>());
-                EXPECT_EQ(*page().screen.as<ComposeScreenArgs>(), (ComposeScreenArgs{notebookId, QString("folder-1")}));
+                EXPECT_EQ(*page().screen.as<ComposeScreenArgs>(),
+                          (ComposeScreenArgs{notebookId, QString("folder-1")}));
             } else {
                 ASSERT_TRUE(page().screen.is<CaptureScreenArgs>());
                 const NewNoteTarget target = page().screen.as<CaptureScreenArgs>()->target;
@@ -224,7 +231,8 @@ TEST_F(AddSheetTest, WriteOverADirtyEditorInThePaneAsksFirst) {
 
     answers = {false};
     choose("add-write", {notebook(), other, {}, {}});
-    EXPECT_EQ(asked, QStringList{"Discard changes? | Your unsaved changes to this note will be lost. | Discard"});
+    EXPECT_EQ(asked,
+              QStringList{"Discard changes? | Your unsaved changes to this note will be lost. | Discard"});
     EXPECT_EQ(container.read(composeTargetProvider)->state(), (ComposeTarget{std::nullopt, notebook()}));
     EXPECT_TRUE(shellDirty());
 
@@ -248,8 +256,9 @@ TEST_F(AddSheetTest, AudioOverTheCloudLimitAsksOnlyWhenSignedInWithCloudOn) {
     const QString exact = sizedFile("exact.m4a", kLimit);
     const QString over = sizedFile("over.m4a", kLimit + 1);
     const QString folder = runTask(repository().createFolder(notebook(), "Clips"));
-    const QString tooLarge = "Too large for cloud processing | This clip is over the 128 MB limit for cloud "
-                             "processing. Process it on this device instead? | Process on device";
+    const QString tooLarge =
+        "Too large for cloud processing | This clip is over the 128 MB limit for cloud "
+        "processing. Process it on this device instead? | Process on device";
     struct Case {
         const char* name;
         bool signedIn;
@@ -295,8 +304,8 @@ TEST_F(AddSheetTest, TheSizeQuestionIsAskedWithoutTheDestructiveColourAndItsAnsw
     signIn(true);
     QStringList neutral;
     auto prompt = std::make_shared<ConfirmPrompt>(*container.read(confirmPromptProvider));
-    prompt->askNeutral = [&neutral](QWidget*, QString title, QString, QString confirm)
-        -> QCoro::Task<std::optional<bool>> {
+    prompt->askNeutral = [&neutral](QWidget*, QString title, QString,
+                                    QString confirm) -> QCoro::Task<std::optional<bool>> {
         neutral << title + " | " + confirm;
         co_await testing::suspendFor(30);
         co_return std::optional<bool>(true);
@@ -331,7 +340,8 @@ TEST_F(AddSheetTest, MediaPickerFailuresShowTheirToastAndCancellingDoesNothing) 
     EXPECT_FALSE(paneCapture());
     pickerFails = true;
     choose("add-video", {notebook(), std::nullopt, {}, {}});
-    EXPECT_TRUE(waitUntil([&] { return toast() == "Could not open that video.\nThe portal is not running."; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return toast() == "Could not open that video.\nThe portal is not running."; }));
     clock.advance(5000);  // the toast's time runs out
     choose("add-audio", {notebook(), std::nullopt, {}, {}});
     EXPECT_TRUE(waitUntil([&] { return toast() == "Could not open that file.\nThe portal is not running."; }))

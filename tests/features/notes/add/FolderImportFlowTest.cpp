@@ -23,10 +23,16 @@ public:
             const FolderImportState state = progress()->state();
             if (!state.phase) return;
             static const char* names[] = {"scanning", "importing", "done", "error"};
-            states << QString("%1 %2/%3 %4").arg(names[int(*state.phase)]).arg(state.done).arg(state.total).arg(state.message);
+            states << QString("%1 %2/%3 %4")
+                          .arg(names[int(*state.phase)])
+                          .arg(state.done)
+                          .arg(state.total)
+                          .arg(state.message);
         });
     }
-    std::shared_ptr<FolderImportController> progress() { return container.read(folderImportControllerProvider); }
+    std::shared_ptr<FolderImportController> progress() {
+        return container.read(folderImportControllerProvider);
+    }
     void write(const QString& root, const QString& relative, const QByteArray& bytes) {
         const QString path = root + "/" + relative;
         QDir().mkpath(QFileInfo(path).path());
@@ -115,7 +121,9 @@ TEST_F(FolderImportFlowTest, NothingToImportAPickerThatFailsAndACancelledPick) {
         QStringList states;
     };
     const Case cases[] = {
-        {"no importable file", empty, false,
+        {"no importable file",
+         empty,
+         false,
          {"scanning 0/0 Scanning folder…", "error 0/0 No Markdown or text files found in that folder."}},
         {"the picker fails", std::nullopt, true, {"error 0/0 Could not open the folder picker."}},
         {"nothing chosen", std::nullopt, false, {}},

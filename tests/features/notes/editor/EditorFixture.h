@@ -48,8 +48,9 @@ public:
     // Every statement of the given kind on the notes table fails from now on.
     void failNoteWrites(const char* kind) {
         const std::shared_ptr<OpenNoteStore> store = runTask(container.future(noteStoreProvider));
-        const QString sql = QString("CREATE TEMP TRIGGER fail_%1 BEFORE %1 ON notes BEGIN "
-                                    "SELECT RAISE(ABORT, 'disk is full'); END;")
+        const QString sql = QString(
+                                "CREATE TEMP TRIGGER fail_%1 BEFORE %1 ON notes BEGIN "
+                                "SELECT RAISE(ABORT, 'disk is full'); END;")
                                 .arg(kind);
         runTask(store->db->run([sql](SqlCrdt& crdt) {
             char* error = nullptr;

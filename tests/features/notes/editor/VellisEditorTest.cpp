@@ -18,7 +18,9 @@ using testing::runTask;
 
 class VellisEditorTest : public testing::EditorFixture {
 public:
-    QList<Note> notesIn(const QString& notebookId) { return runTask(repository().getNotesInNotebook(notebookId)); }
+    QList<Note> notesIn(const QString& notebookId) {
+        return runTask(repository().getNotesInNotebook(notebookId));
+    }
     QList<Notebook> notebooks() { return runTask(repository().getNotebooks()); }
     QString onlyNewNoteIn(const QString& notebookId) {
         const QList<Note> notes = notesIn(notebookId);
@@ -41,7 +43,8 @@ TEST_F(VellisEditorTest, ComposeWritesIntoTheGivenFirstOrNewNotebook) {
     };
     const Case cases[] = {
         {"a given notebook and folder", second, folder, second, folder},
-        {"the all pseudo-notebook takes the first in order", QString("all"), std::nullopt, first, std::nullopt},
+        {"the all pseudo-notebook takes the first in order", QString("all"), std::nullopt, first,
+         std::nullopt},
         {"no notebook takes the first in order", std::nullopt, std::nullopt, first, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -117,8 +120,10 @@ TEST_F(VellisEditorTest, AsAPageComposeReplacesItselfWithTheNewNoteAndEditPops) 
     compose->show();
     type(compose->editor()->titleField(), "Page note");
     save(compose->editor());
-    ASSERT_TRUE(waitUntil([&] { return page().screen.is<NoteViewScreenArgs>() &&
-                                       page().screen.as<NoteViewScreenArgs>()->noteId != "before"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return page().screen.is<NoteViewScreenArgs>() &&
+               page().screen.as<NoteViewScreenArgs>()->noteId != "before";
+    }));
     const QString id = page().screen.as<NoteViewScreenArgs>()->noteId;
     EXPECT_EQ(note(id).title, "Page note");
     // Page editors never touch the shell's dirty state.
@@ -168,7 +173,8 @@ TEST_F(VellisEditorTest, EditWritesTitleAndBlocksOnlyAfterAVersion) {
     NewNoteOptions options;
     options.summary = {"kept summary"};
     options.rawTranscript = "kept transcript";
-    const QString id = createNote("Old", {{"", NoteBlockType::paragraph, "old text", 0}}, NoteStyle::outline, options);
+    const QString id =
+        createNote("Old", {{"", NoteBlockType::paragraph, "old text", 0}}, NoteStyle::outline, options);
     VellisEditor* editor = embedded(id);
     type(editor->titleField(), "New");
     type(editor->bodyField(), "new text");
@@ -225,7 +231,8 @@ TEST_F(VellisEditorTest, AFailedSaveLeavesTheTextAndSaveUsableWithAToast) {
     };
     for (const Case c : {Case{"compose", true}, Case{"edit", false}}) {
         SCOPED_TRACE(c.name);
-        const QString id = c.compose ? QString() : createNote("Stored", {{"", NoteBlockType::paragraph, "a", 0}});
+        const QString id =
+            c.compose ? QString() : createNote("Stored", {{"", NoteBlockType::paragraph, "a", 0}});
         VellisEditor* editor = c.compose ? embedded(std::nullopt, notebook()) : embedded(id);
         type(editor->bodyField(), "words worth keeping");
         failNoteWrites(c.compose ? "INSERT" : "UPDATE");
@@ -250,7 +257,8 @@ TEST_F(VellisEditorTest, AFailedSaveLeavesTheTextAndSaveUsableWithAToast) {
         processEvents();
         const std::shared_ptr<OpenNoteStore> store = runTask(container.future(noteStoreProvider));
         runTask(store->db->run([kind = QString(c.compose ? "INSERT" : "UPDATE")](SqlCrdt& crdt) {
-            sqlite3_exec(crdt.db(), ("DROP TRIGGER fail_" + kind).toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(crdt.db(), ("DROP TRIGGER fail_" + kind).toUtf8().constData(), nullptr, nullptr,
+                         nullptr);
         }));
     }
 }
@@ -279,7 +287,8 @@ TEST_F(VellisEditorTest, LeavingAsksOnlyWhenDirtyAndOnlyAConfirmLeaves) {
     answers = {true};
     editor->requestLeave();
     ASSERT_TRUE(waitUntil([&] { return cancelled == 2; }));
-    EXPECT_EQ(asked, QStringList{"Discard changes? | Your unsaved changes to this note will be lost. | Discard"});
+    EXPECT_EQ(asked,
+              QStringList{"Discard changes? | Your unsaved changes to this note will be lost. | Discard"});
     EXPECT_EQ(dirtyWhenHandedBack.back(), false);
 }
 
