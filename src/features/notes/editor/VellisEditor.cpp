@@ -254,7 +254,8 @@ void VellisEditor::fitColumn() {
 }
 
 bool VellisEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Resize) fitColumn();
+    // The type first: a scroll area being destroyed still sends its viewport events here.
+    if (event->type() == QEvent::Resize && _scroll && watched == _scroll->viewport()) fitColumn();
     // A tap on the writing area that no field takes writes into the body.
     if (event->type() == QEvent::MouseButtonPress && _body && watched != _title && watched != _body &&
         (watched == _column || watched == _scroll->widget() || watched == _scroll->viewport())) {

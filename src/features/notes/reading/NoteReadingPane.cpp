@@ -279,7 +279,8 @@ void NoteReadingPane::fitColumn() {
 }
 
 bool NoteReadingPane::eventFilter(QObject* watched, QEvent* event) {
-    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Resize) fitColumn();
+    // The type first: a scroll area being destroyed still sends its viewport events here.
+    if (event->type() == QEvent::Resize && _scroll && watched == _scroll->viewport()) fitColumn();
     return QWidget::eventFilter(watched, event);
 }
 

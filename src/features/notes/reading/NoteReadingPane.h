@@ -81,7 +81,7 @@ private:
     QVBoxLayout* _outer;
     QPointer<QWidget> _body;
     QPointer<QWidget> _reading;
-    QScrollArea* _scroll = nullptr;
+    QPointer<QScrollArea> _scroll;  // replaced with the body; watched while it goes
     TextSelectionArea* _selection = nullptr;
     QWidget* _column = nullptr;
     QList<QWidget*> _noteControls;
