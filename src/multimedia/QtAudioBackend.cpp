@@ -1,0 +1,159 @@
+#include "multimedia/QtAudioBackend.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+
+#include <QTimer>
+
+#include <coroutine>
+
+namespace vellis {
+
+struct QtAudioBackend::PendingLoad {
+    QUrl source;
+    bool settled = false;
+    bool interrupted = false;
+    std::optional<QString> error;
+    std::coroutine_handle<> waiter;
+};
+
+// Resumes the loading coroutine from the event loop once its load settles, never from inside the
+// player's own signal; a coroutine destroyed while waiting is forgotten, not resumed.
+class QtAudioBackend::Settled {
+public:
+    explicit Settled(std::shared_ptr<PendingLoad> load) : _load(std::move(load)) {}
+    ~Settled() {
+        if (_load->waiter == _handle) _load->waiter = {};
+    }
+    bool await_ready() const { return _load->settled; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        _handle = handle;
+        _load->waiter = handle;
+    }
+    void await_resume() const {}
+
+    static void wake(const std::shared_ptr<PendingLoad>& load) {
+        if (!load->waiter) return;
+        QTimer::singleShot(0, [load] {
+            if (const std::coroutine_handle<> waiter = std::exchange(load->waiter, {})) waiter.resume();
+        });
+    }
+
+private:
+    std::shared_ptr<PendingLoad> _load;
+    std::coroutine_handle<> _handle;
+};
+
+QtAudioBackend::QtAudioBackend() = default;
+
+// Made on the first load: the program starts, and capture closes the player, without touching
+// the media framework.
+QMediaPlayer& QtAudioBackend::player() {
+    if (_player) return *_player;
+    _output = std::make_unique<QAudioOutput>();
+    _player = std::make_unique<QMediaPlayer>();
+    _player->setAudioOutput(_output.get());
+    connect(_player.get(), &QMediaPlayer::playbackStateChanged, this,
+            [this](QMediaPlayer::PlaybackState state) {
+                emit playingChanged(state == QMediaPlayer::PlayingState);
+            });
+    connect(_player.get(), &QMediaPlayer::positionChanged, this,
+            [this](qint64 position) { emit positionChanged(Millis(position)); });
+    connect(_player.get(), &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        // The player reports 0 while the length is unknown.
+        if (duration > 0) emit durationChanged(Millis(duration));
+    });
+    connect(_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this] { onMediaStatus(); });
+    connect(_player.get(), &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& message) {
+                if (_pending && _player->source() != _pending->source) return;
+                settle(false,
+                       message.isEmpty() ? QStringLiteral("The recording could not be played.") : message);
+            });
+    return *_player;
+}
+
+QtAudioBackend::~QtAudioBackend() {
+    settle(true);
+    if (_player) _player->disconnect(this);
+}
+
+void QtAudioBackend::settle(bool interrupted, std::optional<QString> error) {
+    if (!_pending || _pending->settled) return;
+    _pending->settled = true;
+    _pending->interrupted = interrupted;
+    _pending->error = std::move(error);
+    Settled::wake(_pending);
+}
+
+void QtAudioBackend::onMediaStatus() {
+    // A report about the source being replaced says nothing about the new one.
+    if (_pending && _player->source() != _pending->source &&
+        _player->mediaStatus() != QMediaPlayer::EndOfMedia)
+        return;
+    switch (_player->mediaStatus()) {
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferingMedia:
+        case QMediaPlayer::BufferedMedia:
+            settle(false);
+            break;
+        case QMediaPlayer::InvalidMedia:
+            settle(false, _player->errorString().isEmpty()
+                              ? QStringLiteral("The recording could not be opened.")
+                              : _player->errorString());
+            break;
+        case QMediaPlayer::EndOfMedia:
+            emit completed();
+            break;
+        default:
+            break;
+    }
+}
+
+QCoro::Task<> QtAudioBackend::load(const QString& path) {
+    settle(true);
+    auto pending = std::make_shared<PendingLoad>();
+    _pending = pending;
+    const QFileInfo file(path);
+    if (!file.isFile()) throw AudioPlaybackError(QStringLiteral("The recording file is missing: ") + path);
+    if (file.size() == 0) throw AudioPlaybackError(QStringLiteral("The recording file is empty: ") + path);
+    pending->source = QUrl::fromLocalFile(file.absoluteFilePath());
+    // The player ignores the source it already has; loading it again starts from a clean slate.
+    if (player().source() == pending->source) _player->setSource(QUrl());
+    _player->setSource(pending->source);
+    // The player may settle inside setSource; otherwise wait for its report.
+    co_await Settled(pending);
+    if (pending->interrupted) throw AudioLoadInterrupted(QStringLiteral("A newer recording was loaded."));
+    if (pending->error) throw AudioPlaybackError(*pending->error);
+}
+
+void QtAudioBackend::play() {
+    if (_player) _player->play();
+}
+
+void QtAudioBackend::pause() {
+    if (_player) _player->pause();
+}
+
+void QtAudioBackend::seek(Millis position) {
+    if (_player) _player->setPosition(position.count());
+}
+
+void QtAudioBackend::setSpeed(double speed) {
+    if (_player) _player->setPlaybackRate(speed);
+}
+
+void QtAudioBackend::stop() {
+    settle(true);
+    if (!_player) return;
+    _player->stop();
+    _player->setSource(QUrl());
+}
+
+void selectMediaBackend() {
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+}  // namespace vellis
