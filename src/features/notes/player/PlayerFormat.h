@@ -28,6 +28,8 @@ struct BackupFacts {
     bool backupOn = false;
     bool keepSourceAudio = false;
     bool overCap = false;
+
+    bool operator==(const BackupFacts&) const = default;
 };
 
 // Only a recording that should be backed up (backup and keeping recordings on, no backup yet)
