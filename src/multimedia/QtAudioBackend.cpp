@@ -5,46 +5,7 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
-#include <QTimer>
-
-#include <coroutine>
-
 namespace vellis {
-
-struct QtAudioBackend::PendingLoad {
-    QUrl source;
-    bool settled = false;
-    bool interrupted = false;
-    std::optional<QString> error;
-    std::coroutine_handle<> waiter;
-};
-
-// Resumes the loading coroutine from the event loop once its load settles, never from inside the
-// player's own signal; a coroutine destroyed while waiting is forgotten, not resumed.
-class QtAudioBackend::Settled {
-public:
-    explicit Settled(std::shared_ptr<PendingLoad> load) : _load(std::move(load)) {}
-    ~Settled() {
-        if (_load->waiter == _handle) _load->waiter = {};
-    }
-    bool await_ready() const { return _load->settled; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        _handle = handle;
-        _load->waiter = handle;
-    }
-    void await_resume() const {}
-
-    static void wake(const std::shared_ptr<PendingLoad>& load) {
-        if (!load->waiter) return;
-        QTimer::singleShot(0, [load] {
-            if (const std::coroutine_handle<> waiter = std::exchange(load->waiter, {})) waiter.resume();
-        });
-    }
-
-private:
-    std::shared_ptr<PendingLoad> _load;
-    std::coroutine_handle<> _handle;
-};
 
 QtAudioBackend::QtAudioBackend() = default;
 
@@ -81,11 +42,7 @@ QtAudioBackend::~QtAudioBackend() {
 }
 
 void QtAudioBackend::settle(bool interrupted, std::optional<QString> error) {
-    if (!_pending || _pending->settled) return;
-    _pending->settled = true;
-    _pending->interrupted = interrupted;
-    _pending->error = std::move(error);
-    Settled::wake(_pending);
+    PendingLoad::settle(_pending, interrupted, std::move(error));
 }
 
 void QtAudioBackend::onMediaStatus() {
@@ -124,7 +81,7 @@ QCoro::Task<> QtAudioBackend::load(const QString& path) {
     if (player().source() == pending->source) _player->setSource(QUrl());
     _player->setSource(pending->source);
     // The player may settle inside setSource; otherwise wait for its report.
-    co_await Settled(pending);
+    co_await LoadSettled(pending);
     if (pending->interrupted) throw AudioLoadInterrupted(QStringLiteral("A newer recording was loaded."));
     if (pending->error) throw AudioPlaybackError(*pending->error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/player/AudioBackend.h"
+#include "platform/player/PendingLoad.h"
 
 #include <QUrl>
 
@@ -27,9 +28,6 @@ public:
     void stop() override;
 
 private:
-    struct PendingLoad;
-    class Settled;
-
     QMediaPlayer& player();
     void settle(bool interrupted, std::optional<QString> error = std::nullopt);
     void onMediaStatus();

@@ -2,6 +2,7 @@
 
 #include "ui/theme/TextStyle.h"
 #include "ui/widgets/InlineRunLook.h"
+#include "ui/widgets/dropcap/SpacedTextLayout.h"
 
 #include <QList>
 #include <QString>
@@ -72,7 +73,6 @@ QList<DropCapSpan> sliceSpans(const QList<DropCapSpan>& spans, qsizetype from, q
                               bool withHandlers);
 
 // The text and formats of spans, ready to lay out in the paragraph's base font.
-struct SpacedText;
 SpacedText spacedTextOf(const QList<DropCapSpan>& spans, const TextStyle& base, double textScale);
 
 }  // namespace vellis

@@ -83,7 +83,10 @@ DropCapText::Arrangement DropCapText::arrange(int width) const {
     arranged.cap->setTextOption(capOption);
     arranged.cap->beginLayout();
     QTextLine capLine = arranged.cap->createLine();
-    if (capLine.isValid()) capLine.setPosition({0, 0});
+    if (capLine.isValid()) {
+        capLine.setLineWidth(kWidestLine);
+        capLine.setPosition({0, 0});
+    }
     arranged.cap->endLayout();
 
     double bottom =

@@ -2,8 +2,6 @@
 
 #include <QTimer>
 
-#include <QCoro/QCoroSignal>
-
 namespace vellis::testing {
 
 FakeAudioBackend::~FakeAudioBackend() {
@@ -14,11 +12,8 @@ FakeAudioBackend::~FakeAudioBackend() {
 void FakeAudioBackend::settle(const std::shared_ptr<PendingLoad>& load, bool interrupted,
                               std::optional<QString> error) {
     if (!load || load->settled) return;
-    load->settled = true;
-    load->interrupted = interrupted;
-    load->error = std::move(error);
-    _loaded = !interrupted && !load->error;
-    emit settled();
+    _loaded = !interrupted && !error;
+    PendingLoad::settle(load, interrupted, std::move(error));
 }
 
 QCoro::Task<> FakeAudioBackend::load(const QString& path) {
@@ -33,7 +28,7 @@ QCoro::Task<> FakeAudioBackend::load(const QString& path) {
     loads << path;
     if (autoLoadMs)
         QTimer::singleShot(*autoLoadMs, this, [this, pending] { settle(pending, false, std::nullopt); });
-    while (!pending->settled) co_await qCoro(this, &FakeAudioBackend::settled);
+    co_await LoadSettled(pending);
     if (pending->interrupted) throw AudioLoadInterrupted(QStringLiteral("interrupted"));
     if (pending->error) throw AudioPlaybackError(*pending->error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/player/AudioBackend.h"
+#include "platform/player/PendingLoad.h"
 
 #include <QStringList>
 
@@ -14,7 +15,6 @@ namespace vellis::testing {
 // pause and seek report back through the signals as the platform player does; the test fires
 // durations, positions and the end itself.
 class FakeAudioBackend : public AudioBackend {
-    Q_OBJECT
 public:
     ~FakeAudioBackend() override;
 
@@ -48,15 +48,7 @@ public:
     bool isPlaying = false;
     std::shared_ptr<bool> destroyed;
 
-signals:
-    void settled();
-
 private:
-    struct PendingLoad {
-        bool settled = false;
-        bool interrupted = false;
-        std::optional<QString> error;
-    };
     void settle(const std::shared_ptr<PendingLoad>& load, bool interrupted, std::optional<QString> error);
 
     std::shared_ptr<PendingLoad> _pending;
