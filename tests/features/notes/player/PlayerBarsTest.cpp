@@ -9,7 +9,6 @@
 #include "FakeAudioBackend.h"
 #include "TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QSlider>
@@ -156,13 +155,6 @@ TEST_F(PlayerBarsTest, TheFullControlsSkipAndShowTheSpeed) {
     EXPECT_TRUE(speed->isHighlighted());
 }
 
-QString screenshotFolder() {
-    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-               : fromEnvironment;
-}
-
 // A page of the theme's paper under the player layer.
 class PaperPage : public QWidget {
 protected:
@@ -171,7 +163,6 @@ protected:
 
 TEST(PlayerBarsScreenshot, MiniBarAndFullControlsInBothThemesAndWidths) {
     VellisFonts::registerBundledFonts();
-    QDir().mkpath(screenshotFolder());
     for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
         Theme::instance().setBrightness(brightness, false);
         for (const QSize size : {QSize(1400, 900), QSize(700, 900)}) {
@@ -199,7 +190,7 @@ TEST(PlayerBarsScreenshot, MiniBarAndFullControlsInBothThemesAndWidths) {
                 for (int i = 0; i < shot.speedSteps; ++i) player->cycleSpeed();
                 testing::processEvents();
                 const QString file =
-                    QDir(screenshotFolder())
+                    QDir(testing::screenshotFolder())
                         .filePath(QString("%1-%2x%3-%4.png")
                                       .arg(shot.name)
                                       .arg(size.width())

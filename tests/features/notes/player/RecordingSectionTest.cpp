@@ -13,7 +13,6 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
@@ -201,13 +200,6 @@ TEST_F(RecordingSectionTest, AnotherNoteIsResolvedAgain) {
     EXPECT_EQ(section->state().localPath, folder.file("kept.m4a"));
 }
 
-QString screenshotFolder() {
-    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-               : fromEnvironment;
-}
-
 class PaperColumn : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
@@ -215,7 +207,6 @@ protected:
 
 TEST_F(RecordingSectionTest, ScreenshotsOfEachState) {
     VellisFonts::registerBundledFonts();
-    QDir().mkpath(screenshotFolder());
     for (Brightness brightness : {Brightness::Light, Brightness::Dark}) {
         Theme::instance().setBrightness(brightness, false);
         for (const QSize size : {QSize(1400, 900), QSize(700, 900)}) {
@@ -243,7 +234,7 @@ TEST_F(RecordingSectionTest, ScreenshotsOfEachState) {
             testing::runTask(testing::suspendFor(60));
             QTest::mouseClick(busy->pill(), Qt::LeftButton);
             testing::processEvents();
-            const QString file = QDir(screenshotFolder())
+            const QString file = QDir(testing::screenshotFolder())
                                      .filePath(QString("recording-section-%1x%2-%3.png")
                                                    .arg(size.width())
                                                    .arg(size.height())

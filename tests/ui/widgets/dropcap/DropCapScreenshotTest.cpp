@@ -5,7 +5,6 @@
 
 #include "TestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -41,13 +40,6 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::of(this).colors.paper); }
 };
 
-QString screenshotFolder() {
-    const QString fromEnvironment = qEnvironmentVariable("VELLIS_SCREENSHOT_DIR");
-    return fromEnvironment.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshots")
-               : fromEnvironment;
-}
-
 const QString kProse =
     "The path along the river was quiet today. Two herons stood in the shallows, a cyclist rang her bell "
     "twice, and the smell of cut grass hung over the meadow long after the mowers had gone home. It was "
@@ -61,7 +53,6 @@ const QString kRich =
 
 TEST(DropCapScreenshot, ProseRichAndNarrowColumnsInBothThemes) {
     VellisFonts::registerBundledFonts();
-    QDir().mkpath(screenshotFolder());
     const auto opener = std::make_shared<IgnoringOpener>();
     const struct {
         const char* name;
@@ -86,7 +77,7 @@ TEST(DropCapScreenshot, ProseRichAndNarrowColumnsInBothThemes) {
             page.show();
             testing::processEvents();
             const QString file =
-                QDir(screenshotFolder())
+                QDir(testing::screenshotFolder())
                     .filePath(QString("%1-%2.png").arg(shot.name, b == Brightness::Dark ? "dark" : "light"));
             ASSERT_TRUE(page.grab().save(file)) << file.toStdString();
         }
