@@ -193,6 +193,7 @@ TEST_F(StartupTest, TheRootViewStacksTheAudioPlayerLayer) {
     const auto* layer = root.window.findChild<AudioPlayerOverlay*>();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->bar(), nullptr);
+    root.finishOpening(false);
 }
 
 TEST_F(StartupTest, TheBootSplashWaitsForTheNoteStoreWhetherItOpensOrFails) {
