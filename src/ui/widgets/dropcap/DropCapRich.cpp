@@ -34,6 +34,12 @@ void DropCapRich::setText(const QString& text) {
     rebuild();
 }
 
+void DropCapRich::setLook(const TextStyle& style, const QColor& color) {
+    _style = style;
+    _color = color;
+    rebuild();
+}
+
 void DropCapRich::rebuild() {
     setParagraph(DropCapParagraph::rich(
         _style, _color, inlineDropCapSpans(_markup, _style, _color, Theme::of(this), _opener)));

@@ -18,6 +18,7 @@ public:
                 std::shared_ptr<UrlOpener> opener = UrlOpener::system(), QWidget* parent = nullptr);
 
     void setText(const QString& text);
+    void setLook(const TextStyle& style, const QColor& color) override;
 
 private:
     void rebuild();

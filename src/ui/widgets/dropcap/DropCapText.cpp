@@ -41,6 +41,15 @@ void DropCapText::setParagraph(DropCapParagraph paragraph) {
     invalidate();
 }
 
+void DropCapText::setLook(const TextStyle& style, const QColor& color) {
+    DropCapParagraph next = _paragraph;
+    next.style = style;
+    next.color = color;
+    // The plain form's one span is the paragraph itself.
+    if (next.form == DropCapParagraph::Form::Plain) next = DropCapParagraph::plain(text(), style, color);
+    setParagraph(std::move(next));
+}
+
 void DropCapText::invalidate() {
     _arranged.reset();
     _lastHeightForWidth.reset();

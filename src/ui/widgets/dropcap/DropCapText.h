@@ -23,6 +23,9 @@ public:
                              QWidget* parent = nullptr);
 
     QString text() const { return _paragraph.text(); }
+    QColor color() const { return _paragraph.color; }
+    // A new paragraph style and colour, as the theme changes; the spans of the rich form keep theirs.
+    virtual void setLook(const TextStyle& style, const QColor& color);
     // The measurement for the current width.
     const DropCapGeometry& geometryNow() const;
     // Whether a tap at the point would run a link's handler.
