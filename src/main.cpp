@@ -11,6 +11,7 @@
 #include "core/framework/ProviderContainer.h"
 #include "features/capture/view/CaptureScreen.h"
 #include "features/notes/editor/UnsavedEditsGuard.h"
+#include "multimedia/QtAudioBackend.h"
 #include "platform/channels/ChannelMessenger.h"
 #include "platform/channels/DesktopChannelHost.h"
 #include "router/AppRouterProvider.h"
@@ -24,6 +25,8 @@
 #include <QCoro/QCoroTask>
 
 int main(int argc, char** argv) {
+    // Qt Multimedia reads its backend choice once, when first used.
+    vellis::selectMediaBackend();
     vellis::VellisApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vellis");
     QCoreApplication::setApplicationName("Vellis");

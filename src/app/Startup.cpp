@@ -6,6 +6,8 @@
 #include "features/capture/downloads/LegacyModelCleanup.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/view/CaptureMiniBar.h"
+#include "features/notes/player/AudioPlayerOverlay.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 #include "features/notes/providers/DbRecoveryGate.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 
@@ -213,6 +215,9 @@ QCoro::Task<> endSplashWhenNoteStoreOpens(ProviderContainer& container, QPointer
 
 void installRootLayers(ProviderContainer& container, TimerFactory& timers) {
     auto layers = standInOverlays();
+    layers->audioPlayer = [&container](QWidget* parent) -> QWidget* {
+        return new AudioPlayerOverlay(container.read(audioPlayerControllerProvider), parent);
+    };
     layers->captureMiniBar = [&container](QWidget* parent) -> QWidget* {
         return new CaptureMiniBar(container, parent);
     };

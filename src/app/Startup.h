@@ -55,9 +55,9 @@ void installErrorHooks(EventLog& log = EventLog::shared());
 QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services);
 
 // Puts every real layer this build has into the root view's layers, over the stand-ins: the
-// capture mini bar, the database-recovery gate and the boot splash. The splash's wait for the
-// note store is what opens it. One function for all of them, since installing replaces the
-// whole set.
+// audio player, the capture mini bar, the database-recovery gate and the boot splash. The splash's
+// wait for the note store is what opens it. One function for all of them, since installing
+// replaces the whole set.
 void installRootLayers(ProviderContainer& container, TimerFactory& timers = QtTimerFactory::instance());
 
 // Keeps the ambient theme in step with the theme mode and text scale entries, starting now.

@@ -7,6 +7,7 @@
 #include "core/framework/StateNotifier.h"
 #include "core/framework/VellisError.h"
 #include "core/sync/SyncApi.h"
+#include "features/notes/player/AudioPlayerOverlay.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/OpenNoteStore.h"
 #include "ui/theme/Theme.h"
@@ -185,6 +186,15 @@ struct SplashFixture {
 };
 
 }  // namespace
+
+TEST_F(StartupTest, TheRootViewStacksTheAudioPlayerLayer) {
+    ManualClock clock;
+    SplashFixture root(clock);
+    const auto* layer = root.window.findChild<AudioPlayerOverlay*>();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->bar(), nullptr);
+    root.finishOpening(false);
+}
 
 TEST_F(StartupTest, TheBootSplashWaitsForTheNoteStoreWhetherItOpensOrFails) {
     for (const bool fail : {false, true}) {

@@ -17,7 +17,7 @@
 #include "features/capture/recording/LiveChunkPath.h"
 #include "features/capture/recording/PendingRawAudio.h"
 #include "features/capture/settings/CaptureSettingsController.h"
-#include "standins/AudioPlayerStandIns.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 
 #include <QFile>
 

@@ -9,13 +9,13 @@
 #include "features/capture/downloads/ModelDownloadPrompts.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 #include "features/settings/RunningCapture.h"
 #include "features/settings/SettingsTexts.h"
 #include "features/settings/kit/EntryWatch.h"
 #include "features/settings/kit/SettingsIconButton.h"
 #include "features/settings/kit/SettingsPip.h"
 #include "features/settings/kit/ThemedText.h"
-#include "standins/AudioPlayerStandIns.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcons.h"
 #include "ui/widgets/BottomBars.h"
@@ -293,7 +293,7 @@ void ModelPickerBody::refresh() {
     const bool miniBar = captureMiniBarVisible(container.read(captureScreenActiveProvider)->state(),
                                                container.read(captureInPaneProvider)->state().has_value(),
                                                capture->isRecording() || capture->isProcessing());
-    const bool playerHoldsNote = container.read(audioPlayerControllerProvider)->state().noteId.has_value();
+    const bool playerHoldsNote = container.read(audioPlayerControllerProvider)->state().id.has_value();
     _bottomRoom->setFixedHeight(bottomBarsInset(playerHoldsNote, miniBar) +
                                 int(VellisSpacing::standard().md));
 }

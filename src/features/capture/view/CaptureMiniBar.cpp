@@ -6,9 +6,9 @@
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/capture/CaptureTexts.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 #include "features/shell/ShellScope.h"
 #include "router/AppRouterProvider.h"
-#include "standins/AudioPlayerStandIns.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcon.h"
 #include "ui/theme/VellisIcons.h"
@@ -277,7 +277,7 @@ void CaptureMiniBar::refresh() {
 
 QRect CaptureMiniBar::barRect() const {
     if (!_shown) return {};
-    return miniBarRect(size(), readingPaneLeft(this), _player->state().noteId.has_value());
+    return miniBarRect(size(), readingPaneLeft(this), _player->state().id.has_value());
 }
 
 void CaptureMiniBar::place() {

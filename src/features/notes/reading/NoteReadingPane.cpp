@@ -6,6 +6,9 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureInPaneController.h"
+#include "features/notes/player/AudioPlayerProviders.h"
+#include "features/notes/player/RecordingSection.h"
+#include "features/notes/player/RecordingSourcesProvider.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/reading/FadingRule.h"
 #include "features/notes/reading/FormatToggle.h"
@@ -70,7 +73,17 @@ NoteReadingPane::NoteReadingPane(ProviderContainer& container, QString noteId, b
     _outer->setContentsMargins(0, 0, 0, 0);
     _outer->setSpacing(0);
     _outer->addWidget(buildHeader());
+    const auto player = _container.read(audioPlayerControllerProvider);
+    _playerHoldsNote = player->state().id.has_value();
+    connect(player.get(), &StateNotifier::changed, this, &NoteReadingPane::followPlayer);
     render();
+}
+
+void NoteReadingPane::followPlayer() {
+    const bool holds = _container.read(audioPlayerControllerProvider)->state().id.has_value();
+    if (holds == _playerHoldsNote) return;
+    _playerHoldsNote = holds;
+    if (_bottomSpace) _bottomSpace->setFixedHeight(bottomSpace());
 }
 
 NoteReadingPane::~NoteReadingPane() = default;
@@ -224,7 +237,8 @@ void NoteReadingPane::fillColumn(const Note& note) {
     rows->addWidget(new SelectablePlainText(note.title, theme.type.display, theme.colors.ink, head));
     if (!note.dateLabel.isEmpty())
         rows->addWidget(new SelectablePlainText(note.dateLabel, theme.type.ui, theme.colors.muted, head));
-    // The note's recording section stands here, between the date and the pending notice.
+    rows->addWidget(new RecordingSection(note, _container.read(audioPlayerControllerProvider),
+                                         recordingSourcesFrom(_container), head));
     if (note.pending) {
         const bool hasTranscript = note.rawTranscript && !note.rawTranscript->trimmed().isEmpty();
         // Until the check answers, a recording or a backup counts as there.
@@ -268,7 +282,10 @@ void NoteReadingPane::fillColumn(const Note& note) {
     for (QWidget* view : buildNoteBlockViews(note.blocks, note.style == NoteStyle::prose, onToggle,
                                              UrlOpener::system(), _column))
         column->addWidget(view);
-    column->addSpacing(bottomSpace());
+    _bottomSpace = new QWidget(_column);
+    _bottomSpace->setObjectName(QStringLiteral("bottomSpace"));
+    _bottomSpace->setFixedHeight(bottomSpace());
+    column->addWidget(_bottomSpace);
     column->addStretch(1);
 }
 
@@ -287,8 +304,7 @@ bool NoteReadingPane::eventFilter(QObject* watched, QEvent* event) {
 int NoteReadingPane::bottomSpace() const {
     const bool inPane = _container.read(captureInPaneProvider)->state().has_value();
     const bool capturing = captureRunning(_container.read(captureControllerProvider)->state());
-    // The audio player holds no note yet.
-    return bottomBarsInset(false, captureMiniBarVisible(false, inPane, capturing)) + kBodyEndSpace;
+    return bottomBarsInset(_playerHoldsNote, captureMiniBarVisible(false, inPane, capturing)) + kBodyEndSpace;
 }
 
 void NoteReadingPane::watchPlace(const Note& note) {

@@ -64,6 +64,8 @@ private:
     void checkRecoverableAudio(const Note& note);
     void playEntryAnimation();
     int bottomSpace() const;
+    // Only whether the player holds a recording moves the end of the column, never its position.
+    void followPlayer();
     // Keeps the column at the reading measure of the width there is.
     void fitColumn();
 
@@ -87,6 +89,8 @@ private:
     QList<QWidget*> _noteControls;
     QPointer<SelectablePlainText> _meta;
     QPointer<PendingNotice> _notice;
+    QPointer<QWidget> _bottomSpace;
+    bool _playerHoldsNote = false;
     int _recoverableCheck = 0;
     bool _entryPlayed = false;
 };

@@ -6,8 +6,9 @@
 #include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
+#include "features/notes/player/AudioPlayerProviders.h"
+#include "features/notes/player/FakeAudioBackend.h"
 #include "router/AppRouterProvider.h"
-#include "standins/AudioPlayerStandIns.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -26,12 +27,15 @@ public:
     void set(const CaptureStateUpdate& change) { setState(state().copyWith(change)); }
 };
 
-// The audio player's stand-in never loads a note; this one does when told to.
+// An audio player without sound whose loaded note the test sets directly.
 class LoadablePlayer : public AudioPlayerController {
 public:
+    LoadablePlayer()
+        : AudioPlayerController(std::make_unique<testing::FakeAudioBackend>(),
+                                std::make_shared<NowPlayingSink>(), nullptr) {}
     void load(const QString& noteId) {
         AudioPlayerState next;
-        next.noteId = noteId;
+        next.id = noteId;
         setState(next);
     }
 };

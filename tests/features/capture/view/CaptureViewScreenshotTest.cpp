@@ -10,7 +10,7 @@
 #include "core/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureLevels.h"
-#include "standins/AudioPlayerStandIns.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
 #include "ui/widgets/GrainOverlay.h"
