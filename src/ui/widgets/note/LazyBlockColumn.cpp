@@ -58,7 +58,10 @@ LazyBlockColumn::LazyBlockColumn(const QList<NoteBlock>& blocks, bool dropCap, T
 void LazyBlockColumn::followScrolling(QAbstractScrollArea* scroll) {
     _scroll = scroll;
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { revealVisible(); });
-    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { revealVisible(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        applyPendingShift();
+        revealVisible();
+    });
 }
 
 void LazyBlockColumn::adoptHeights(const LazyBlockColumn& previous) {
@@ -172,6 +175,10 @@ void LazyBlockColumn::revealVisible() {
     if (_revealing || _slots.isEmpty() || width() <= 0) return;
     _revealing = true;
     const int totalBefore = _tops.back();
+    // What is at the top of the view stays there while blocks above it get their real heights.
+    const int viewTop = visibleArea().top();
+    const int anchor = slotAt(viewTop);
+    const int anchorOffset = viewTop - _tops[anchor];
     bool builtAny = false;
     // Built views may turn out shorter than their estimates and bring more blocks into reach.
     for (bool builtNow = true; builtNow;) {
@@ -191,11 +198,26 @@ void LazyBlockColumn::revealVisible() {
     if (!builtAny) return;
     placeViews();
     if (_tops.back() != totalBefore) updateGeometry();
+    if (_scroll && viewTop > 0) {
+        _pendingShift += _tops[anchor] + anchorOffset - viewTop;
+        applyPendingShift();
+    }
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
         if (auto* area = qobject_cast<TextSelectionArea*>(ancestor)) {
             area->paintNewViews();
             break;
         }
+}
+
+void LazyBlockColumn::applyPendingShift() {
+    if (!_scroll || _pendingShift == 0) return;
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const int target = bar->value() + _pendingShift;
+    // Beyond the range while this column still waits for its new height: the range that height
+    // brings comes next.
+    if ((target > bar->maximum() || target < bar->minimum()) && height() != _tops.back()) return;
+    _pendingShift = 0;
+    bar->setValue(std::clamp(target, bar->minimum(), bar->maximum()));
 }
 
 void LazyBlockColumn::placeViews() {

@@ -41,6 +41,8 @@ public:
     QWidget* blockView(int index) const { return _slots[index].view; }
     // Where the block starts in this widget, estimated while it has no view.
     int blockTop(int index) const { return _tops[index]; }
+    // The block at a height in this widget (the first or last beyond the ends).
+    int blockAt(int y) const { return slotAt(y); }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -81,6 +83,8 @@ private:
     void revealVisible();
     void placeViews();
     QRect visibleArea() const;
+    // Scrolls by what the blocks above the view grew, once the scroll range allows it.
+    void applyPendingShift();
 
     QList<Slot> _slots;
     QList<int> _tops;        // one more than the blocks: the last is the total height
@@ -90,6 +94,7 @@ private:
     std::shared_ptr<UrlOpener> _opener;
     QPointer<QAbstractScrollArea> _scroll;
     bool _revealing = false;
+    int _pendingShift = 0;
 };
 
 }  // namespace vellis

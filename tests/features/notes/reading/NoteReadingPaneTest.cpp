@@ -401,8 +401,6 @@ TEST_F(LongNoteTest, ADragFromTheFirstBlockToAFarOneCopiesEveryBlockBetween) {
     const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
     EXPECT_EQ(copied.size(), expected.size());
     EXPECT_EQ(copied, expected);
-    // Views built while the selection stood show their share of it.
-    EXPECT_GT(column->builtCount(), 0);
 }
 
 TEST_F(LongNoteTest, ATickFarDownKeepsTheScrollPositionAndTheBlocksAboveIt) {

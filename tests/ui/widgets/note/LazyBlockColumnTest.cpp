@@ -110,6 +110,25 @@ TEST(LazyBlockColumn, BuildsOnlyTheBlocksNearTheViewAndTheRestAsTheyComeIntoSigh
             ASSERT_EQ(column->blockView(i)->y(), column->blockView(i - 1)->geometry().bottom() + 1) << i;
 }
 
+// Blocks built above the view correct their estimated heights without moving what is in sight.
+TEST(LazyBlockColumn, ScrollingUpAfterAJumpMovesTheTextInSightOnlyByTheScroll) {
+    Scrolled shown(manyParagraphs(2'000));
+    shown.scrollTo(shown.scroll.verticalScrollBar()->maximum() / 2);
+    QWidget* viewport = shown.scroll.viewport();
+    QScrollBar* bar = shown.scroll.verticalScrollBar();
+    const int builtBefore = shown.column->builtCount();
+    for (int step = 0; step < 40; ++step) {
+        const int index = shown.column->blockAt(bar->value() - shown.column->y() + 300);
+        QWidget* view = shown.column->blockView(index);
+        ASSERT_TRUE(view);
+        const int before = view->mapTo(viewport, QPoint(0, 0)).y();
+        bar->setValue(bar->value() - 50);
+        testing::processEvents();
+        ASSERT_EQ(view->mapTo(viewport, QPoint(0, 0)).y(), before + 50) << step;
+    }
+    EXPECT_GT(shown.column->builtCount(), builtBefore);
+}
+
 TEST(LazyBlockColumn, AColumnThatTookTheHeightsOfAnEarlierOneIsAsTallAsIt) {
     Scrolled first(manyParagraphs(300));
     first.scrollTo(-1);
