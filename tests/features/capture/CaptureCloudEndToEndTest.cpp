@@ -2,11 +2,11 @@
 // loopback service, whose event streams arrive in pieces, and ends in a finished note.
 #include "CaptureCloudFixture.h"
 #include "core/sync/AccountController.h"
+#include "fakes/account_service/LoopbackAccountService.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CloudConsent.h"
 #include "features/capture/providers/CloudProcessingProvider.h"
 #include "features/notes/providers/NoteStoreProviders.h"
-#include "fakes/account_service/LoopbackAccountService.h"
 
 #include <QFile>
 
@@ -75,15 +75,15 @@ TEST_F(CaptureCloudEndToEndTest, ARecordingStreamedThroughTheServiceEndsInAFinis
             {event("status", {{"stage", "transcribing"}}),
              event("transcript.chunk", {{"index", 0}, {"total", 2}, {"text", "we"}}),
              // One event cut across two writes.
-             "event: transcript.chunk\ndata: {\"index\":1,\"total\":2,",
-             "\"text\":\"planned the week\"}\n\n",
+             "event: transcript.chunk\ndata: {\"index\":1,\"total\":2,", "\"text\":\"planned the week\"}\n\n",
              event("transcript", {{"text", "we planned the week"}}),
              event("done", {{"stats", {{"asrModel", "cloud-asr"}, {"transcriptionMs", 1'200}}}})},
             10));
     service.scriptStream(
         "POST", "/zov/structure",
         ScriptedEventStream::inPieces(
-            {event("token", {{"text", "# Weekly plan\n\n"}}), event("token", {{"text", "- book the venue\n"}}),
+            {event("token", {{"text", "# Weekly plan\n\n"}}),
+             event("token", {{"text", "- book the venue\n"}}),
              event("token", {{"text", "- send the agenda"}}),
              event("done", {{"summary", "Title: Plans for the week\n- the venue\n- the agenda"},
                             {"stats", {{"structureMs", 800}, {"formatModel", "cloud-llm"}}}})},

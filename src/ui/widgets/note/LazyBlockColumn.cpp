@@ -88,7 +88,9 @@ LazyBlockColumn::Metrics LazyBlockColumn::metrics() const {
 
 int LazyBlockColumn::estimatedHeight(const BlockPlan& plan, int width, const Metrics& metrics) const {
     const double line = metrics.bodyLine;
-    const auto lines = [&](double textWidth) { return wrappedLines(plan.text, textWidth, metrics.charWidth); };
+    const auto lines = [&](double textWidth) {
+        return wrappedLines(plan.text, textWidth, metrics.charWidth);
+    };
     switch (plan.kind) {
         case BlockViewKind::heading:
             return int(std::lround(lines(width / 1.4) * line * 1.4 + line + kHeadingSpaceBelow));
@@ -104,8 +106,9 @@ int LazyBlockColumn::estimatedHeight(const BlockPlan& plan, int width, const Met
             return int(std::lround(lines(std::max(1.0, width - kQuoteBarWidth - kQuoteBarGap)) * line +
                                    kQuoteSpaceBelow));
         case BlockViewKind::code:
-            return int(std::lround((plan.text.count(QLatin1Char('\n')) + 1) * metrics.codeLine + 2 * kCodeInset +
-                                   kCodeSpaceAbove + kCodeSpaceBelow + (plan.label.isEmpty() ? 0 : line)));
+            return int(std::lround((plan.text.count(QLatin1Char('\n')) + 1) * metrics.codeLine +
+                                   2 * kCodeInset + kCodeSpaceAbove + kCodeSpaceBelow +
+                                   (plan.label.isEmpty() ? 0 : line)));
         case BlockViewKind::divider:
             return int(std::lround(kDividerHeight + 2 * kDividerSpace));
     }

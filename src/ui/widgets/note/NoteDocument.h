@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/data/model/NoteBlock.h"
-#include "ui/widgets/note/NoteBlockPlan.h"
 #include "ui/widgets/UrlOpener.h"
+#include "ui/widgets/note/NoteBlockPlan.h"
 
 #include <QList>
 #include <QWidget>

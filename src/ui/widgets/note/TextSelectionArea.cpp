@@ -45,7 +45,8 @@ void TextSelectionArea::collect() {
         _members[i].found = i;
     }
     std::sort(_members.begin(), _members.end(), [](const Member& a, const Member& b) {
-        return std::tuple(a.frame.top(), a.frame.left(), a.found) < std::tuple(b.frame.top(), b.frame.left(), b.found);
+        return std::tuple(a.frame.top(), a.frame.left(), a.found) <
+               std::tuple(b.frame.top(), b.frame.left(), b.found);
     });
 }
 

@@ -37,9 +37,9 @@ protected:
 
 private:
     struct Member {
-        QPointer<QWidget> widget;         // the text's view, or the run's widget
-        SelectableText* text = nullptr;   // a text with a view of its own; valid while `widget` is
-        SelectableTextRun* run = nullptr; // or one text of a run, at `index`
+        QPointer<QWidget> widget;          // the text's view, or the run's widget
+        SelectableText* text = nullptr;    // a text with a view of its own; valid while `widget` is
+        SelectableTextRun* run = nullptr;  // or one text of a run, at `index`
         int index = -1;
         QRect frame;    // in the area's coordinates, when collected
         int found = 0;  // keeps a run's texts in order where their frames tie

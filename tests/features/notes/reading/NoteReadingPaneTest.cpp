@@ -330,7 +330,8 @@ TEST_F(NoteReadingPaneTest, TheHeadAndTheBodyAreSelectedAndCopiedTogether) {
 QList<NoteBlock> longNote(int count) {
     QList<NoteBlock> blocks;
     for (int i = 0; i < count; ++i) {
-        const QString words = QStringLiteral("Block %1 ").arg(i) + QStringLiteral("says more, ").repeated(1 + i % 9);
+        const QString words =
+            QStringLiteral("Block %1 ").arg(i) + QStringLiteral("says more, ").repeated(1 + i % 9);
         if (i % 50 == 49)
             blocks.append({"", T::divider, "", 0});
         else if (i % 10 == 3)
@@ -416,7 +417,8 @@ TEST_F(LongNoteTest, ATickFarDownKeepsTheScrollPositionAndTheBlocksAboveIt) {
     QTest::mouseClick(box, Qt::LeftButton, {}, box->boxRect().center().toPoint());
     ASSERT_TRUE(waitUntil([&] {
         LazyBlockColumn* now = pane->blockColumn();
-        return now != column && now->blockView(403) && now->blockView(403)->findChild<TaskCheckBox*>()->isChecked();
+        return now != column && now->blockView(403) &&
+               now->blockView(403)->findChild<TaskCheckBox*>()->isChecked();
     }));
     testing::processEvents();
     EXPECT_EQ(scrollBar(pane)->value(), scrolled);

@@ -62,7 +62,8 @@ struct Scrolled {
 TEST(LazyBlockColumn, KnowsEachBlocksSelectableTextBeforeItsViewIsBuilt) {
     const QList<NoteBlock> blocks{
         {"h", T::heading, "A &amp; heading", 0},
-        {"p", T::paragraph, "Some **bold** and *slanted* words with `code` and [a link](https://a.example)", 0},
+        {"p", T::paragraph, "Some **bold** and *slanted* words with `code` and [a link](https://a.example)",
+         0},
         {"b", T::bullet, "a _point_", 1},
         {"t", T::bullet, "[x] a **done** task", 0},
         {"n", T::numbered, "first\nsecond line", 0},
