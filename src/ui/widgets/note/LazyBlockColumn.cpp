@@ -52,6 +52,15 @@ LazyBlockColumn::LazyBlockColumn(const QList<NoteBlock>& blocks, bool dropCap, T
         if (plan.kind != BlockViewKind::divider) _selectable.append(int(_slots.size()));
         _slots.append(Slot{plan});
     }
+    // Heights taken over or measured before a new text size no longer hold for blocks without a
+    // view; built views ask for their new heights themselves.
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        for (Slot& slot : _slots)
+            if (!slot.view) slot.knownWidth = -1;
+        remeasure();
+        placeViews();
+        updateGeometry();
+    });
     remeasure();
 }
 
