@@ -1,6 +1,9 @@
 // Building and laying out a 2,000-block note with the note renderer next to laying out the same
 // text in one QTextDocument, in the same run. Read the "ratio" counter (renderer / document);
-// absolute times vary by machine.
+// absolute times vary by machine. The second figure opens the note in a scroll area as the
+// reading pane does, up to the first painted screen: the column that builds only the blocks in
+// sight next to building every block (ratio: lazy / eager).
+#include "ui/widgets/note/LazyBlockColumn.h"
 #include "ui/widgets/note/NoteDocument.h"
 
 #include "support/NoteText.h"
@@ -8,7 +11,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLayout>
+#include <QScrollArea>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@ using namespace vellis;
 
 constexpr int kBlocks = 2000;
 constexpr int kWidth = 700;
+constexpr int kHeight = 900;
 
 // Widgets need an application; the offscreen platform needs no display. It lives until the
 // process ends, as in the other benchmarks that need Qt Gui.
@@ -113,6 +119,51 @@ void BM_RenderAndLayOut2000Blocks(benchmark::State& state) {
     state.counters["ratio"] = documentSeconds > 0 ? rendererSeconds / documentSeconds : 0.0;
 }
 BENCHMARK(BM_RenderAndLayOut2000Blocks)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The body in a scroll area as the reading pane holds it, shown and painted once.
+template <class MakeBody>
+double secondsToFirstPaint(MakeBody makeBody) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    {
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        scroll.resize(kWidth, kHeight);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->addWidget(makeBody(content, scroll));
+        rows->addStretch(1);
+        scroll.setWidget(content);
+        scroll.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(scroll.grab());
+    }
+    QApplication::processEvents();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_OpenTo2000BlocksFirstPaint(benchmark::State& state) {
+    ensureApplication();
+    const QList<NoteBlock> blocks = noteBlocks();
+    double lazySeconds = 0, eagerSeconds = 0;
+    for (auto _ : state) {
+        const double lazy = secondsToFirstPaint([&](QWidget* parent, QScrollArea& scroll) {
+            auto* column = new LazyBlockColumn(blocks, true, {}, UrlOpener::system(), parent);
+            column->followScrolling(&scroll);
+            return column;
+        });
+        const double eager = secondsToFirstPaint([&](QWidget* parent, QScrollArea&) {
+            return new NoteDocument(blocks, true, {}, UrlOpener::system(), parent);
+        });
+        lazySeconds += lazy;
+        eagerSeconds += eager;
+        state.SetIterationTime(lazy);
+    }
+    state.counters["eager_ms"] = 1000.0 * eagerSeconds / double(state.iterations());
+    state.counters["ratio"] = eagerSeconds > 0 ? lazySeconds / eagerSeconds : 0.0;
+}
+BENCHMARK(BM_OpenTo2000BlocksFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "ui/theme/VellisColors.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QTextLayout>
 
@@ -24,6 +25,23 @@ public:
 
 protected:
     ~SelectableText() = default;
+};
+
+// A widget standing for a sequence of selectable texts in reading order, of which only some have
+// a view at a time (the rest are built when they come into sight). A selection area treats each
+// text as one of its own, so a selection may start and end in texts that have no view, and
+// copying still gives every text between.
+class SelectableTextRun {
+public:
+    virtual int selectableCount() const = 0;
+    virtual QString selectableTextAt(int index) const = 0;
+    // The view of that text, or null while it has none.
+    virtual SelectableText* selectableViewAt(int index) const = 0;
+    // Where the text stands (or is expected to stand) in the run widget's coordinates.
+    virtual QRect selectableFrameAt(int index) const = 0;
+
+protected:
+    ~SelectableTextRun() = default;
 };
 
 // The fill behind selected text.

@@ -23,7 +23,7 @@
 #include "ui/widgets/BottomBars.h"
 #include "ui/widgets/PageStates.h"
 #include "ui/widgets/TopScrollFade.h"
-#include "ui/widgets/note/NoteDocument.h"
+#include "ui/widgets/note/LazyBlockColumn.h"
 #include "ui/widgets/note/SelectablePlainText.h"
 #include "ui/widgets/note/SummaryCard.h"
 #include "ui/widgets/note/TextSelectionArea.h"
@@ -214,6 +214,7 @@ void NoteReadingPane::buildReadingView() {
 
 void NoteReadingPane::fillColumn(const Note& note) {
     auto* column = static_cast<QVBoxLayout*>(_column->layout());
+    const QPointer<LazyBlockColumn> previousBlocks = _blocks;
     // The previous build's views go after this event: a task tick may be rebuilding from inside.
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* old = item->widget()) {
@@ -279,9 +280,12 @@ void NoteReadingPane::fillColumn(const Note& note) {
     TaskToggle onToggle = [self, noteId](const QString& blockId, bool ticked) {
         if (self) runDetached(self->_actions->toggleTask(noteId, blockId, ticked));
     };
-    for (QWidget* view : buildNoteBlockViews(note.blocks, note.style == NoteStyle::prose, onToggle,
-                                             UrlOpener::system(), _column))
-        column->addWidget(view);
+    _blocks = new LazyBlockColumn(note.blocks, note.style == NoteStyle::prose, onToggle, UrlOpener::system(),
+                                  _column);
+    // The refreshed note keeps the heights measured so far, and so its scroll position.
+    if (previousBlocks) _blocks->adoptHeights(*previousBlocks);
+    _blocks->followScrolling(_scroll);
+    column->addWidget(_blocks);
     _bottomSpace = new QWidget(_column);
     _bottomSpace->setObjectName(QStringLiteral("bottomSpace"));
     _bottomSpace->setFixedHeight(bottomSpace());

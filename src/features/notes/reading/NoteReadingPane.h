@@ -3,6 +3,7 @@
 #include "core/data/model/Folder.h"
 #include "core/data/model/Note.h"
 #include "features/notes/reading/FamilyEntryWatch.h"
+#include "ui/widgets/note/LazyBlockColumn.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +40,9 @@ public:
     // What shows below the header: a loading, error or empty view, or the reading view.
     QWidget* body() const { return _body; }
     TextSelectionArea* selectionArea() const { return _selection; }
+    // The note's blocks, built as they come into sight; null until a note shows.
+    LazyBlockColumn* blockColumn() const { return _blocks; }
+    QScrollArea* scrollArea() const { return _scroll; }
     const ReadingPaneActions& actions() const { return *_actions; }
     QString metaLine() const;
 
@@ -87,6 +91,7 @@ private:
     TextSelectionArea* _selection = nullptr;
     QWidget* _column = nullptr;
     QList<QWidget*> _noteControls;
+    QPointer<LazyBlockColumn> _blocks;
     QPointer<SelectablePlainText> _meta;
     QPointer<PendingNotice> _notice;
     QPointer<QWidget> _bottomSpace;

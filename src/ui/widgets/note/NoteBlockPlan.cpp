@@ -35,6 +35,25 @@ bool isQuote(const QList<NoteBlock>& blocks, qsizetype index) {
 
 }  // namespace
 
+std::optional<QString> selectableTextOf(const BlockPlan& plan) {
+    switch (plan.kind) {
+        case BlockViewKind::divider:
+            return std::nullopt;
+        case BlockViewKind::heading:
+        case BlockViewKind::code:
+            return plan.text;
+        case BlockViewKind::paragraph:
+        case BlockViewKind::bullet:
+        case BlockViewKind::task:
+        case BlockViewKind::numbered:
+        case BlockViewKind::quote:
+            break;
+    }
+    QString text;
+    for (const StyledRun& run : parseInlineRuns(plan.text)) text += run.text;
+    return text;
+}
+
 int headingLevelOf(int indent) {
     if (indent == 0) return 2;
     return std::clamp(indent, 1, kDeepestIndent);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace vellis {
 
 // What one block of a note body is drawn as.
@@ -31,6 +33,10 @@ struct BlockPlan {
 // One pass over the blocks: numbering per indent, heading levels, task items, quote runs, code
 // parts and which paragraph carries the drop cap. Any indent and any text are accepted.
 QList<BlockPlan> planNoteBlocks(const QList<NoteBlock>& blocks, bool dropCap);
+
+// The characters the block's view lets a person select and copy, as that view gives them (inline
+// marks dropped); none for a block that shows no text. Known without building the view.
+std::optional<QString> selectableTextOf(const BlockPlan& plan);
 
 // A heading's level from its indent: 0 is the default level 2, others are clamped to 1 to 4.
 int headingLevelOf(int indent);

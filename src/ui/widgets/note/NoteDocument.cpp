@@ -12,10 +12,8 @@
 
 namespace vellis {
 
-namespace {
-
-QWidget* blockView(const BlockPlan& plan, const TaskToggle& onToggleTask,
-                   const std::shared_ptr<UrlOpener>& opener, QWidget* parent) {
+QWidget* buildNoteBlockView(const BlockPlan& plan, const TaskToggle& onToggleTask,
+                            const std::shared_ptr<UrlOpener>& opener, QWidget* parent) {
     switch (plan.kind) {
         case BlockViewKind::heading:
             return new HeadingBlock(plan.text, plan.headingLevel, parent);
@@ -41,15 +39,13 @@ QWidget* blockView(const BlockPlan& plan, const TaskToggle& onToggleTask,
     return new ParagraphBlock(plan.text, opener, parent);
 }
 
-}  // namespace
-
 QList<QWidget*> buildNoteBlockViews(const QList<NoteBlock>& blocks, bool dropCap,
                                     const TaskToggle& onToggleTask, const std::shared_ptr<UrlOpener>& opener,
                                     QWidget* parent) {
     QList<QWidget*> views;
     const QList<BlockPlan> plans = planNoteBlocks(blocks, dropCap);
     views.reserve(plans.size());
-    for (const BlockPlan& plan : plans) views.append(blockView(plan, onToggleTask, opener, parent));
+    for (const BlockPlan& plan : plans) views.append(buildNoteBlockView(plan, onToggleTask, opener, parent));
     return views;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/model/NoteBlock.h"
 #include "ui/widgets/UrlOpener.h"
+#include "ui/widgets/note/NoteBlockPlan.h"
 
 #include <QList>
 #include <QWidget>
@@ -51,6 +52,10 @@ private:
     QVBoxLayout* _column;
     QList<QWidget*> _views;
 };
+
+// The view of one planned block, made with `parent`.
+QWidget* buildNoteBlockView(const BlockPlan& plan, const TaskToggle& onToggleTask,
+                            const std::shared_ptr<UrlOpener>& opener, QWidget* parent);
 
 // The block views of a note body, in block order, each made with `parent`.
 QList<QWidget*> buildNoteBlockViews(const QList<NoteBlock>& blocks, bool dropCap,

@@ -22,14 +22,31 @@ TextSelectionArea::TextSelectionArea(QWidget* parent) : QWidget(parent) {
 void TextSelectionArea::collect() {
     clearSelection();
     _members.clear();
-    for (QWidget* child : findChildren<QWidget*>()) {
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    QList<QWidget*> runs;
+    for (QWidget* child : children) {
+        auto* run = dynamic_cast<SelectableTextRun*>(child);
+        if (!run || !child->isVisibleTo(this)) continue;
+        runs.append(child);
+        const QPoint origin = child->mapTo(this, QPoint(0, 0));
+        for (int i = 0; i < run->selectableCount(); ++i)
+            _members.append({child, nullptr, run, i, run->selectableFrameAt(i).translated(origin)});
+    }
+    for (QWidget* child : children) {
         auto* text = dynamic_cast<SelectableText*>(child);
         if (!text || !child->isVisibleTo(this)) continue;
-        _members.append({child, text, QRect(child->mapTo(this, QPoint(0, 0)), child->size())});
+        // A run's own views are already there as its texts.
+        if (std::any_of(runs.begin(), runs.end(), [child](QWidget* run) { return run->isAncestorOf(child); }))
+            continue;
+        _members.append({child, text, nullptr, -1, QRect(child->mapTo(this, QPoint(0, 0)), child->size())});
+    }
+    for (int i = 0; i < _members.size(); ++i) {
+        if (_members[i].run) _members[i].frame = frameOf(i);
+        _members[i].found = i;
     }
     std::sort(_members.begin(), _members.end(), [](const Member& a, const Member& b) {
-        return a.frame.top() != b.frame.top() ? a.frame.top() < b.frame.top()
-                                              : a.frame.left() < b.frame.left();
+        return std::tuple(a.frame.top(), a.frame.left(), a.found) <
+               std::tuple(b.frame.top(), b.frame.left(), b.found);
     });
 }
 
@@ -37,13 +54,34 @@ bool TextSelectionArea::isAlive(int member) const {
     return member >= 0 && member < _members.size() && _members[member].widget;
 }
 
+QString TextSelectionArea::textOf(int member) const {
+    if (!isAlive(member)) return {};
+    const Member& m = _members[member];
+    return m.run ? m.run->selectableTextAt(m.index) : m.text->selectableText();
+}
+
+SelectableText* TextSelectionArea::viewOf(int member) const {
+    if (!isAlive(member)) return nullptr;
+    const Member& m = _members[member];
+    return m.run ? m.run->selectableViewAt(m.index) : m.text;
+}
+
+QRect TextSelectionArea::frameOf(int member) const {
+    const Member& m = _members[member];
+    if (!m.run || !m.widget) return m.frame;
+    if (auto* view = dynamic_cast<QWidget*>(m.run->selectableViewAt(m.index)))
+        return QRect(view->mapTo(this, QPoint(0, 0)), view->size());
+    return m.run->selectableFrameAt(m.index).translated(m.widget->mapTo(this, QPoint(0, 0)));
+}
+
 // The view whose band holds the point (the one nearest sideways when several do); in the space
 // between two views, the start of the next; below them all, the end of the last.
 TextSelectionArea::Position TextSelectionArea::positionAt(const QPoint& point) const {
     int best = -1;
     int bestDistance = 0;
+    QRect bestFrame;
     for (int i = 0; i < _members.size(); ++i) {
-        const QRect& frame = _members[i].frame;
+        const QRect frame = frameOf(i);
         if (point.y() < frame.top()) {
             if (best >= 0) break;
             return {i, 0};
@@ -55,16 +93,19 @@ TextSelectionArea::Position TextSelectionArea::positionAt(const QPoint& point) c
         if (best < 0 || distance < bestDistance) {
             best = i;
             bestDistance = distance;
+            bestFrame = frame;
         }
     }
     if (best < 0) {
         if (_members.isEmpty()) return {};
         const int last = int(_members.size()) - 1;
-        return {last, isAlive(last) ? int(_members[last].text->selectableText().size()) : 0};
+        return {last, int(textOf(last).size())};
     }
     if (!isAlive(best)) return {};
-    const Member& member = _members[best];
-    return {best, member.text->offsetAt(QPointF(point - member.frame.topLeft()))};
+    if (SelectableText* view = viewOf(best))
+        return {best, view->offsetAt(QPointF(point - bestFrame.topLeft()))};
+    // A text not built yet: its start or its end, by the half it was met in.
+    return {best, point.y() < bestFrame.center().y() ? 0 : int(textOf(best).size())};
 }
 
 bool TextSelectionArea::hasSelection() const {
@@ -88,7 +129,7 @@ QString TextSelectionArea::selectedText() const {
     QStringList pieces;
     for (int i = first.member; i <= last.member; ++i) {
         if (!isAlive(i)) continue;
-        const QString text = _members[i].text->selectableText();
+        const QString text = textOf(i);
         const int start = i == first.member ? first.offset : 0;
         const int end = i == last.member ? last.offset : int(text.size());
         pieces << text.mid(start, std::max(0, end - start));
@@ -101,17 +142,18 @@ void TextSelectionArea::paintSelection() {
     const auto [first, last] = ordered();
     // Views that held a share and no longer do are cleared; only the views concerned are touched.
     for (int i = std::max(0, _paintedFirst); i <= _paintedLast; ++i)
-        if ((none || i < first.member || i > last.member) && isAlive(i))
-            _members[i].text->setSelectedRange(0, 0);
+        if (none || i < first.member || i > last.member)
+            if (SelectableText* view = viewOf(i)) view->setSelectedRange(0, 0);
     if (none) {
         _paintedFirst = _paintedLast = -1;
         return;
     }
     for (int i = first.member; i <= last.member; ++i) {
-        if (!isAlive(i)) continue;
+        SelectableText* view = viewOf(i);
+        if (!view) continue;
         const int start = i == first.member ? first.offset : 0;
-        const int end = i == last.member ? last.offset : int(_members[i].text->selectableText().size());
-        _members[i].text->setSelectedRange(start, end);
+        const int end = i == last.member ? last.offset : int(view->selectableText().size());
+        view->setSelectedRange(start, end);
     }
     _paintedFirst = first.member;
     _paintedLast = last.member;

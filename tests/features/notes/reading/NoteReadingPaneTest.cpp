@@ -23,7 +23,10 @@
 
 #include "../NotesUiFixture.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QTest>
 #include <stdexcept>
@@ -321,6 +324,105 @@ TEST_F(NoteReadingPaneTest, TheHeadAndTheBodyAreSelectedAndCopiedTogether) {
     EXPECT_EQ(lines.front(), "Title here");
     EXPECT_TRUE(lines.contains("A point"));
     EXPECT_EQ(lines.back(), "Body text");
+}
+
+// A long note: paragraphs of different lengths, a task and a divider now and then.
+QList<NoteBlock> longNote(int count) {
+    QList<NoteBlock> blocks;
+    for (int i = 0; i < count; ++i) {
+        const QString words =
+            QStringLiteral("Block %1 ").arg(i) + QStringLiteral("says more, ").repeated(1 + i % 9);
+        if (i % 50 == 49)
+            blocks.append({"", T::divider, "", 0});
+        else if (i % 10 == 3)
+            blocks.append({"", T::bullet, "[ ] " + words, 0});
+        else
+            blocks.append({"", T::paragraph, words, 0});
+    }
+    return blocks;
+}
+
+class LongNoteTest : public NoteReadingPaneTest {
+public:
+    QScrollBar* scrollBar(NoteReadingPane* pane) { return pane->scrollArea()->verticalScrollBar(); }
+    // Scrolls until the value holds: views built on the way correct the estimated heights.
+    void scrollTo(NoteReadingPane* pane, int value) {
+        for (int i = 0; i < 20; ++i) {
+            scrollBar(pane)->setValue(value < 0 ? scrollBar(pane)->maximum() : value);
+            testing::processEvents();
+        }
+    }
+};
+
+TEST_F(LongNoteTest, OpeningBuildsOnlyTheBlocksInSightAndScrollingToTheEndBuildsTheLast) {
+    NoteReadingPane* pane = open(createNote("Long", longNote(2'000)));
+    LazyBlockColumn* blocks = pane->blockColumn();
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->blockCount(), 2'000);
+    EXPECT_GT(blocks->builtCount(), 0);
+    EXPECT_LT(blocks->builtCount(), 80);
+    EXPECT_LT(pane->findChildren<InlineRich*>().size(), 80);
+
+    scrollTo(pane, -1);
+    QWidget* last = blocks->blockView(1'999);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisibleTo(pane));
+    EXPECT_LT(blocks->builtCount(), 200);
+    const QRect inViewport(last->mapTo(pane->scrollArea()->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(pane->scrollArea()->viewport()->rect().intersects(inViewport));
+}
+
+TEST_F(LongNoteTest, ADragFromTheFirstBlockToAFarOneCopiesEveryBlockBetween) {
+    QList<NoteBlock> blocks = longNote(2'000);
+    blocks[1'500] = {"", T::paragraph, "far end", 0};
+    NoteReadingPane* pane = open(createNote("Long", blocks));
+    TextSelectionArea* area = pane->selectionArea();
+    LazyBlockColumn* column = pane->blockColumn();
+    auto* first = column->blockView(0)->findChild<InlineRich*>();
+    ASSERT_TRUE(first);
+    QTest::mousePress(area, Qt::LeftButton, {}, first->mapTo(area, QPoint(0, 4)));
+
+    scrollTo(pane, column->mapTo(area, QPoint(0, column->blockTop(1'500))).y() - 100);
+    ASSERT_TRUE(column->blockView(1'500));
+    EXPECT_FALSE(column->blockView(700));
+    auto* far = column->blockView(1'500)->findChild<InlineRich*>();
+    const QPoint to = far->mapTo(area, QPoint(far->width() - 1, 4));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), area->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+
+    QStringList expected;
+    for (int i = 0; i <= 1'500; ++i) {
+        if (blocks[i].type == T::divider) continue;
+        expected << (blocks[i].type == T::bullet ? blocks[i].text.mid(4) : blocks[i].text);
+    }
+    const QStringList copied = QGuiApplication::clipboard()->text().split('\n');
+    EXPECT_EQ(copied.size(), expected.size());
+    EXPECT_EQ(copied, expected);
+}
+
+TEST_F(LongNoteTest, ATickFarDownKeepsTheScrollPositionAndTheBlocksAboveIt) {
+    NoteReadingPane* pane = open(createNote("Long", longNote(600)));
+    LazyBlockColumn* column = pane->blockColumn();
+    // Read down to the task: every block above it has been built and measured.
+    while (column->blockTop(403) > scrollBar(pane)->value() + 200)
+        scrollTo(pane, scrollBar(pane)->value() + pane->scrollArea()->viewport()->height());
+    const int scrolled = scrollBar(pane)->value();
+    const int taskTop = column->blockTop(403);
+    auto* box = column->blockView(403)->findChild<TaskCheckBox*>();
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->boxRect().center().toPoint());
+    ASSERT_TRUE(waitUntil([&] {
+        LazyBlockColumn* now = pane->blockColumn();
+        return now != column && now->blockView(403) &&
+               now->blockView(403)->findChild<TaskCheckBox*>()->isChecked();
+    }));
+    testing::processEvents();
+    EXPECT_EQ(scrollBar(pane)->value(), scrolled);
+    EXPECT_EQ(pane->blockColumn()->blockTop(403), taskTop);
 }
 
 TEST_F(NoteReadingPaneTest, AProseNoteGivesItsFirstParagraphTheDropCapPlace) {
