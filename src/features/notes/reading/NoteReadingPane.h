@@ -6,12 +6,12 @@
 #include "ui/widgets/note/LazyBlockColumn.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 
