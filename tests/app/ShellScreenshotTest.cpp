@@ -1,3 +1,4 @@
+#include "features/capture/providers/ModelProviders.h"
 #include "app/VellisApp.h"
 
 #include "QuietUpdateNudge.h"
@@ -33,6 +34,9 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
             ProviderContainer container;
             container.overrideWith(rootOverlaysProvider, standInOverlays());  // no boot splash over the shell
             container.overrideWith(updateNudgeControllerProvider, testing::quietUpdateNudge());
+            // Installed models: the library's first-run prompt would dim the shell.
+            container.overrideWith(modelsAvailableProvider, std::function<QCoro::Task<bool>(Ref&)>(
+                                                                [](Ref&) -> QCoro::Task<bool> { co_return true; }));
             installAppNavigation(container);
             VellisApp app(container);
             app.resize(width, 900);
