@@ -38,6 +38,10 @@ ShelfListView::ShelfListView(QWidget* parent)
     _liftAnimation->setStartValue(0.0);
     _liftAnimation->setEndValue(1.0);
     _liftAnimation->setDuration(VellisMotion::standard().durationMs);
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        scheduleDelayedItemsLayout();
+        viewport()->update();
+    });
     connect(_liftAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _lift = value.toDouble();
         viewport()->update();

@@ -25,7 +25,10 @@ void drawIcon(QPainter& painter, const QString& icon, const QRectF& box, const Q
 }  // namespace
 
 ShelfRowDelegate::ShelfRowDelegate(const ShelfListModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), _model(model) {}
+    : QStyledItemDelegate(parent), _model(model) {
+    // Fonts and the text scale decide every height.
+    connect(&Theme::instance(), &Theme::changed, this, [this] { _noteHeights.clear(); });
+}
 
 QRectF ShelfRowDelegate::handleRect(const QRectF& rowRect, const VellisTheme& theme) {
     const double width = handleWidth(theme);
@@ -38,10 +41,13 @@ double ShelfRowDelegate::rowHeight(const ShelfRow& row, double width, const Vell
         case ShelfRow::Kind::spacer: return row.height;
         case ShelfRow::Kind::note: {
             const double cardWidth = row.draggable ? width - handleWidth(theme) - theme.space.sm : width;
-            const auto cached = _noteHeights.constFind(row.key + row.card.title);
-            if (cached != _noteHeights.constEnd() && cached->first == int(cardWidth)) return cached->second;
+            // The title wraps beside the pin and date, so all three decide the height.
+            const QString shape = row.card.title + QChar(0) + row.card.dateText + (row.card.pinned ? u'p' : u'-');
+            const auto cached = _noteHeights.constFind(row.key);
+            if (cached != _noteHeights.constEnd() && cached->width == int(cardWidth) && cached->shape == shape)
+                return cached->height;
             const double height = NoteCardPainter::heightForWidth(row.card, cardWidth, theme, scale);
-            _noteHeights.insert(row.key + row.card.title, {int(cardWidth), height});
+            _noteHeights.insert(row.key, {int(cardWidth), shape, height});
             return height;
         }
         case ShelfRow::Kind::entry:

@@ -42,7 +42,12 @@ private:
     const ShelfListModel& _model;
     int _pressedRow = -1;
     int _liftedRow = -1;
-    mutable QHash<QString, std::pair<int, double>> _noteHeights;  // key -> width, height
+    struct Measured {
+        int width = 0;
+        QString shape;
+        double height = 0;
+    };
+    mutable QHash<QString, Measured> _noteHeights;  // by row key
 };
 
 }  // namespace vellis
