@@ -57,6 +57,11 @@ public:
     QAbstractButton* button() const { return _button; }
 
 protected:
+    bool event(QEvent* event) override {
+        // Raising the strip must not bury the circle.
+        if (event->type() == QEvent::ZOrderChange && _button) _button->raise();
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override {
         const VellisTheme theme = Theme::of(this);
         QPainter painter(this);

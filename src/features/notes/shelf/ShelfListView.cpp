@@ -26,6 +26,10 @@ ShelfListView::ShelfListView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformItemSizes(false);
+    // Wrapped titles take another height at another width: a change of width lays the rows out
+    // again (a list view only does so for wrapping text).
+    setResizeMode(QListView::Adjust);
+    setWordWrap(true);
     // Long lists show their first rows before the rest is measured.
     setLayoutMode(QListView::Batched);
     setBatchSize(64);

@@ -5,6 +5,7 @@
 #include "ui/theme/VellisIcon.h"
 #include "ui/theme/VellisIcons.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 
 #include <cmath>
@@ -62,7 +63,11 @@ double ShelfRowDelegate::rowHeight(const ShelfRow& row, double width, const Vell
 
 QSize ShelfRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const VellisTheme theme = Theme::of(option.widget);
-    const double width = option.rect.width() > 0 ? option.rect.width() : 360;
+    // Rows span the list: the width is the viewport's, whatever rectangle the view asks with.
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+    const double width = view && view->viewport()->width() > 0 ? view->viewport()->width()
+                         : option.rect.width() > 0           ? option.rect.width()
+                                                              : 360;
     return {int(width), int(std::ceil(rowHeight(_model.at(index.row()), width, theme)))};
 }
 

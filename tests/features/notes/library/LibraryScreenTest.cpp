@@ -3,6 +3,8 @@
 #include "features/capture/providers/ModelProviders.h"
 #include "features/notes/library/LaunchShelf.h"
 #include "features/notes/library/LibraryScreen.h"
+#include "features/notes/library/SyncBanner.h"
+#include "features/account/providers/SyncProviders.h"
 #include "features/notes/manual/ManualEditBar.h"
 #include "features/notes/providers/SortProviders.h"
 #include "ui/widgets/ModalOverlay.h"
@@ -124,6 +126,33 @@ TEST_F(LibraryScreenTest, NotebooksAreReorderedByHandAndDoneWritesTheirPositions
     EXPECT_EQ(stored[0].position, 1000);
     EXPECT_EQ(stored[2].position, 3000);
     EXPECT_EQ(container.read(notebookSortProvider)->state(), (NoteSortOrder{NoteSort::manual, true}));
+}
+
+// A sync controller whose status the test sets.
+class ScriptedSync : public SyncController {
+public:
+    void show(SyncPhase phase, bool initial) {
+        SyncStatus next = state();
+        next.phase = phase;
+        next.initial = initial;
+        setState(next);
+    }
+};
+
+TEST_F(LibraryScreenTest, TheSyncBannerShowsOnlyDuringTheFirstPass) {
+    auto sync = std::make_shared<ScriptedSync>();
+    container.overrideWith(syncControllerProvider, std::static_pointer_cast<SyncController>(sync));
+    LibraryScreen* screen = open();
+    SyncBanner* banner = screen->syncBanner();
+    EXPECT_FALSE(banner->isShowing());
+    EXPECT_EQ(banner->height(), 0);
+    sync->show(SyncPhase::syncing, true);
+    EXPECT_TRUE(banner->isShowing());
+    ASSERT_TRUE(waitUntil([&] { return banner->height() > 0; }));
+    sync->show(SyncPhase::idle, false);
+    ASSERT_TRUE(waitUntil([&] { return banner->height() == 0; }));
+    sync->show(SyncPhase::syncing, false);
+    EXPECT_FALSE(banner->isShowing());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/framework/InterfacePreferenceProviders.h"
 #include "features/notes/library/LibraryScreen.h"
+#include "features/notes/providers/FolderImportProviders.h"
 #include "features/notes/notebook/NotebookScreen.h"
 #include "ui/theme/Theme.h"
 
@@ -30,7 +31,8 @@ protected:
             for (int width : {400, 700}) {
                 screen->resize(width, 900);
                 screen->show();
-                for (int i = 0; i < 10; ++i) QTest::qWait(5);
+                // A list relays its rows 100 ms after a resize.
+                QTest::qWait(150);
                 const QString file = QDir(screenshotFolder())
                                          .filePath(QString("lists-%1-%2-%3.png")
                                                        .arg(name, width == 400 ? "pane" : "700",
@@ -44,9 +46,13 @@ protected:
 
 TEST_F(ListScreensScreenshotTest, LibraryAndLevelsInBothBrightnesses) {
     fill();
+    const auto import = container.read(folderImportControllerProvider);
+    import->beginImport(12);
+    import->update(import->state().copyWith(5));
     auto* library = new LibraryScreen(container, &window);
     ASSERT_TRUE(waitUntil([&] { return library->shownNotebookIds().size() == 3; }));
     shoot(library, "library");
+    import->finish("Imported 12 notes.");
     library->beginNotebookEdit();
     shoot(library, "library-manual");
 
