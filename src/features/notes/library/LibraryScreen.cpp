@@ -290,6 +290,9 @@ void LibraryScreen::resizeEvent(QResizeEvent* event) {
 void LibraryScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (std::exchange(_shown, true)) return;
+    // The bars below the list depend on the layout.
+    if (ShellScope* scope = ShellScope::of(this))
+        connect(scope, &ShellScope::expandedChanged, this, [this] { refresh(); });
     const QPointer<LibraryScreen> self(this);
     ProviderContainer* container = &_container;
     // After the first frame.

@@ -8,6 +8,7 @@
 #include "features/notes/manual/ManualEditBar.h"
 #include "features/notes/manual/ManualOrder.h"
 #include "features/notes/manual/ManualOrderSteps.h"
+#include "features/notes/notebook/LevelShelfRows.h"
 #include "features/notes/notebook/NotebookTexts.h"
 #include "features/notes/providers/FolderImportBanner.h"
 #include "features/notes/providers/FolderImportProviders.h"
@@ -39,41 +40,6 @@
 #include <QVBoxLayout>
 
 namespace vellis {
-
-namespace {
-
-ShelfRow shelfRowOf(const LevelRow& row, bool manual, const std::optional<QString>& selected) {
-    ShelfRow shelf;
-    shelf.key = row.key();
-    switch (row.kind) {
-        case LevelRow::Kind::folder:
-            shelf.kind = ShelfRow::Kind::entry;
-            shelf.icon = VellisIcons::folder();
-            shelf.label = row.folder.name;
-            shelf.count = QString::number(row.count);
-            break;
-        case LevelRow::Kind::note:
-            shelf.kind = ShelfRow::Kind::note;
-            shelf.card = NoteCardContent{row.note.title, row.note.preview, row.note.listTime, row.note.pinned,
-                                         selected == row.note.id};
-            shelf.draggable = manual;
-            break;
-        case LevelRow::Kind::emptyHint:
-            shelf.kind = ShelfRow::Kind::emptyHint;
-            shelf.label = QString::fromUtf8(notebooktexts::emptyHint);
-            break;
-    }
-    return shelf;
-}
-
-ShelfRow spacer(const QString& key, int height) {
-    ShelfRow row;
-    row.key = key;
-    row.height = height;
-    return row;
-}
-
-}  // namespace
 
 NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId, std::optional<QString> folderId,
                                QWidget* parent)
@@ -209,12 +175,7 @@ void NotebookScreen::renderRows(const QList<Note>& notes, const QList<Folder>& f
                     : level::rows(_level, notes, folders);
     const std::optional<QString> selected =
         isExpanded(this) ? _container.read(selectedNoteProvider)->state() : std::nullopt;
-    QList<ShelfRow> rows;
-    rows.reserve(_shown.size() + 2);
-    rows << spacer(QStringLiteral("top"), kListTopRoom);
-    for (const LevelRow& row : _shown) rows << shelfRowOf(row, manual, selected);
-    rows << spacer(QStringLiteral("bottom"), kListDockRoom + listBottomBars(this, _container));
-    _model->setRows(std::move(rows));
+    _model->setRows(levelShelfRows(_shown, manual, selected, kListDockRoom + listBottomBars(this, _container)));
 }
 
 void NotebookScreen::showBody(QWidget* view) {
@@ -277,6 +238,9 @@ void NotebookScreen::resizeEvent(QResizeEvent* event) {
 void NotebookScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (std::exchange(_recorded, true)) return;
+    // The selected card and the bars below the list depend on the layout.
+    if (ShellScope* scope = ShellScope::of(this))
+        connect(scope, &ShellScope::expandedChanged, this, [this] { render(); });
     // After the first frame: the library may reopen this notebook at the next launch.
     const QPointer<NotebookScreen> self(this);
     QTimer::singleShot(0, this, [self] {
