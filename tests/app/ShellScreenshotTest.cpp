@@ -1,5 +1,5 @@
-#include "features/capture/providers/ModelProviders.h"
 #include "app/VellisApp.h"
+#include "features/capture/providers/ModelProviders.h"
 
 #include "QuietUpdateNudge.h"
 #include "app/AppNavigation.h"
@@ -35,8 +35,9 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
             container.overrideWith(rootOverlaysProvider, standInOverlays());  // no boot splash over the shell
             container.overrideWith(updateNudgeControllerProvider, testing::quietUpdateNudge());
             // Installed models: the library's first-run prompt would dim the shell.
-            container.overrideWith(modelsAvailableProvider, std::function<QCoro::Task<bool>(Ref&)>(
-                                                                [](Ref&) -> QCoro::Task<bool> { co_return true; }));
+            container.overrideWith(
+                modelsAvailableProvider,
+                std::function<QCoro::Task<bool>(Ref&)>([](Ref&) -> QCoro::Task<bool> { co_return true; }));
             installAppNavigation(container);
             VellisApp app(container);
             app.resize(width, 900);

@@ -38,8 +38,9 @@ protected:
         painter.setBrush(theme.colors.accent);
         painter.drawEllipse(QRectF(rect()));
         const QPointF center = QRectF(rect()).center();
-        painter.drawImage(QRectF(center.x() - kPlusSize / 2, center.y() - kPlusSize / 2, kPlusSize, kPlusSize),
-                          renderVellisIcon(VellisIcons::plus(), kPlusSize, theme.colors.paper, devicePixelRatioF()));
+        painter.drawImage(
+            QRectF(center.x() - kPlusSize / 2, center.y() - kPlusSize / 2, kPlusSize, kPlusSize),
+            renderVellisIcon(VellisIcons::plus(), kPlusSize, theme.colors.paper, devicePixelRatioF()));
     }
 };
 
@@ -94,7 +95,8 @@ protected:
 private:
     void place() {
         const QRect strip = geometry();
-        _button->move(strip.center().x() - kCircle / 2, strip.bottom() + 1 - kCircle - int(VellisSpacing::standard().lg));
+        _button->move(strip.center().x() - kCircle / 2,
+                      strip.bottom() + 1 - kCircle - int(VellisSpacing::standard().lg));
         _button->raise();
     }
 

@@ -84,12 +84,14 @@ protected:
         painter.setPen(theme.colors.ink);
         painter.drawText(QRectF(0, 0, nameWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
         painter.setPen(theme.colors.accent);
-        painter.drawText(QRectF(nameWidth, 0, width() - nameWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("."));
+        painter.drawText(QRectF(nameWidth, 0, width() - nameWidth, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("."));
     }
 
 private:
-    static QFont font(const VellisTheme& theme) { return theme.type.display.font(Theme::instance().textScale()); }
+    static QFont font(const VellisTheme& theme) {
+        return theme.type.display.font(Theme::instance().textScale());
+    }
 };
 
 ShelfRow spacer(const QString& key, int height) {
@@ -104,7 +106,8 @@ ShelfRow spacer(const QString& key, int height) {
 LibraryScreen::LibraryScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       _container(container),
-      _watch(new EntryWatch(container, [this] { refresh(); }, this)),
+      _watch(new EntryWatch(
+          container, [this] { refresh(); }, this)),
       _sortButton(new HeaderButton(VellisIcons::sort(), QString(), this)),
       _settingsButton(new HeaderButton(VellisIcons::settings(), QString(), this)),
       _pip(new SettingsPip(_settingsButton)),
@@ -120,7 +123,8 @@ LibraryScreen::LibraryScreen(ProviderContainer& container, QWidget* parent)
 
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(int(theme.space.lg), int(theme.space.md), int(theme.space.sm), int(theme.space.sm));
+    row->setContentsMargins(int(theme.space.lg), int(theme.space.md), int(theme.space.sm),
+                            int(theme.space.sm));
     row->setSpacing(int(theme.space.xs));
     row->addWidget(new Wordmark(header));
     row->addStretch(1);
@@ -138,9 +142,9 @@ LibraryScreen::LibraryScreen(ProviderContainer& container, QWidget* parent)
     auto* searchRow = new QVBoxLayout(searchSlot);
     searchRow->setContentsMargins(int(theme.space.lg), 0, int(theme.space.lg), int(theme.space.sm));
     ProviderContainer* owner = &container;
-    searchRow->addWidget(new VellisSearchField(QString::fromUtf8(librarytexts::searchAll),
-                                               [owner] { owner->read(appRouterProvider)->push(SearchScreenArgs{}); },
-                                               searchSlot));
+    searchRow->addWidget(new VellisSearchField(
+        QString::fromUtf8(librarytexts::searchAll),
+        [owner] { owner->read(appRouterProvider)->push(SearchScreenArgs{}); }, searchSlot));
     column->addWidget(searchSlot);
     column->addWidget(new ModelDownloadBanner(container.read(modelDownloadControllerProvider), this));
     column->addWidget(new FolderImportBanner(container.read(folderImportControllerProvider), this));
@@ -301,7 +305,8 @@ void LibraryScreen::showEvent(QShowEvent* event) {
     });
 }
 
-QCoro::Task<> LibraryScreen::maybeOpenLaunchShelf(QPointer<LibraryScreen> self, ProviderContainer* container) {
+QCoro::Task<> LibraryScreen::maybeOpenLaunchShelf(QPointer<LibraryScreen> self,
+                                                  ProviderContainer* container) {
     const auto flag = container->read(launchShelfTriedProvider);
     if (flag->tried) co_return;
     // Before the wait: a second library page built meanwhile does not try again.
@@ -322,10 +327,12 @@ void LibraryScreen::followModels() {
     const AsyncValue<bool> models = _watch->async(modelsAvailableProvider);
     if (!models.hasValue() || _modelsHandled) return;
     _modelsHandled = true;
-    if (!*models.valueOrNull()) runDetached(maybePromptModelDownload(QPointer<LibraryScreen>(this), &_container));
+    if (!*models.valueOrNull())
+        runDetached(maybePromptModelDownload(QPointer<LibraryScreen>(this), &_container));
 }
 
-QCoro::Task<> LibraryScreen::maybePromptModelDownload(QPointer<LibraryScreen> self, ProviderContainer* container) {
+QCoro::Task<> LibraryScreen::maybePromptModelDownload(QPointer<LibraryScreen> self,
+                                                      ProviderContainer* container) {
     const auto prompt = container->read(modelPromptShownProvider);
     if (prompt->wasPrompted()) co_return;
     prompt->markShown();
@@ -341,8 +348,8 @@ void LibraryScreen::openRow(int row) {
     if (shown.key == kAllNotesKey) {
         _container.read(appRouterProvider)->push(NotebookScreenArgs{kAllNotesKey, std::nullopt});
     } else if (shown.key.startsWith(QStringLiteral("notebook:")) && !isManualMode()) {
-        _container.read(appRouterProvider)->push(
-            NotebookScreenArgs{shown.key.mid(int(qstrlen("notebook:"))), std::nullopt});
+        _container.read(appRouterProvider)
+            ->push(NotebookScreenArgs{shown.key.mid(int(qstrlen("notebook:"))), std::nullopt});
     }
 }
 
@@ -389,24 +396,24 @@ void LibraryScreen::cancelNotebookEdit() {
 
 void LibraryScreen::confirmNotebookEdit() {
     ProviderContainer* container = &_container;
-    runDetached(confirmManualOrder(container->read(notebookManualEditProvider), container->read(notebookSortProvider),
-                                   [container](QStringList ids) -> QCoro::Task<> {
-                                       const auto repository = co_await container->future(noteRepositoryProvider);
-                                       co_await repository->setNotebookOrder(ids);
-                                   }));
+    runDetached(
+        confirmManualOrder(container->read(notebookManualEditProvider), container->read(notebookSortProvider),
+                           [container](QStringList ids) -> QCoro::Task<> {
+                               const auto repository = co_await container->future(noteRepositoryProvider);
+                               co_await repository->setNotebookOrder(ids);
+                           }));
 }
 
 void LibraryScreen::applyPreset(NoteSortOrder order) {
     ProviderContainer* container = &_container;
-    runDetached(reseedManualOrder(container->read(notebookManualEditProvider),
-                                  [container, order]() -> QCoro::Task<QStringList> {
-                                      const auto repository = co_await container->future(noteRepositoryProvider);
-                                      const QList<Notebook> notebooks =
-                                          co_await repository->getNotebooks(order.ascending, order.sort);
-                                      QStringList ids;
-                                      for (const Notebook& notebook : notebooks) ids << notebook.id;
-                                      co_return ids;
-                                  }));
+    runDetached(reseedManualOrder(
+        container->read(notebookManualEditProvider), [container, order]() -> QCoro::Task<QStringList> {
+            const auto repository = co_await container->future(noteRepositoryProvider);
+            const QList<Notebook> notebooks = co_await repository->getNotebooks(order.ascending, order.sort);
+            QStringList ids;
+            for (const Notebook& notebook : notebooks) ids << notebook.id;
+            co_return ids;
+        }));
 }
 
 void LibraryScreen::dropNotebook(int from, int to) {

@@ -17,7 +17,10 @@ constexpr int kSpinner = 14;
 }
 
 SyncBanner::SyncBanner(std::shared_ptr<SyncController> sync, QWidget* parent)
-    : QWidget(parent), _sync(std::move(sync)), _resize(new QVariantAnimation(this)), _spinner(new Spinner(kSpinner, 2, this)) {
+    : QWidget(parent),
+      _sync(std::move(sync)),
+      _resize(new QVariantAnimation(this)),
+      _spinner(new Spinner(kSpinner, 2, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _resize->setDuration(kResizeMs);
     _resize->setEasingCurve(QEasingCurve::OutCubic);
@@ -68,7 +71,8 @@ void SyncBanner::paintEvent(QPaintEvent*) {
     painter.setFont(theme.type.ui.font(Theme::instance().textScale()));
     painter.setPen(theme.colors.ink);
     painter.drawText(box.adjusted(theme.space.md + kSpinner + theme.space.sm, 0, -theme.space.md, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromUtf8(librarytexts::syncing));
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromUtf8(librarytexts::syncing));
 }
 
 }  // namespace vellis

@@ -29,7 +29,8 @@ QList<SheetMenuItem> listSortMenuItems(NoteSortOrder current, bool manualEditabl
         item.selected = entry.sort == current.sort;
         if (item.selected && entry.sort != NoteSort::manual)
             item.trailingIcon = current.ascending ? VellisIcons::arrowUp() : VellisIcons::arrowDown();
-        if (item.selected && entry.sort == NoteSort::manual && manualEditable) item.trailingIcon = VellisIcons::pen();
+        if (item.selected && entry.sort == NoteSort::manual && manualEditable)
+            item.trailingIcon = VellisIcons::pen();
         item.onTap = [onPick, sort = entry.sort] { onPick(sort); };
         items << item;
     }
@@ -47,7 +48,9 @@ QList<SheetMenuItem> presetMenuItems(std::function<void(NoteSortOrder)> onPick) 
         if (entry.sort == NoteSort::manual) continue;
         SheetMenuItem item;
         item.label = QString::fromUtf8(entry.label);
-        item.onTap = [onPick, order = NoteSortOrder{entry.sort, entry.sort == NoteSort::title}] { onPick(order); };
+        item.onTap = [onPick, order = NoteSortOrder{entry.sort, entry.sort == NoteSort::title}] {
+            onPick(order);
+        };
         items << item;
     }
     return items;

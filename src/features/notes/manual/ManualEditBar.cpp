@@ -42,7 +42,8 @@ public:
         const QFontMetricsF metrics(font(theme));
         double width = metrics.horizontalAdvance(text()) + 2 * theme.space.md;
         if (!_icon.isEmpty()) width += kIconSize + theme.space.xs;
-        return {int(std::ceil(width)), int(std::ceil(qMax(kIconSize, metrics.height()) + 2 * theme.space.md))};
+        return {int(std::ceil(width)),
+                int(std::ceil(qMax(kIconSize, metrics.height()) + 2 * theme.space.md))};
     }
 
 protected:
@@ -108,7 +109,8 @@ void ManualEditBar::paintEvent(QPaintEvent*) {
     const VellisTheme theme = Theme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar = QRectF(rect()).adjusted(theme.space.md, theme.space.sm, -theme.space.md, -theme.space.sm);
+    const QRectF bar =
+        QRectF(rect()).adjusted(theme.space.md, theme.space.sm, -theme.space.md, -theme.space.sm);
     paintSoftShadow(painter, bar, theme.space.radius, withShadowAlpha(theme), theme.space.md, QPointF(0, 2));
     painter.setPen(QPen(theme.colors.hairline, 1));
     painter.setBrush(theme.colors.surface);

@@ -4,7 +4,8 @@
 
 namespace vellis::manualorder {
 
-std::optional<std::pair<int, int>> idsMove(const QStringList& ids, const QStringList& shown, int from, int to) {
+std::optional<std::pair<int, int>> idsMove(const QStringList& ids, const QStringList& shown, int from,
+                                           int to) {
     if (from < 0 || from >= shown.size() || to < 0 || to >= shown.size() || from == to) return std::nullopt;
     const QString& moved = shown[from];
     const int idsFrom = int(ids.indexOf(moved));

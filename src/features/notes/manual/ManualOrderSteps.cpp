@@ -2,8 +2,8 @@
 
 namespace vellis {
 
-QCoro::Task<> confirmManualOrder(std::shared_ptr<ManualEditController> edit, std::shared_ptr<SortController> sort,
-                                 OrderWrite write) {
+QCoro::Task<> confirmManualOrder(std::shared_ptr<ManualEditController> edit,
+                                 std::shared_ptr<SortController> sort, OrderWrite write) {
     if (!edit->state().active) co_return;
     const QStringList ids = edit->state().ids;
     co_await write(ids);

@@ -18,8 +18,8 @@ using OrderWrite = std::function<QCoro::Task<>(QStringList ids)>;
 // then end the reordering. A failed write throws before the sort or the reordering change, so
 // the bar stays and the person can try again or cancel. Works on the container's entries, so it
 // finishes even when the screen has gone.
-QCoro::Task<> confirmManualOrder(std::shared_ptr<ManualEditController> edit, std::shared_ptr<SortController> sort,
-                                 OrderWrite write);
+QCoro::Task<> confirmManualOrder(std::shared_ptr<ManualEditController> edit,
+                                 std::shared_ptr<SortController> sort, OrderWrite write);
 
 // A preset of a reordering: the ids read in the preset's order replace the working order;
 // nothing is stored and the list's sort stays.

@@ -24,9 +24,12 @@ bool NoteLevel::holds(const Note& note) const {
 
 QString LevelRow::key() const {
     switch (kind) {
-        case Kind::folder: return QStringLiteral("folder:") + folder.id;
-        case Kind::note: return QStringLiteral("note:") + note.id;
-        case Kind::emptyHint: break;
+        case Kind::folder:
+            return QStringLiteral("folder:") + folder.id;
+        case Kind::note:
+            return QStringLiteral("note:") + note.id;
+        case Kind::emptyHint:
+            break;
     }
     return QStringLiteral("hint");
 }
@@ -63,8 +66,9 @@ LevelRow noteRow(const Note& note) {
 int folderNoteCount(const QString& folderId, const QList<Note>& notes, const QList<Folder>& folders) {
     const QStringList subtree = foldertree::subtreeIds(folders, folderId);
     const QSet<QString> ids(subtree.begin(), subtree.end());
-    return int(std::count_if(notes.begin(), notes.end(),
-                             [&](const Note& note) { return note.folderId && ids.contains(*note.folderId); }));
+    return int(std::count_if(notes.begin(), notes.end(), [&](const Note& note) {
+        return note.folderId && ids.contains(*note.folderId);
+    }));
 }
 
 QList<LevelRow> rows(const NoteLevel& level, const QList<Note>& notes, const QList<Folder>& folders) {
@@ -108,7 +112,8 @@ QList<LevelRow> manualRows(const NoteLevel& level, const QStringList& ids, const
     return rows;
 }
 
-QString title(const NoteLevel& level, const std::optional<QString>& notebookName, const QList<Folder>& folders) {
+QString title(const NoteLevel& level, const std::optional<QString>& notebookName,
+              const QList<Folder>& folders) {
     if (level.folderId) {
         for (const Folder& folder : folders)
             if (folder.id == *level.folderId) return folder.name;

@@ -56,7 +56,8 @@ QList<LevelRow> manualRows(const NoteLevel& level, const QStringList& ids, const
 
 // The header title: the folder's name ("Folder" until it is known), else the notebook's name
 // (while unknown, "All Notes" for "all", else empty).
-QString title(const NoteLevel& level, const std::optional<QString>& notebookName, const QList<Folder>& folders);
+QString title(const NoteLevel& level, const std::optional<QString>& notebookName,
+              const QList<Folder>& folders);
 
 QString searchHint(const NoteLevel& level, const QString& title);
 

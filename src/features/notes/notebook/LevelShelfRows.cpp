@@ -41,8 +41,8 @@ ShelfRow spacer(const QString& key, int height) {
 
 }  // namespace
 
-QList<ShelfRow> levelShelfRows(const QList<LevelRow>& rows, bool manual, const std::optional<QString>& selected,
-                               int bottomRoom) {
+QList<ShelfRow> levelShelfRows(const QList<LevelRow>& rows, bool manual,
+                               const std::optional<QString>& selected, int bottomRoom) {
     QList<ShelfRow> shelf;
     shelf.reserve(rows.size() + 2);
     shelf << spacer(QStringLiteral("top"), kListTopRoom);

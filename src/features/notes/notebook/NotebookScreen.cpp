@@ -41,8 +41,8 @@
 
 namespace vellis {
 
-NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId, std::optional<QString> folderId,
-                               QWidget* parent)
+NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId,
+                               std::optional<QString> folderId, QWidget* parent)
     : QWidget(parent),
       _container(container),
       _level{std::move(notebookId), std::move(folderId)},
@@ -97,17 +97,15 @@ NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId,
 
     const auto changed = [this] { render(); };
     _notes = std::make_unique<FamilyEntryWatch<QList<Note>, QString>>(container, notebookNotesProvider,
-                                                                     _level.notebookId, changed);
+                                                                      _level.notebookId, changed);
     if (!_level.isAll())
         _folders = std::make_unique<FamilyEntryWatch<QList<Folder>, QString>>(container, foldersProvider,
-                                                                             _level.notebookId, changed);
+                                                                              _level.notebookId, changed);
     _name = std::make_unique<FamilyEntryWatch<QString, QString>>(container, notebookNameProvider,
-                                                                _level.notebookId, changed);
-    for (StateNotifier* holder :
-         std::initializer_list<StateNotifier*>{container.read(noteSortProvider).get(),
-                                               container.read(noteManualEditProvider).get(),
-                                               container.read(selectedNoteProvider).get(),
-                                               container.read(audioPlayerControllerProvider).get()})
+                                                                 _level.notebookId, changed);
+    for (StateNotifier* holder : std::initializer_list<StateNotifier*>{
+             container.read(noteSortProvider).get(), container.read(noteManualEditProvider).get(),
+             container.read(selectedNoteProvider).get(), container.read(audioPlayerControllerProvider).get()})
         connect(holder, &StateNotifier::changed, this, changed);
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         _fade->setColor(Theme::of(this).colors.paper);
@@ -137,7 +135,8 @@ QList<Folder> NotebookScreen::currentFolders() const {
 
 QString NotebookScreen::title() const {
     const AsyncValue<QString> name = _name->state();
-    const std::optional<QString> known = name.hasValue() ? std::optional<QString>(*name.valueOrNull()) : std::nullopt;
+    const std::optional<QString> known =
+        name.hasValue() ? std::optional<QString>(*name.valueOrNull()) : std::nullopt;
     return level::title(_level, known, currentFolders());
 }
 
@@ -153,8 +152,8 @@ void NotebookScreen::render() {
         _searchHint = hint;
         delete _search;
         ProviderContainer* container = &_container;
-        _search = new VellisSearchField(hint, [container] { container->read(appRouterProvider)->push(SearchScreenArgs{}); },
-                                        _searchSlot);
+        _search = new VellisSearchField(
+            hint, [container] { container->read(appRouterProvider)->push(SearchScreenArgs{}); }, _searchSlot);
         _searchSlot->layout()->addWidget(_search);
     }
     const AsyncValue<QList<Note>> notes = _notes->state();
@@ -171,11 +170,13 @@ void NotebookScreen::render() {
 
 void NotebookScreen::renderRows(const QList<Note>& notes, const QList<Folder>& folders) {
     const bool manual = isManualMode();
-    _shown = manual ? level::manualRows(_level, _container.read(noteManualEditProvider)->state().ids, notes, folders)
+    _shown = manual ? level::manualRows(_level, _container.read(noteManualEditProvider)->state().ids, notes,
+                                        folders)
                     : level::rows(_level, notes, folders);
     const std::optional<QString> selected =
         isExpanded(this) ? _container.read(selectedNoteProvider)->state() : std::nullopt;
-    _model->setRows(levelShelfRows(_shown, manual, selected, kListDockRoom + listBottomBars(this, _container)));
+    _model->setRows(
+        levelShelfRows(_shown, manual, selected, kListDockRoom + listBottomBars(this, _container)));
 }
 
 void NotebookScreen::showBody(QWidget* view) {
@@ -222,8 +223,9 @@ void NotebookScreen::setBottom(bool manual) {
 
 void NotebookScreen::placeBottom() {
     if (!_bottom) return;
-    const int height = _bottom->sizeHint().height() > 0 ? qMax(_bottom->sizeHint().height(), _bottom->minimumHeight())
-                                                         : kListDockRoom;
+    const int height = _bottom->sizeHint().height() > 0
+                           ? qMax(_bottom->sizeHint().height(), _bottom->minimumHeight())
+                           : kListDockRoom;
     const int raised = listBottomBars(this, _container);
     _bottom->setGeometry(0, this->height() - raised - height, width(), height);
     _bottom->raise();
@@ -244,7 +246,8 @@ void NotebookScreen::showEvent(QShowEvent* event) {
     // After the first frame: the library may reopen this notebook at the next launch.
     const QPointer<NotebookScreen> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) self->_container.read(launchPreferencesProvider)->recordLastNotebook(self->_level.notebookId);
+        if (self)
+            self->_container.read(launchPreferencesProvider)->recordLastNotebook(self->_level.notebookId);
     });
 }
 
@@ -255,7 +258,8 @@ void NotebookScreen::openRow(int row) {
     if (shown.kind == LevelRow::Kind::folder) {
         _container.read(appRouterProvider)->push(NotebookScreenArgs{_level.notebookId, shown.folder.id});
     } else if (shown.kind == LevelRow::Kind::note) {
-        runDetached(openNote(this, _container, shown.note.id, level::navigationOrder(_level, currentNotes())));
+        runDetached(
+            openNote(this, _container, shown.note.id, level::navigationOrder(_level, currentNotes())));
     }
 }
 
@@ -278,7 +282,8 @@ void NotebookScreen::pickSort(NoteSort sort) {
 
 void NotebookScreen::beginNoteEdit() {
     if (_level.isAll()) return;
-    _container.read(noteManualEditProvider)->begin(level::idsByPosition(_level, currentNotes()), _level.key());
+    _container.read(noteManualEditProvider)
+        ->begin(level::idsByPosition(_level, currentNotes()), _level.key());
 }
 
 void NotebookScreen::cancelNoteEdit() {
@@ -289,7 +294,8 @@ void NotebookScreen::confirmNoteEdit() {
     ProviderContainer* container = &_container;
     runDetached(confirmManualOrder(container->read(noteManualEditProvider), container->read(noteSortProvider),
                                    [container](QStringList ids) -> QCoro::Task<> {
-                                       const auto repository = co_await container->future(noteRepositoryProvider);
+                                       const auto repository =
+                                           co_await container->future(noteRepositoryProvider);
                                        co_await repository->setNoteOrder(ids);
                                    }));
 }
@@ -297,14 +303,13 @@ void NotebookScreen::confirmNoteEdit() {
 void NotebookScreen::applyPreset(NoteSortOrder order) {
     ProviderContainer* container = &_container;
     const NoteLevel level = _level;
-    runDetached(reseedManualOrder(container->read(noteManualEditProvider),
-                                  [container, level, order]() -> QCoro::Task<QStringList> {
-                                      const auto repository = co_await container->future(noteRepositoryProvider);
-                                      const QList<Note> notes =
-                                          co_await repository->getNotesInNotebook(level.notebookId, order.ascending,
-                                                                                  order.sort);
-                                      co_return level::navigationOrder(level, notes);
-                                  }));
+    runDetached(reseedManualOrder(
+        container->read(noteManualEditProvider), [container, level, order]() -> QCoro::Task<QStringList> {
+            const auto repository = co_await container->future(noteRepositoryProvider);
+            const QList<Note> notes =
+                co_await repository->getNotesInNotebook(level.notebookId, order.ascending, order.sort);
+            co_return level::navigationOrder(level, notes);
+        }));
 }
 
 QStringList NotebookScreen::shownNoteIds() const {

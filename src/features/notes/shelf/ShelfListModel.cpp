@@ -12,11 +12,16 @@ QVariant ShelfListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const ShelfRow& row = _rows[index.row()];
     switch (role) {
-        case PrimaryTextRole: return row.kind == ShelfRow::Kind::note ? row.card.title : row.label;
-        case SecondaryTextRole: return row.card.preview;
-        case TrailingTextRole: return row.kind == ShelfRow::Kind::note ? row.card.dateText : row.count;
-        case KeyRole: return row.key;
-        default: return {};
+        case PrimaryTextRole:
+            return row.kind == ShelfRow::Kind::note ? row.card.title : row.label;
+        case SecondaryTextRole:
+            return row.card.preview;
+        case TrailingTextRole:
+            return row.kind == ShelfRow::Kind::note ? row.card.dateText : row.count;
+        case KeyRole:
+            return row.key;
+        default:
+            return {};
     }
 }
 

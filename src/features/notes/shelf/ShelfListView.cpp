@@ -152,7 +152,8 @@ void ShelfListView::liftRow(int row, const QPoint& at) {
         painter.setBrush(theme.colors.surface);
         painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(rect.size())).adjusted(4, 1, -4, -1),
                                 theme.space.radius, theme.space.radius);
-        _delegate->paintRow(painter, QRectF(QPointF(0, 0), QSizeF(rect.size())), _shelf->at(row), theme, false);
+        _delegate->paintRow(painter, QRectF(QPointF(0, 0), QSizeF(rect.size())), _shelf->at(row), theme,
+                            false);
     }
     _dragRow = row;
     _grabOffset = at.y() - rect.top();

@@ -39,13 +39,16 @@ QRectF ShelfRowDelegate::handleRect(const QRectF& rowRect, const VellisTheme& th
 double ShelfRowDelegate::rowHeight(const ShelfRow& row, double width, const VellisTheme& theme) const {
     const double scale = Theme::instance().textScale();
     switch (row.kind) {
-        case ShelfRow::Kind::spacer: return row.height;
+        case ShelfRow::Kind::spacer:
+            return row.height;
         case ShelfRow::Kind::note: {
             const double cardWidth = row.draggable ? width - handleWidth(theme) - theme.space.sm : width;
             // The title wraps beside the pin and date, so all three decide the height.
-            const QString shape = row.card.title + QChar(0) + row.card.dateText + (row.card.pinned ? u'p' : u'-');
+            const QString shape =
+                row.card.title + QChar(0) + row.card.dateText + (row.card.pinned ? u'p' : u'-');
             const auto cached = _noteHeights.constFind(row.key);
-            if (cached != _noteHeights.constEnd() && cached->width == int(cardWidth) && cached->shape == shape)
+            if (cached != _noteHeights.constEnd() && cached->width == int(cardWidth) &&
+                cached->shape == shape)
                 return cached->height;
             const double height = NoteCardPainter::heightForWidth(row.card, cardWidth, theme, scale);
             _noteHeights.insert(row.key, {int(cardWidth), shape, height});
@@ -66,8 +69,8 @@ QSize ShelfRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     // Rows span the list: the width is the viewport's, whatever rectangle the view asks with.
     const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
     const double width = view && view->viewport()->width() > 0 ? view->viewport()->width()
-                         : option.rect.width() > 0           ? option.rect.width()
-                                                              : 360;
+                         : option.rect.width() > 0             ? option.rect.width()
+                                                               : 360;
     return {int(width), int(std::ceil(rowHeight(_model.at(index.row()), width, theme)))};
 }
 
@@ -85,7 +88,8 @@ void ShelfRowDelegate::paintRow(QPainter& painter, const QRectF& rect, const She
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     switch (row.kind) {
-        case ShelfRow::Kind::spacer: break;
+        case ShelfRow::Kind::spacer:
+            break;
         case ShelfRow::Kind::note: {
             QRectF card = rect;
             if (row.draggable) {
@@ -99,15 +103,16 @@ void ShelfRowDelegate::paintRow(QPainter& painter, const QRectF& rect, const She
             if (pressed) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(theme.pressHighlight);
-                painter.drawRoundedRect(rect.adjusted(theme.space.sm, theme.space.xs / 2, -theme.space.sm,
-                                                      -theme.space.xs / 2),
-                                        theme.space.radius, theme.space.radius);
+                painter.drawRoundedRect(
+                    rect.adjusted(theme.space.sm, theme.space.xs / 2, -theme.space.sm, -theme.space.xs / 2),
+                    theme.space.radius, theme.space.radius);
             }
             paintEntry(painter, rect, row, theme, scale);
             break;
         }
         case ShelfRow::Kind::heading: {
-            const QRectF text = rect.adjusted(theme.space.lg, theme.space.xl, -theme.space.lg, -theme.space.sm);
+            const QRectF text =
+                rect.adjusted(theme.space.lg, theme.space.xl, -theme.space.lg, -theme.space.sm);
             painter.setFont(theme.type.label.font(scale));
             painter.setPen(theme.colors.muted);
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.label);
@@ -118,7 +123,8 @@ void ShelfRowDelegate::paintRow(QPainter& painter, const QRectF& rect, const She
             font.setItalic(true);
             painter.setFont(font);
             painter.setPen(theme.colors.muted);
-            painter.drawText(rect.adjusted(theme.space.lg, 0, -theme.space.lg, 0), Qt::AlignCenter, row.label);
+            painter.drawText(rect.adjusted(theme.space.lg, 0, -theme.space.lg, 0), Qt::AlignCenter,
+                             row.label);
             break;
         }
     }
@@ -137,8 +143,8 @@ void ShelfRowDelegate::paintEntry(QPainter& painter, const QRectF& rect, const S
         paintHandle(painter, handle, theme);
         right = handle.left();
     } else {
-        drawIcon(painter, VellisIcons::chevron(), QRectF(right - kIconSize, middle - kIconSize / 2, kIconSize, kIconSize),
-                 theme.colors.muted);
+        drawIcon(painter, VellisIcons::chevron(),
+                 QRectF(right - kIconSize, middle - kIconSize / 2, kIconSize, kIconSize), theme.colors.muted);
         right -= kIconSize + theme.space.sm;
     }
     if (!row.count.isEmpty()) {

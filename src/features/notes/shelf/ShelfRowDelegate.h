@@ -21,7 +21,8 @@ public:
     explicit ShelfRowDelegate(const ShelfListModel& model, QObject* parent = nullptr);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // Paints one row into `rect`; `pressed` lays the press highlight over it.
     void paintRow(QPainter& painter, const QRectF& rect, const ShelfRow& row, const VellisTheme& theme,

@@ -1,7 +1,7 @@
 #include "core/framework/InterfacePreferenceProviders.h"
 #include "features/notes/library/LibraryScreen.h"
-#include "features/notes/providers/FolderImportProviders.h"
 #include "features/notes/notebook/NotebookScreen.h"
+#include "features/notes/providers/FolderImportProviders.h"
 #include "ui/theme/Theme.h"
 
 #include "../NotesUiFixture.h"
@@ -20,7 +20,8 @@ protected:
         outer = runTask(repository().createFolder(nb, "Projects"));
         runTask(repository().createFolder(nb, "Archive"));
         runTask(repository().createNote(nb, outer, "Kickoff notes", NoteStyle::outline, {}));
-        const QString pinned = createNote("Weekly planning: priorities, owners and the open questions from Monday");
+        const QString pinned =
+            createNote("Weekly planning: priorities, owners and the open questions from Monday");
         runTask(repository().setPinned(pinned, true));
         createNote("Grocery list");
         createNote("Ideas for the garden");
@@ -33,10 +34,11 @@ protected:
                 screen->show();
                 // A list relays its rows 100 ms after a resize.
                 QTest::qWait(150);
-                const QString file = QDir(screenshotFolder())
-                                         .filePath(QString("lists-%1-%2-%3.png")
-                                                       .arg(name, width == 400 ? "pane" : "700",
-                                                            brightness == Brightness::Light ? "light" : "dark"));
+                const QString file =
+                    QDir(screenshotFolder())
+                        .filePath(QString("lists-%1-%2-%3.png")
+                                      .arg(name, width == 400 ? "pane" : "700",
+                                           brightness == Brightness::Light ? "light" : "dark"));
                 ASSERT_TRUE(screen->grab().save(file)) << file.toStdString();
             }
         }

@@ -43,8 +43,8 @@ TEST(ManualOrderTest, DragsAmongShownRowsMoveTheRightIdOfTheWorkingOrder) {
         const auto move = manualorder::idsMove(drag.ids, drag.shown, drag.from, drag.to);
         ASSERT_TRUE(move) << drag.ids.join(",").toStdString();
         edit.reorder(move->first, move->second);
-        EXPECT_EQ(edit.state().ids, drag.expected) << drag.ids.join(",").toStdString() << " " << drag.from << "->"
-                                                   << drag.to;
+        EXPECT_EQ(edit.state().ids, drag.expected)
+            << drag.ids.join(",").toStdString() << " " << drag.from << "->" << drag.to;
     }
     EXPECT_FALSE(manualorder::idsMove({"a", "b"}, {"a", "b"}, 1, 1));
     EXPECT_FALSE(manualorder::idsMove({"a", "b"}, {"a", "b"}, 0, 2));

@@ -24,8 +24,8 @@ QStringList keys(const QList<LevelRow>& rows) {
     return out;
 }
 
-const QList<Folder> tree = {folder("f1", std::nullopt), folder("f2", QString("f1")), folder("f3", QString("f2")),
-                            folder("f4", std::nullopt)};
+const QList<Folder> tree = {folder("f1", std::nullopt), folder("f2", QString("f1")),
+                            folder("f3", QString("f2")), folder("f4", std::nullopt)};
 const QList<Note> notes = {note("n1", std::nullopt, 3000), note("n2", QString("f1"), 1000),
                            note("n3", QString("f3"), 2000), note("n4", std::nullopt, 1000),
                            note("n5", QString("f2"), 500)};
@@ -51,7 +51,9 @@ TEST(LevelRowsTest, EachLevelShowsItsFoldersThenItsOwnNotes) {
         {{"nb", std::nullopt}, notes, {"folder:f1", "folder:f4", "note:n1", "note:n4"}, {"n1", "n4"}},
         {{"nb", QString("f1")}, notes, {"folder:f2", "note:n2"}, {"n2"}},
         {{"nb", QString("f4")}, notes, {"hint"}, {}},
-        {{"all", std::nullopt}, notes, {"note:n1", "note:n2", "note:n3", "note:n4", "note:n5"},
+        {{"all", std::nullopt},
+         notes,
+         {"note:n1", "note:n2", "note:n3", "note:n4", "note:n5"},
          {"n1", "n2", "n3", "n4", "n5"}},
         {{"all", std::nullopt}, {}, {"hint"}, {}},
         {{"nb", std::nullopt}, {}, {"folder:f1", "folder:f4"}, {}},
@@ -59,7 +61,8 @@ TEST(LevelRowsTest, EachLevelShowsItsFoldersThenItsOwnNotes) {
     for (const RowsCase& shown : cases) {
         const QList<LevelRow> rows = level::rows(shown.level, shown.notes, tree);
         EXPECT_EQ(keys(rows), shown.rows) << shown.level.key().toStdString();
-        EXPECT_EQ(level::navigationOrder(shown.level, shown.notes), shown.order) << shown.level.key().toStdString();
+        EXPECT_EQ(level::navigationOrder(shown.level, shown.notes), shown.order)
+            << shown.level.key().toStdString();
     }
     EXPECT_EQ(level::rows({"nb", std::nullopt}, notes, tree)[0].count, 3);
 }

@@ -111,7 +111,8 @@ TEST_F(NotebookScreenTest, DoneWithoutMovesWritesPositionsInTheShownOrderAndSets
     EXPECT_EQ(note(a).position, 2000);
     EXPECT_EQ(note(b).position, 3000);
     EXPECT_EQ(container.read(noteSortProvider)->state(), (NoteSortOrder{NoteSort::manual, true}));
-    ASSERT_TRUE(waitUntil([&] { return screen->shownRows().size() == 3 && screen->shownRows()[0].note.id == c; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->shownRows().size() == 3 && screen->shownRows()[0].note.id == c; }));
     EXPECT_EQ(qobject_cast<ManualEditBar*>(screen->bottomBar()), nullptr);
 }
 

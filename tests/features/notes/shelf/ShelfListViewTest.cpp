@@ -28,7 +28,8 @@ ShelfRow entry(const QString& key, bool draggable) {
 class ShelfListViewTest : public ::testing::Test {
 protected:
     ShelfListViewTest() {
-        model.setRows({entry("all", false), entry("a", true), entry("b", true), entry("c", true), entry("d", true)});
+        model.setRows(
+            {entry("all", false), entry("a", true), entry("b", true), entry("c", true), entry("d", true)});
         view.setShelf(&model, &delegate);
         view.resize(360, 600);
         view.show();
@@ -66,7 +67,8 @@ TEST_F(ShelfListViewTest, ADropInPlaceReportsNothingAndRowsWithHandlesDoNotTap) 
     QSignalSpy tapped(&view, &ShelfListView::tapped);
     drag(2, middleOf(2));
     EXPECT_TRUE(moved.isEmpty());
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(2)).topLeft() + QPoint(30, 10));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.visualRect(model.index(2)).topLeft() + QPoint(30, 10));
     EXPECT_TRUE(tapped.isEmpty());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, middleOf(0));
     ASSERT_EQ(tapped.size(), 1);
