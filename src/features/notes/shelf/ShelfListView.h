@@ -56,7 +56,7 @@ private:
     void autoScroll();
     void setPressed(int row);
 
-    ShelfListModel* _shelf = nullptr;
+    QPointer<ShelfListModel> _shelf;
     ShelfRowDelegate* _delegate = nullptr;
     int _pressedRow = -1;
     int _dragRow = -1;
