@@ -19,7 +19,10 @@ constexpr int kFrameMs = 16;
 }
 
 ShelfListView::ShelfListView(QWidget* parent)
-    : QListView(parent), _scroller(new QTimer(this)), _liftAnimation(new QVariantAnimation(this)) {
+    : QListView(parent),
+      _scroller(new QTimer(this)),
+      _liftAnimation(new QVariantAnimation(this)),
+      _landAnimation(new QVariantAnimation(this)) {
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,6 +49,14 @@ ShelfListView::ShelfListView(QWidget* parent)
         scheduleDelayedItemsLayout();
         viewport()->update();
     });
+    _landAnimation->setStartValue(1.0);
+    _landAnimation->setEndValue(0.0);
+    _landAnimation->setDuration(VellisMotion::standard().durationMs);
+    connect(_landAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        _land = value.toDouble();
+        viewport()->update();
+    });
+    connect(_landAnimation, &QVariantAnimation::finished, this, &ShelfListView::endLanding);
     connect(_liftAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         _lift = value.toDouble();
         viewport()->update();
@@ -139,6 +150,7 @@ void ShelfListView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ShelfListView::liftRow(int row, const QPoint& at) {
+    endLanding();
     const QRect rect = visualRect(_shelf->index(row));
     const qreal ratio = devicePixelRatioF();
     _liftedImage = QPixmap((QSizeF(rect.size()) * ratio).toSize());
@@ -181,15 +193,38 @@ int ShelfListView::dropSlot() const {
 void ShelfListView::finishDrag() {
     _scroller->stop();
     _liftAnimation->stop();
+    if (!_shelf) {
+        _dragRow = -1;
+        endLanding();
+        return;
+    }
     const QList<int> rows = draggableRows();
     const int from = int(rows.indexOf(_dragRow));
     const int to = from >= 0 ? manualorder::indexAfterMove(from, dropSlot()) : -1;
+    // The row lands where the list puts it after the move, from where it was let go.
+    _landingKey = _shelf->at(_dragRow).key;
+    _landFromTop = _pointerY - _grabOffset;
+    _land = _lift;
     _dragRow = -1;
     _lift = 0;
-    _liftedImage = QPixmap();
-    _delegate->setLiftedRow(-1);
-    viewport()->update();
     if (from >= 0 && to >= 0 && to != from) emit moved(from, to);
+    if (!_shelf || _shelf->rowOfKey(_landingKey) < 0) {
+        endLanding();
+        return;
+    }
+    _landAnimation->stop();
+    _landAnimation->setStartValue(_land);
+    _landAnimation->start();
+    viewport()->update();
+}
+
+void ShelfListView::endLanding() {
+    _landAnimation->stop();
+    _landingKey.clear();
+    _land = 0;
+    _liftedImage = QPixmap();
+    if (_delegate) _delegate->setLiftedRow(-1);
+    viewport()->update();
 }
 
 void ShelfListView::autoScroll() {
@@ -214,24 +249,37 @@ void ShelfListView::autoScroll() {
 }
 
 void ShelfListView::paintEvent(QPaintEvent* event) {
+    const int landingRow = isLanding() && _shelf ? _shelf->rowOfKey(_landingKey) : -1;
+    if (isLanding() && _delegate) _delegate->setLiftedRow(landingRow);
     QListView::paintEvent(event);
-    if (_dragRow < 0 || _liftedImage.isNull()) return;
+    if (_liftedImage.isNull()) return;
     QPainter painter(viewport());
     const VellisTheme theme = Theme::of(this);
-    // Where the row would land.
-    const QList<int> rows = draggableRows();
-    const int slot = dropSlot();
-    int lineY;
-    if (slot < rows.size())
-        lineY = visualRect(_shelf->index(rows[slot])).top();
-    else
-        lineY = visualRect(_shelf->index(rows.last())).bottom() + 1;
-    painter.fillRect(QRectF(theme.space.lg, lineY - 1, viewport()->width() - 2 * theme.space.lg, 2),
-                     theme.colors.accent);
+    double top;
+    double scale;
+    if (_dragRow >= 0) {
+        // Where the row would land.
+        const QList<int> rows = draggableRows();
+        const int slot = dropSlot();
+        int lineY;
+        if (slot < rows.size())
+            lineY = visualRect(_shelf->index(rows[slot])).top();
+        else
+            lineY = visualRect(_shelf->index(rows.last())).bottom() + 1;
+        painter.fillRect(QRectF(theme.space.lg, lineY - 1, viewport()->width() - 2 * theme.space.lg, 2),
+                         theme.colors.accent);
+        top = _pointerY - _grabOffset;
+        scale = manualorder::liftScale(_lift);
+    } else if (landingRow >= 0) {
+        const double target = visualRect(_shelf->index(landingRow)).top();
+        top = target + (_landFromTop - target) * _land;
+        scale = manualorder::liftScale(_land);
+    } else {
+        return;
+    }
     // The lifted row, grown about its centre.
     const QSizeF size = QSizeF(_liftedImage.size()) / _liftedImage.devicePixelRatio();
-    const double scale = manualorder::liftScale(_lift);
-    const QPointF center(size.width() / 2, _pointerY - _grabOffset + size.height() / 2);
+    const QPointF center(size.width() / 2, top + size.height() / 2);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(center);
     painter.scale(scale, scale);

@@ -28,6 +28,8 @@ public:
 
     void setShelf(ShelfListModel* model, ShelfRowDelegate* delegate);
     bool isDragging() const { return _dragRow >= 0; }
+    // The dropped row still settles into its place, shrinking back to its size.
+    bool isLanding() const { return !_landingKey.isEmpty(); }
     double liftProgress() const { return _lift; }
 
     // The drag handle of a draggable row, in viewport coordinates (empty for other rows).
@@ -53,6 +55,7 @@ private:
     int dropSlot() const;
     void liftRow(int row, const QPoint& at);
     void finishDrag();
+    void endLanding();
     void autoScroll();
     void setPressed(int row);
 
@@ -66,6 +69,10 @@ private:
     QPixmap _liftedImage;
     QTimer* _scroller;
     QVariantAnimation* _liftAnimation;
+    QVariantAnimation* _landAnimation;
+    QString _landingKey;
+    int _landFromTop = 0;
+    double _land = 0;
 };
 
 }  // namespace vellis

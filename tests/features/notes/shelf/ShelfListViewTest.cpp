@@ -62,6 +62,14 @@ TEST_F(ShelfListViewTest, APressOnTheHandleLiftsAtOnceAndTheDropReportsTheNewInd
     EXPECT_EQ(moved[1], (QVariantList{0, 3}));
 }
 
+TEST_F(ShelfListViewTest, TheDroppedRowSettlesAndIsPaintedAgainByTheList) {
+    drag(4, middleOf(1) - QPoint(0, 10));
+    EXPECT_TRUE(view.isLanding());
+    const QImage settling = view.grab().toImage();
+    EXPECT_FALSE(settling.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isLanding(); }, 2000));
+}
+
 TEST_F(ShelfListViewTest, ADropInPlaceReportsNothingAndRowsWithHandlesDoNotTap) {
     QSignalSpy moved(&view, &ShelfListView::moved);
     QSignalSpy tapped(&view, &ShelfListView::tapped);
