@@ -1,26 +1,18 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "features/notes/add/AddSheet.h"
 
-#include <functional>
-#include <optional>
+class QWidget;
 
 namespace vellis {
 
 class ProviderContainer;
 
-// What a list screen's add dock hands to the add sheet.
-struct AddDockRequest {
-    std::optional<QString> notebookId;  // absent on the library and in "all"
-    std::optional<QString> folderId;
-    std::function<void()> onNewNotebook;
-    std::function<void()> onNewFolder;
-};
+// The add dock at the foot of a list screen, laid over `page` by the page: its circle opens the
+// add sheet with the screen's notebook, folder and extra rows.
+QWidget* makeAddDock(QWidget* page, ProviderContainer& container, AddSheetOptions options);
 
-// The "+" dock at the foot of a list screen, laid over `page` by the page. The one place where
-// the list screens meet the add sheet: until the sheet takes a notebook, a folder and the extra
-// rows, the dock opens it as the menu bar's New Note does, and the request waits here.
-QWidget* makeAddDock(QWidget* page, ProviderContainer& container, AddDockRequest request);
+// Puts the dock above the list, its circle above the dock.
+void raiseAddDock(QWidget* dock);
 
 }  // namespace vellis

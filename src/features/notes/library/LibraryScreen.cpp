@@ -269,8 +269,9 @@ void LibraryScreen::setBottom(bool manual) {
                                     },
                                     [this] { confirmNotebookEdit(); }, this);
     } else {
-        // New notebook comes with the list menus.
-        _bottom = makeAddDock(this, _container, AddDockRequest{});
+        // New notes go to a notebook the sheet chooses. onNewNotebook: the new-notebook flow comes
+        // with the list menus.
+        _bottom = makeAddDock(this, _container, AddSheetOptions{});
     }
     _bottom->show();
     placeBottom();
@@ -281,7 +282,7 @@ void LibraryScreen::placeBottom() {
     const int height = qMax(_bottom->sizeHint().height(), _bottom->minimumHeight());
     const int raised = listBottomBars(this, _container);
     _bottom->setGeometry(0, this->height() - raised - height, width(), height);
-    _bottom->raise();
+    raiseAddDock(_bottom);
     if (auto* grain = findChild<GrainOverlay*>(QString(), Qt::FindDirectChildrenOnly)) grain->raise();
 }
 

@@ -209,13 +209,13 @@ void NotebookScreen::setBottom(bool manual) {
                                     },
                                     [this] { confirmNoteEdit(); }, this);
     } else {
-        AddDockRequest request;
+        AddSheetOptions options;
         if (!_level.isAll()) {
-            request.notebookId = _level.notebookId;
-            request.folderId = _level.folderId;
-            // New folder comes with the list menus.
+            options.notebookId = _level.notebookId;
+            options.folderId = _level.folderId;
+            // onNewFolder: the new-folder flow comes with the list menus.
         }
-        _bottom = makeAddDock(this, _container, std::move(request));
+        _bottom = makeAddDock(this, _container, std::move(options));
     }
     _bottom->show();
     placeBottom();
@@ -228,7 +228,7 @@ void NotebookScreen::placeBottom() {
                            : kListDockRoom;
     const int raised = listBottomBars(this, _container);
     _bottom->setGeometry(0, this->height() - raised - height, width(), height);
-    _bottom->raise();
+    raiseAddDock(_bottom);
     if (auto* grain = findChild<GrainOverlay*>(QString(), Qt::FindDirectChildrenOnly)) grain->raise();
 }
 

@@ -1,4 +1,6 @@
 #include "core/framework/InterfacePreferenceProviders.h"
+#include "features/notes/add/AddDock.h"
+#include "features/notes/add/AddSheet.h"
 #include "features/notes/manual/ManualEditBar.h"
 #include "features/notes/notebook/NotebookScreen.h"
 #include "features/notes/providers/SortProviders.h"
@@ -147,6 +149,22 @@ TEST_F(NotebookScreenTest, TheEditBelongsToItsLevelAndOutlivesTheScreen) {
     EXPECT_FALSE(folder->isManualMode());
     again->cancelNoteEdit();
     EXPECT_FALSE(edit()->state().active);
+}
+
+// The dock hands the level's notebook and folder to the add sheet: Write in the wide layout
+// composes there.
+TEST_F(NotebookScreenTest, TheDockAddsToTheLevelShown) {
+    const QString nb = notebook();
+    const QString folder = runTask(repository().createFolder(nb, "Inbox"));
+    NotebookScreen* screen = open(nb, folder);
+    auto* dock = qobject_cast<AddDock*>(screen->bottomBar());
+    ASSERT_NE(dock, nullptr);
+    dock->button()->click();
+    AddSheetBody* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window.findChild<AddSheetBody*>()) != nullptr; }));
+    emit sheet->chosen(AddChoice::write);
+    ASSERT_TRUE(waitUntil([&] { return container.read(composeTargetProvider)->state().has_value(); }));
+    EXPECT_EQ(container.read(composeTargetProvider)->state(), (ComposeTarget{folder, nb}));
 }
 
 TEST_F(NotebookScreenTest, EveryLevelRecordsItsNotebookAfterItsFirstFrame) {
