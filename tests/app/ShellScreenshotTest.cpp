@@ -46,8 +46,9 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
             app.rootNavigatorView()->finishTransition();
             const QImage picture = app.grab().toImage();
             EXPECT_EQ(picture.width(), width);
-            // The list page paints the page background in both layouts, not the bare window.
-            EXPECT_EQ(picture.pixelColor(100, 800).rgb(), Theme::instance().current().colors.paper.rgb());
+            // The list page paints the page background in both layouts, not the bare window (above
+            // the add dock's fading strip at the foot of the list).
+            EXPECT_EQ(picture.pixelColor(100, 600).rgb(), Theme::instance().current().colors.paper.rgb());
             const QString name = QStringLiteral("shell-%1x900-%2.png").arg(width).arg(themeName);
             EXPECT_TRUE(picture.save(folder.filePath(name)));
         }
