@@ -1,4 +1,5 @@
 #include "app/VellisApp.h"
+#include "features/capture/providers/ModelProviders.h"
 
 #include "QuietUpdateNudge.h"
 #include "app/AppNavigation.h"
@@ -33,6 +34,10 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
             ProviderContainer container;
             container.overrideWith(rootOverlaysProvider, standInOverlays());  // no boot splash over the shell
             container.overrideWith(updateNudgeControllerProvider, testing::quietUpdateNudge());
+            // Installed models: the library's first-run prompt would dim the shell.
+            container.overrideWith(
+                modelsAvailableProvider,
+                std::function<QCoro::Task<bool>(Ref&)>([](Ref&) -> QCoro::Task<bool> { co_return true; }));
             installAppNavigation(container);
             VellisApp app(container);
             app.resize(width, 900);
@@ -41,8 +46,9 @@ TEST(ShellScreenshotTest, WritesTheShellInBothLayoutsAndThemes) {
             app.rootNavigatorView()->finishTransition();
             const QImage picture = app.grab().toImage();
             EXPECT_EQ(picture.width(), width);
-            // The list page paints the page background in both layouts, not the bare window.
-            EXPECT_EQ(picture.pixelColor(100, 800).rgb(), Theme::instance().current().colors.paper.rgb());
+            // The list page paints the page background in both layouts, not the bare window (above
+            // the add dock's fading strip at the foot of the list).
+            EXPECT_EQ(picture.pixelColor(100, 600).rgb(), Theme::instance().current().colors.paper.rgb());
             const QString name = QStringLiteral("shell-%1x900-%2.png").arg(width).arg(themeName);
             EXPECT_TRUE(picture.save(folder.filePath(name)));
         }

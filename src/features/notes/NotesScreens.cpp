@@ -6,6 +6,8 @@
 #include "features/notes/editor/NoteEditScreen.h"
 #include "features/notes/editor/VellisEditor.h"
 #include "features/notes/history/VersionHistoryScreen.h"
+#include "features/notes/library/LibraryScreen.h"
+#include "features/notes/notebook/NotebookScreen.h"
 #include "features/notes/reading/NoteReadingPane.h"
 #include "features/notes/reading/NoteViewScreen.h"
 #include "features/notes/search/SearchScreen.h"
@@ -42,6 +44,11 @@ void registerNotesScreens(ProviderContainer& container) {
                                     EditorOptions{request.noteId, request.notebookId, request.folderId, true,
                                                   request.onSaved, request.onCancel});
         });
+    registry->provide<LibraryScreenArgs>(
+        [shared](const LibraryScreenArgs&) -> QWidget* { return new LibraryScreen(*shared); });
+    registry->provide<NotebookScreenArgs>([shared](const NotebookScreenArgs& args) -> QWidget* {
+        return new NotebookScreen(*shared, args.notebookId, args.folderId);
+    });
 }
 
 }  // namespace vellis
