@@ -21,4 +21,12 @@ fi
 if [ ! -f "$dir/build.ninja" ] || [ ${#configure_args[@]} -gt 0 ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure_args[@]}"
 fi
+# Qt's moc step can miss Q_OBJECT headers that arrive with a checkout into an existing build folder
+# (their classes then fail to link). After any change of checkout, its outputs are made afresh; the
+# compiler cache makes that quick.
+head=$(git rev-parse HEAD 2>/dev/null || echo unknown)
+if [ "$(cat "$dir/.vellis-built-head" 2>/dev/null)" != "$head" ]; then
+  find "$dir" -mindepth 2 -maxdepth 2 -type d -name '*_autogen' -prune -exec rm -rf {} +
+fi
 cmake --build "$dir" "$@"
+echo "$head" >"$dir/.vellis-built-head"
