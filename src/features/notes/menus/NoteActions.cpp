@@ -133,10 +133,8 @@ QCoro::Task<> duplicateNote(ProviderContainer& container, Note note) {
                                     options);
 }
 
-QCoro::Task<> trashNoteWithUndo(ProviderContainer& container, QString noteId) {
+void offerTrashUndo(ProviderContainer& container, QString noteId) {
     QPointer<ProviderContainer> owner = &container;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
-    co_await repository->trashNote(noteId);
     // The undo holds the container, so it works after the view that trashed the note has gone.
     showVellisToast(text(menutexts::movedToTrash), ToastAction{text(menutexts::undo), [owner, noteId] {
                         if (!owner) return;
@@ -146,6 +144,13 @@ QCoro::Task<> trashNoteWithUndo(ProviderContainer& container, QString noteId) {
                             co_await store->restoreNote(id);
                         }(owner, noteId));
                     }});
+}
+
+QCoro::Task<> trashNoteWithUndo(ProviderContainer& container, QString noteId) {
+    QPointer<ProviderContainer> owner = &container;
+    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
+    co_await repository->trashNote(noteId);
+    if (owner) offerTrashUndo(*owner, noteId);
 }
 
 QCoro::Task<> copyNoteMarkdown(ProviderContainer& container, Note note) {

@@ -31,6 +31,8 @@ QCoro::Task<> setNotePinned(ProviderContainer& container, Note note, bool pinned
 QCoro::Task<> duplicateNote(ProviderContainer& container, Note note);
 // To the Trash, then the toast "Moved to Trash" whose "Undo" restores it.
 QCoro::Task<> trashNoteWithUndo(ProviderContainer& container, QString noteId);
+// The toast "Moved to Trash" whose "Undo" restores the note.
+void offerTrashUndo(ProviderContainer& container, QString noteId);
 
 QCoro::Task<> copyNoteMarkdown(ProviderContainer& container, Note note);
 // Asks where to save "<title>.md" and writes the note's Markdown there.
