@@ -88,7 +88,7 @@ QCoro::Task<> writeExportToFolder(QWidget* context, ProviderContainer& container
         showResult(text(exporttexts::pickerFailed) + errorText(error));
         co_return;
     }
-    if (!folder || !view || !owner) co_return;
+    if (!folder || (context && !view) || !owner) co_return;
     showWorking(text(exporttexts::exporting));
     try {
         const std::shared_ptr<NoteRepository> repository = co_await owner->future(noteRepositoryProvider);
@@ -121,7 +121,7 @@ QCoro::Task<> writeExportArchive(QWidget* context, ProviderContainer& container,
         }
         const QByteArray archive =
             co_await runOnWorker([groups] { return encodeZipArchive(exportArchiveEntries(groups)); });
-        if (!view || !owner) {
+        if ((context && !view) || !owner) {
             hideVellisToast();
             co_return;
         }

@@ -59,7 +59,7 @@ QCoro::Task<bool> deleteNotebook(QWidget* context, ProviderContainer& container,
         showVellisToast(text(menutexts::onlyNotebook));
         co_return false;
     }
-    if (!view || !owner) co_return false;
+    if ((context && !view) || !owner) co_return false;
     int count = notebook.noteCount;
     for (const Notebook& listed : notebooks)
         if (listed.id == notebook.id) count = listed.noteCount;
