@@ -6,6 +6,7 @@
 #include "features/notes/menus/MenuTexts.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "features/settings/SettingsScreens.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/ShellScope.h"
 #include "router/AppRouterProvider.h"
@@ -125,10 +126,11 @@ QCoro::Task<> createFolder(QWidget* context, ProviderContainer& container, QStri
 
 void openSettingsFromList(QWidget* context, ProviderContainer& container) {
     const std::shared_ptr<AppRouter> router = container.read(appRouterProvider);
+    // "/settings": replacing the list pane's page when wide, pushed when narrow.
     if (isExpanded(context))
-        router->go(QStringLiteral("/settings"));
+        router->go(SettingsHubScreenArgs{});
     else
-        router->push(QStringLiteral("/settings"));
+        router->push(SettingsHubScreenArgs{});
 }
 
 }  // namespace vellis

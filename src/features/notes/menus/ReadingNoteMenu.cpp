@@ -14,6 +14,8 @@
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/reading/HeaderButton.h"
 #include "features/notes/reading/ReadingPaneActions.h"
+#include "features/notes/NoteScreens.h"
+#include "features/settings/SettingsScreens.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/OpenHelpers.h"
 #include "features/shell/SelectionState.h"
@@ -73,15 +75,16 @@ void openVersionHistory(const ReadingMenuHost& host, const QString& noteId) {
     if (host.embedded)
         host.container->read(paneModeProvider)->set(PaneMode::versionHistory);
     else
-        host.container->read(appRouterProvider)->push(QStringLiteral("/note/") + noteId + QStringLiteral("/versions"));
+        host.container->read(appRouterProvider)->push(VersionHistoryScreenArgs{noteId, false});
 }
 
 void openSettingsFromPane(const ReadingMenuHost& host) {
     const std::shared_ptr<AppRouter> router = host.container->read(appRouterProvider);
+    // "/settings" in the wide layout; "/settings/hub" (the hub on the root navigator) when narrow.
     if (isExpanded(host.pane))
-        router->go(QStringLiteral("/settings"));
+        router->go(SettingsHubScreenArgs{});
     else
-        router->push(QStringLiteral("/settings/hub"));
+        router->push(Destination(SettingsHubScreenArgs{}, NavigatorId::root));
 }
 
 QWidget* transcriptBody(const QString& transcript) {
