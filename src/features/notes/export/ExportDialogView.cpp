@@ -95,7 +95,8 @@ void ExportDialogView::build(const QString& folderName) {
         column->addWidget(line);
     }
     auto* formatRow = new QHBoxLayout();
-    formatRow->addWidget(new PlainTextBlock(text(exporttexts::format), theme.type.ui, theme.colors.ink, this), 1);
+    formatRow->addWidget(new PlainTextBlock(text(exporttexts::format), theme.type.ui, theme.colors.ink, this), 1,
+                         Qt::AlignVCenter);
     VellisSegmented::Options options;
     options.labels = {text(exporttexts::files), text(exporttexts::archive)};
     options.showLabels = true;
@@ -133,6 +134,7 @@ void ExportDialogView::build(const QString& folderName) {
             rows->addWidget(row);
         }
         scroll->setWidget(list);
+        list->setAutoFillBackground(false);  // setWidget turns it on; the dialog's surface shows through
         scroll->setMaximumHeight(kChecklistMaxHeight);
         scroll->setMinimumHeight(qMin(kChecklistMaxHeight, list->sizeHint().height()));
         column->addWidget(scroll);

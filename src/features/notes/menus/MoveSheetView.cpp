@@ -90,6 +90,7 @@ MoveSheetView::MoveSheetView(ProviderContainer& container, MoveSheetConfig confi
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(0);
     scroll->setWidget(_list);
+    _list->setAutoFillBackground(false);  // setWidget turns it on; the dialog's surface shows through
     column->addWidget(scroll, 1);
     _veil = new BusyVeil(frame);
     _veil->hide();
@@ -230,8 +231,10 @@ void MoveSheetView::rebuild() {
         auto* textColumn = new QVBoxLayout(texts);
         textColumn->setContentsMargins(0, 0, 0, 0);
         textColumn->setSpacing(2);
+        textColumn->addStretch(1);
         textColumn->addWidget(label(text, theme.type.ui, theme.colors.ink, texts));
         if (!subtitle.isEmpty()) textColumn->addWidget(label(subtitle, theme.type.bodySmall, theme.colors.muted, texts));
+        textColumn->addStretch(1);
         row->addView(texts, 1);
         if (marked) {
             row->addView(new PlaceDot(row));
