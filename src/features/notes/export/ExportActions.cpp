@@ -25,16 +25,22 @@ namespace {
 constexpr int kWorkingToastMs = 300'000;
 constexpr int kProgressRingDiameter = 18;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 void showWorking(const QString& message) {
     showVellisToast(message, std::nullopt, kWorkingToastMs,
                     [](QWidget* parent) { return new Spinner(kProgressRingDiameter, 2, parent); });
 }
 
-void showResult(const QString& message) { showVellisToast(message); }
+void showResult(const QString& message) {
+    showVellisToast(message);
+}
 
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+QString errorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
 
 // The notebook's files, its notes loaded whole one after another.
 QCoro::Task<QList<ExportFile>> collectFiles(std::shared_ptr<NoteRepository> repository, QString notebookId,
@@ -49,7 +55,8 @@ QCoro::Task<QList<ExportFile>> collectFiles(std::shared_ptr<NoteRepository> repo
     }
     // Laying out thousands of files is left to a worker, so the window keeps answering.
     co_return co_await runOnWorker([folders, notes = std::move(notes), onlyFolder] {
-        return onlyFolder ? buildFolderExport(folders, notes, *onlyFolder) : buildNotebookExport(folders, notes);
+        return onlyFolder ? buildFolderExport(folders, notes, *onlyFolder)
+                          : buildNotebookExport(folders, notes);
     });
 }
 
@@ -98,7 +105,8 @@ QCoro::Task<> writeExportToFolder(QWidget* context, ProviderContainer& container
             co_return;
         }
         const QString root = *folder;
-        const int written = co_await runOnWorker([root, groups] { return writeExportToDirectory(root, groups); });
+        const int written =
+            co_await runOnWorker([root, groups] { return writeExportToDirectory(root, groups); });
         showResult(text(written == 1 ? exporttexts::exportedOne : exporttexts::exportedMany)
                        .arg(written)
                        .arg(exportBasename(root)));
@@ -147,14 +155,19 @@ QCoro::Task<> exportNotebooksToDirectory(QWidget* context, ProviderContainer& co
                                          QList<Notebook> notebooks) {
     co_await writeExportToFolder(
         context, container,
-        [notebooks](std::shared_ptr<NoteRepository> repository) { return collectNotebooks(repository, notebooks); },
+        [notebooks](std::shared_ptr<NoteRepository> repository) {
+            return collectNotebooks(repository, notebooks);
+        },
         text(exporttexts::notebooksEmpty));
 }
 
-QCoro::Task<> exportNotebooksAsArchive(QWidget* context, ProviderContainer& container, QList<Notebook> notebooks) {
+QCoro::Task<> exportNotebooksAsArchive(QWidget* context, ProviderContainer& container,
+                                       QList<Notebook> notebooks) {
     co_await writeExportArchive(
         context, container,
-        [notebooks](std::shared_ptr<NoteRepository> repository) { return collectNotebooks(repository, notebooks); },
+        [notebooks](std::shared_ptr<NoteRepository> repository) {
+            return collectNotebooks(repository, notebooks);
+        },
         text(exporttexts::notebooksEmpty), text(exporttexts::defaultArchiveName));
 }
 
@@ -163,9 +176,9 @@ QCoro::Task<> exportFolder(QWidget* context, ProviderContainer& container, Folde
         return collectFolder(repository, folder);
     };
     if (archive) {
-        co_await writeExportArchive(context, container, collect, text(exporttexts::folderEmpty),
-                                    sanitizeExportName(folder.name, QStringLiteral("folder")) +
-                                        QStringLiteral(".zip"));
+        co_await writeExportArchive(
+            context, container, collect, text(exporttexts::folderEmpty),
+            sanitizeExportName(folder.name, QStringLiteral("folder")) + QStringLiteral(".zip"));
     } else {
         co_await writeExportToFolder(context, container, collect, text(exporttexts::folderEmpty));
     }

@@ -36,7 +36,8 @@ QCoro::Task<> writeExportArchive(QWidget* context, ProviderContainer& container,
 
 QCoro::Task<> exportNotebooksToDirectory(QWidget* context, ProviderContainer& container,
                                          QList<Notebook> notebooks);
-QCoro::Task<> exportNotebooksAsArchive(QWidget* context, ProviderContainer& container, QList<Notebook> notebooks);
+QCoro::Task<> exportNotebooksAsArchive(QWidget* context, ProviderContainer& container,
+                                       QList<Notebook> notebooks);
 QCoro::Task<> exportFolder(QWidget* context, ProviderContainer& container, Folder folder, bool archive);
 
 }  // namespace vellis

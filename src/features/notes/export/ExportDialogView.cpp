@@ -26,7 +26,9 @@ constexpr int kCheckBoxSize = 18;
 constexpr double kCheckIconSize = 14;
 constexpr double kInertOpacity = 0.4;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // The tick box of a checklist row.
 class CheckBoxMark : public QWidget {
@@ -88,15 +90,15 @@ void ExportDialogView::build(const QString& folderName) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(int(theme.space.md));
     if (!_forNotebooks) {
-        auto* line = new PlainTextBlock(text(exporttexts::folderLineOpen) + folderName +
-                                            text(exporttexts::folderLineClose),
-                                        theme.type.body, theme.colors.muted, this);
+        auto* line = new PlainTextBlock(
+            text(exporttexts::folderLineOpen) + folderName + text(exporttexts::folderLineClose),
+            theme.type.body, theme.colors.muted, this);
         line->setObjectName(QStringLiteral("export-folder-line"));
         column->addWidget(line);
     }
     auto* formatRow = new QHBoxLayout();
-    formatRow->addWidget(new PlainTextBlock(text(exporttexts::format), theme.type.ui, theme.colors.ink, this), 1,
-                         Qt::AlignVCenter);
+    formatRow->addWidget(new PlainTextBlock(text(exporttexts::format), theme.type.ui, theme.colors.ink, this),
+                         1, Qt::AlignVCenter);
     VellisSegmented::Options options;
     options.labels = {text(exporttexts::files), text(exporttexts::archive)};
     options.showLabels = true;
@@ -128,7 +130,8 @@ void ExportDialogView::build(const QString& folderName) {
             auto* check = new CheckBoxMark(row);
             row->addView(check);
             row->addView(new PlainTextBlock(notebook.name, theme.type.ui, theme.colors.ink, row), 1);
-            row->addView(new PlainTextBlock(QString::number(notebook.noteCount), theme.type.ui, theme.colors.muted, row));
+            row->addView(new PlainTextBlock(QString::number(notebook.noteCount), theme.type.ui,
+                                            theme.colors.muted, row));
             connect(row, &QAbstractButton::clicked, this, [this, id = notebook.id] { toggle(id); });
             _checks << check;
             rows->addWidget(row);
@@ -165,7 +168,8 @@ void ExportDialogView::toggle(const QString& notebookId) {
 
 QString ExportDialogView::description() const {
     if (_forNotebooks)
-        return text(_archive ? exporttexts::notebooksArchiveDescription : exporttexts::notebooksFilesDescription);
+        return text(_archive ? exporttexts::notebooksArchiveDescription
+                             : exporttexts::notebooksFilesDescription);
     return text(_archive ? exporttexts::folderArchiveDescription : exporttexts::folderFilesDescription);
 }
 
@@ -175,7 +179,9 @@ QString ExportDialogView::buttonLabel() const {
         .arg(_selected.size());
 }
 
-bool ExportDialogView::canExport() const { return !_forNotebooks || !_selected.isEmpty(); }
+bool ExportDialogView::canExport() const {
+    return !_forNotebooks || !_selected.isEmpty();
+}
 
 void ExportDialogView::submit() {
     if (!canExport() || !_overlay) return;
@@ -189,7 +195,8 @@ void ExportDialogView::refresh() {
     _description->setText(description());
     _button->setText(buttonLabel());
     _button->setEnabled(canExport());
-    static_cast<QGraphicsOpacityEffect*>(_button->graphicsEffect())->setOpacity(canExport() ? 1.0 : kInertOpacity);
+    static_cast<QGraphicsOpacityEffect*>(_button->graphicsEffect())
+        ->setOpacity(canExport() ? 1.0 : kInertOpacity);
     for (qsizetype i = 0; i < _checks.size(); ++i)
         static_cast<CheckBoxMark*>(_checks[i])->setChecked(_selected.contains(_notebooks[i].id));
 }

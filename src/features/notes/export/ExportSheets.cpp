@@ -18,15 +18,17 @@ namespace vellis {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 struct ExportChoice {
     bool archive = false;
     QStringList picks;
 };
 
-QCoro::Task<std::optional<ExportChoice>> askExport(QWidget* context, QString title,
-                                                   std::function<ExportDialogView*(ModalOverlay*, QWidget*)> body) {
+QCoro::Task<std::optional<ExportChoice>> askExport(
+    QWidget* context, QString title, std::function<ExportDialogView*(ModalOverlay*, QWidget*)> body) {
     QWidget* window = VellisHost::windowFor(context);
     if (!window) co_return std::nullopt;
     auto* frame = new DialogFrame(title, window);
@@ -52,9 +54,10 @@ QCoro::Task<> showNotebookExportSheet(QWidget* context, ProviderContainer& conta
         co_return;
     }
     const std::optional<ExportChoice> choice =
-        co_await askExport(view, text(exporttexts::exportNotebooks), [notebooks, notebookId](ModalOverlay* overlay, QWidget* parent) {
-            return new ExportDialogView(overlay, notebooks, notebookId, parent);
-        });
+        co_await askExport(view, text(exporttexts::exportNotebooks),
+                           [notebooks, notebookId](ModalOverlay* overlay, QWidget* parent) {
+                               return new ExportDialogView(overlay, notebooks, notebookId, parent);
+                           });
     if (!choice || choice->picks.isEmpty() || (context && !view) || !owner) co_return;
     QList<Notebook> picks;
     for (const Notebook& notebook : notebooks)
@@ -69,8 +72,8 @@ QCoro::Task<> showFolderExportSheet(QWidget* context, ProviderContainer& contain
     QPointer<QWidget> view = context;
     QPointer<ProviderContainer> owner = &container;
     const QString name = folder.name;
-    const std::optional<ExportChoice> choice =
-        co_await askExport(context, text(exporttexts::exportFolder), [name](ModalOverlay* overlay, QWidget* parent) {
+    const std::optional<ExportChoice> choice = co_await askExport(
+        context, text(exporttexts::exportFolder), [name](ModalOverlay* overlay, QWidget* parent) {
             return new ExportDialogView(overlay, name, parent);
         });
     if (!choice || (context && !view) || !owner) co_return;

@@ -12,7 +12,8 @@ inline constexpr const char* notebooksFilesDescription =
     "A folder of Markdown files for each notebook. Best for opening in other apps.";
 inline constexpr const char* notebooksArchiveDescription =
     "One vellis-notebooks.zip you can share. Best for emailing or moving between devices.";
-inline constexpr const char* folderFilesDescription = "A folder of Markdown files. Best for opening in other apps.";
+inline constexpr const char* folderFilesDescription =
+    "A folder of Markdown files. Best for opening in other apps.";
 inline constexpr const char* folderArchiveDescription =
     "One .zip you can share. Best for emailing or moving between devices.";
 inline constexpr const char* folderLineOpen = "“";

@@ -33,7 +33,8 @@ void writeOne(const QString& root, const QString& canonicalRoot, const QString& 
     QSaveFile file(target);
     const QByteArray bytes = content.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ExportError(QStringLiteral("Could not write ") + target + QStringLiteral(": ") + file.errorString());
+        throw ExportError(QStringLiteral("Could not write ") + target + QStringLiteral(": ") +
+                          file.errorString());
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace vellis {
 
@@ -55,7 +55,8 @@ QByteArray readAll(zip_source_t* source) {
     zip_stat_t stat;
     if (zip_source_stat(source, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
         fail(QStringLiteral("Could not read the archive"), zip_source_error(source));
-    if (zip_source_open(source) < 0) fail(QStringLiteral("Could not read the archive"), zip_source_error(source));
+    if (zip_source_open(source) < 0)
+        fail(QStringLiteral("Could not read the archive"), zip_source_error(source));
     QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
     const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
     zip_source_close(source);

@@ -19,7 +19,9 @@ namespace {
 
 constexpr double kInertOpacity = 0.4;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QString countLine(const QString& find, int count) {
     if (find.isEmpty()) return {};
@@ -29,8 +31,8 @@ QString countLine(const QString& find, int count) {
 
 }  // namespace
 
-QCoro::Task<std::optional<FindReplaceAnswer>> showFindReplaceDialog(QWidget* context,
-                                                                    std::function<int(const QString&)> countMatches) {
+QCoro::Task<std::optional<FindReplaceAnswer>> showFindReplaceDialog(
+    QWidget* context, std::function<int(const QString&)> countMatches) {
     QWidget* window = VellisHost::windowFor(context);
     if (!window) co_return std::nullopt;
     const VellisTheme theme = Theme::of(window);

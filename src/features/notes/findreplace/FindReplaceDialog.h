@@ -19,7 +19,7 @@ struct FindReplaceAnswer {
 // Asks for a find and a replace text over one note, counting the matches of the find text with
 // `countMatches` as it is typed. Answers the pair only when there is something to replace; nothing
 // after Cancel, Escape or a click outside.
-QCoro::Task<std::optional<FindReplaceAnswer>> showFindReplaceDialog(QWidget* context,
-                                                                    std::function<int(const QString&)> countMatches);
+QCoro::Task<std::optional<FindReplaceAnswer>> showFindReplaceDialog(
+    QWidget* context, std::function<int(const QString&)> countMatches);
 
 }  // namespace vellis

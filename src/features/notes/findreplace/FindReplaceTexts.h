@@ -4,7 +4,8 @@
 namespace vellis::findreplacetexts {
 
 inline constexpr const char* title = "Find and replace";
-inline constexpr const char* message = "Replaces every match in this note, including the summary and the transcript.";
+inline constexpr const char* message =
+    "Replaces every match in this note, including the summary and the transcript.";
 inline constexpr const char* findHint = "Find";
 inline constexpr const char* replaceHint = "Replace with";
 inline constexpr const char* noMatches = "No matches";

@@ -41,7 +41,8 @@ inline constexpr const char* deleteFolderMessage =
     "The folder and everything inside it move to the Trash. You can restore it — contents intact — anytime.";
 inline constexpr const char* deleteConfirm = "Delete";
 inline constexpr const char* trashNotebookTitle = "Move \"%1\" to Trash?";
-inline constexpr const char* trashEmptyNotebookMessage = "The notebook moves to the Trash. You can restore it anytime.";
+inline constexpr const char* trashEmptyNotebookMessage =
+    "The notebook moves to the Trash. You can restore it anytime.";
 inline constexpr const char* trashNotebookMessage =
     "The notebook and all %1 %2 inside it move to the Trash. You can restore it anytime.";
 inline constexpr const char* note = "note";

@@ -21,7 +21,9 @@ namespace {
 constexpr int kMaxSheetHeight = 560;
 constexpr double kSheetHeightShare = 0.75;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QRect sheetPlacement(QSize window, QWidget* frame) {
     const QRect centred = DialogFrame::placement(window, frame);
@@ -80,7 +82,8 @@ QCoro::Task<std::optional<bool>> showMoveSheet(QWidget* context, ProviderContain
     config.doneToast = text(movetexts::noteMoved);
     config.currentNotebookId = note.notebookId;
     config.currentFolderId = note.folderId;
-    config.pick = [id = note.id](ProviderContainer& owner, QString notebookId, std::optional<QString> folderId) {
+    config.pick = [id = note.id](ProviderContainer& owner, QString notebookId,
+                                 std::optional<QString> folderId) {
         return moveNoteTo(owner, id, notebookId, folderId);
     };
     co_return co_await openMoveSheet(context, container, std::move(config));
@@ -92,7 +95,8 @@ QCoro::Task<bool> showNotebookMoveSheet(QWidget* context, ProviderContainer& con
     config.doneToast = text(movetexts::notebookMoved);
     config.excludeNotebookIds = {notebook.id};
     config.emptyRootHint = text(movetexts::needAnotherNotebook);
-    config.pick = [id = notebook.id](ProviderContainer& owner, QString notebookId, std::optional<QString> folderId) {
+    config.pick = [id = notebook.id](ProviderContainer& owner, QString notebookId,
+                                     std::optional<QString> folderId) {
         return moveNotebookTo(owner, id, notebookId, folderId);
     };
     const std::optional<bool> moved = co_await openMoveSheet(context, container, std::move(config));
@@ -115,7 +119,8 @@ QCoro::Task<bool> showFolderMoveSheet(QWidget* context, ProviderContainer& conta
     config.specialLabel = text(movetexts::newNotebook);
     config.specialSubtitle = text(movetexts::ownNotebook);
     config.onSpecial = [id = folder.id](ProviderContainer& target) { return folderToNotebook(target, id); };
-    config.pick = [id = folder.id](ProviderContainer& target, QString notebookId, std::optional<QString> parentId) {
+    config.pick = [id = folder.id](ProviderContainer& target, QString notebookId,
+                                   std::optional<QString> parentId) {
         return moveFolderTo(target, id, notebookId, parentId);
     };
     const std::optional<bool> moved = co_await openMoveSheet(view, *owner, std::move(config));

@@ -102,9 +102,13 @@ QString MoveSheetView::headerText() const {
     return (_path.isEmpty() ? _open->name : _path.last().name).toUpper();
 }
 
-QStringList MoveSheetView::rowLabels() const { return _labels; }
+QStringList MoveSheetView::rowLabels() const {
+    return _labels;
+}
 
-bool MoveSheetView::isMarked(const QString& text) const { return _marked.contains(text); }
+bool MoveSheetView::isMarked(const QString& text) const {
+    return _marked.contains(text);
+}
 
 void MoveSheetView::load() {
     runDetached(loadNotebooks(this));
@@ -233,7 +237,8 @@ void MoveSheetView::rebuild() {
         textColumn->setSpacing(2);
         textColumn->addStretch(1);
         textColumn->addWidget(label(text, theme.type.ui, theme.colors.ink, texts));
-        if (!subtitle.isEmpty()) textColumn->addWidget(label(subtitle, theme.type.bodySmall, theme.colors.muted, texts));
+        if (!subtitle.isEmpty())
+            textColumn->addWidget(label(subtitle, theme.type.bodySmall, theme.colors.muted, texts));
         textColumn->addStretch(1);
         row->addView(texts, 1);
         if (marked) {
@@ -263,8 +268,9 @@ void MoveSheetView::rebuild() {
             if (_config.excludeNotebookIds.contains(notebook.id)) continue;
             ++offered;
             // A notebook is opened, never chosen: its top level is chosen inside it.
-            addRow(VellisIcons::book(), notebook.name, QString(), false, [this, notebook] { openNotebook(notebook); },
-                   [this, notebook] { openNotebook(notebook); });
+            addRow(
+                VellisIcons::book(), notebook.name, QString(), false,
+                [this, notebook] { openNotebook(notebook); }, [this, notebook] { openNotebook(notebook); });
         }
         if (offered == 0 && !special && !_config.emptyRootHint.isEmpty()) {
             TextStyle hint = theme.type.body;
@@ -289,9 +295,11 @@ void MoveSheetView::rebuild() {
             bool hasChildren = false;
             for (const Folder& other : offered)
                 if (other.parentId == folder.id) hasChildren = true;
-            addRow(VellisIcons::folder(), folder.name, QString(), here && _config.currentFolderId == folder.id,
-                   [this, id = folder.id] { choose(id); },
-                   hasChildren ? std::function<void()>([this, folder] { openFolder(folder); }) : std::function<void()>());
+            addRow(
+                VellisIcons::folder(), folder.name, QString(), here && _config.currentFolderId == folder.id,
+                [this, id = folder.id] { choose(id); },
+                hasChildren ? std::function<void()>([this, folder] { openFolder(folder); })
+                            : std::function<void()>());
         }
     }
     _rows->addStretch(1);

@@ -26,7 +26,8 @@ struct MoveSheetConfig {
     QString title;
     QString doneToast;
     // Carries the move out to (notebook, folder; none for the notebook's top level).
-    std::function<QCoro::Task<>(ProviderContainer&, QString notebookId, std::optional<QString> folderId)> pick;
+    std::function<QCoro::Task<>(ProviderContainer&, QString notebookId, std::optional<QString> folderId)>
+        pick;
     std::optional<QString> currentNotebookId;
     std::optional<QString> currentFolderId;
     QSet<QString> excludeNotebookIds;
@@ -43,7 +44,8 @@ struct MoveSheetConfig {
 class MoveSheetView : public QWidget {
     Q_OBJECT
 public:
-    MoveSheetView(ProviderContainer& container, MoveSheetConfig config, ModalOverlay* overlay, DialogFrame* frame);
+    MoveSheetView(ProviderContainer& container, MoveSheetConfig config, ModalOverlay* overlay,
+                  DialogFrame* frame);
 
     bool isBusy() const { return _busy; }
     QString headerText() const;
@@ -68,7 +70,8 @@ private:
     void setBusy(bool busy);
     static QCoro::Task<> loadNotebooks(QPointer<MoveSheetView> view);
     static QCoro::Task<> loadFolders(QPointer<MoveSheetView> view, QString notebookId);
-    static QCoro::Task<> run(QPointer<MoveSheetView> view, std::function<QCoro::Task<>(ProviderContainer&)> action);
+    static QCoro::Task<> run(QPointer<MoveSheetView> view,
+                             std::function<QCoro::Task<>(ProviderContainer&)> action);
 
     QPointer<ProviderContainer> _container;
     MoveSheetConfig _config;

@@ -33,9 +33,13 @@ constexpr int kCopiedToastMs = 1400;
 constexpr int kRecordingToastMs = 2000;
 constexpr qint64 kCopyChunkBytes = 1 << 20;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
-void exportToast(const char* message) { showVellisToast(text(message), std::nullopt, kExportToastMs); }
+void exportToast(const char* message) {
+    showVellisToast(text(message), std::nullopt, kExportToastMs);
+}
 
 QCoro::Task<std::shared_ptr<NoteRepository>> repositoryOf(ProviderContainer& container) {
     co_return co_await container.future(noteRepositoryProvider);
@@ -52,17 +56,20 @@ void writeText(const QString& path, const QString& content) {
     QSaveFile file(path);
     const QByteArray bytes = content.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw VellisError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
+        throw VellisError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") +
+                          file.errorString());
 }
 
 void copyFile(const QString& from, const QString& to) {
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) return;
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        throw VellisError(QStringLiteral("Could not read ") + from + QStringLiteral(": ") + source.errorString());
+        throw VellisError(QStringLiteral("Could not read ") + from + QStringLiteral(": ") +
+                          source.errorString());
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
-        throw VellisError(QStringLiteral("Could not write ") + to + QStringLiteral(": ") + target.errorString());
+        throw VellisError(QStringLiteral("Could not write ") + to + QStringLiteral(": ") +
+                          target.errorString());
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(kCopyChunkBytes);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError) break;
@@ -76,11 +83,13 @@ void copyFile(const QString& from, const QString& to) {
 bool liesDirectlyIn(const QString& file, const QString& folder) {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonicalFile = QFileInfo(file).canonicalFilePath();
-    return !canonicalFolder.isEmpty() && !canonicalFile.isEmpty() &&
-           QFileInfo(canonicalFile).isFile() && QFileInfo(canonicalFile).path() == canonicalFolder;
+    return !canonicalFolder.isEmpty() && !canonicalFile.isEmpty() && QFileInfo(canonicalFile).isFile() &&
+           QFileInfo(canonicalFile).path() == canonicalFolder;
 }
 
-void removeQuietly(const QString& path) { QFile::remove(path); }
+void removeQuietly(const QString& path) {
+    QFile::remove(path);
+}
 
 }  // namespace
 
@@ -129,14 +138,16 @@ QCoro::Task<> duplicateNote(ProviderContainer& container, Note note) {
     options.rawTranscript = whole->rawTranscript;
     options.captureStats = whole->captureStats;
     co_await repository->createNote(whole->notebookId, whole->folderId,
-                                    whole->title + text(menutexts::duplicateSuffix), whole->style, whole->blocks,
-                                    options);
+                                    whole->title + text(menutexts::duplicateSuffix), whole->style,
+                                    whole->blocks, options);
 }
 
 void offerTrashUndo(ProviderContainer& container, QString noteId) {
     QPointer<ProviderContainer> owner = &container;
     // The undo holds the container, so it works after the view that trashed the note has gone.
-    showVellisToast(text(menutexts::movedToTrash), ToastAction{text(menutexts::undo), [owner, noteId] {
+    showVellisToast(
+        text(menutexts::movedToTrash),
+        ToastAction{text(menutexts::undo), [owner, noteId] {
                         if (!owner) return;
                         runDetached([](QPointer<ProviderContainer> container, QString id) -> QCoro::Task<> {
                             if (!container) co_return;
@@ -165,8 +176,10 @@ QCoro::Task<> shareNoteMarkdown(QWidget* context, ProviderContainer& container, 
     const Note whole = co_await freshOrGiven(container, std::move(note));
     if (!owner || (context && !view)) co_return;
     const QString markdown = exportMarkdown(whole);
-    const std::optional<QString> path = co_await owner->read(filePickerProvider)->pickSavePath(
-        context, safeExportFileName(whole.title, QStringLiteral("note")) + QStringLiteral(".md"));
+    const std::optional<QString> path =
+        co_await owner->read(filePickerProvider)
+            ->pickSavePath(context,
+                           safeExportFileName(whole.title, QStringLiteral("note")) + QStringLiteral(".md"));
     if (!path) co_return;
     const QString target = *path;
     co_await runOnWorker([target, markdown] { writeText(target, markdown); });
@@ -177,12 +190,14 @@ QCoro::Task<> shareNoteAudio(QWidget* context, ProviderContainer& container, Not
     QPointer<ProviderContainer> owner = &container;
     const std::optional<QString> local = localAudioPathFor(note.audioPath, note.audioBackupId, appDataDir());
     if (!local) {
-        showVellisToast(text(note.audioBackupId ? menutexts::downloadFirst : menutexts::noRecording), std::nullopt,
-                        kRecordingToastMs);
+        showVellisToast(text(note.audioBackupId ? menutexts::downloadFirst : menutexts::noRecording),
+                        std::nullopt, kRecordingToastMs);
         co_return;
     }
-    const std::optional<QString> path = co_await container.read(filePickerProvider)->pickSavePath(
-        context, safeExportFileName(note.title, QStringLiteral("recording")) + recordingExportExtension(*local));
+    const std::optional<QString> path =
+        co_await container.read(filePickerProvider)
+            ->pickSavePath(context, safeExportFileName(note.title, QStringLiteral("recording")) +
+                                        recordingExportExtension(*local));
     if (!path || !owner) co_return;
     const QString source = *local;
     const QString target = *path;
@@ -208,8 +223,9 @@ QCoro::Task<> deleteNoteAudio(ProviderContainer& container, Note note) {
     co_await repository->clearAudioBackup(note.id);
     const QString cacheDir = dataDir + QStringLiteral("/audio_cache");
     QStringList removed;
-    for (const std::optional<QString>& cached : {audioBackupCachePath(*note.audioBackupId, dataDir, note.audioPath),
-                                                 audioBackupCachePath(*note.audioBackupId, dataDir)}) {
+    for (const std::optional<QString>& cached :
+         {audioBackupCachePath(*note.audioBackupId, dataDir, note.audioPath),
+          audioBackupCachePath(*note.audioBackupId, dataDir)}) {
         if (!cached || removed.contains(*cached)) continue;
         removed << *cached;
         if (QFileInfo(*cached).isSymLink() || liesDirectlyIn(*cached, cacheDir)) removeQuietly(*cached);

@@ -19,7 +19,9 @@ namespace vellis {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // An entry whose action runs only while the screen that opened the menu and the container are
 // still there; its task is detached, so its failures reach the handler of uncaught errors.
@@ -98,20 +100,25 @@ QList<SheetMenuItem> noteMenuItems(QWidget* context, ProviderContainer& containe
     return {
         entry(VellisIcons::pen(), menutexts::rename, context, container,
               [note](QWidget* view, ProviderContainer& owner) { return renameNote(view, owner, note); }),
-        entry(VellisIcons::pin(), note.pinned ? menutexts::unpin : menutexts::pin, context, container,
-              [note](QWidget*, ProviderContainer& owner) { return setNotePinned(owner, note, !note.pinned); }),
+        entry(
+            VellisIcons::pin(), note.pinned ? menutexts::unpin : menutexts::pin, context, container,
+            [note](QWidget*, ProviderContainer& owner) { return setNotePinned(owner, note, !note.pinned); }),
         entry(VellisIcons::copy(), menutexts::duplicate, context, container,
               [note](QWidget*, ProviderContainer& owner) { return duplicateNote(owner, note); }),
-        entry(VellisIcons::file(), menutexts::exportMarkdown, context, container,
-              [note](QWidget* view, ProviderContainer& owner) { return shareNoteMarkdown(view, owner, note); }),
+        entry(
+            VellisIcons::file(), menutexts::exportMarkdown, context, container,
+            [note](QWidget* view, ProviderContainer& owner) { return shareNoteMarkdown(view, owner, note); }),
         entry(VellisIcons::move(), menutexts::moveTo, context, container,
               [note](QWidget* view, ProviderContainer& owner) { return moveNote(view, owner, note); }),
-        entry(VellisIcons::trash(), menutexts::deleteLabel, context, container,
-              [id = note.id](QWidget*, ProviderContainer& owner) { return trashNoteWithUndo(owner, id); }, true),
+        entry(
+            VellisIcons::trash(), menutexts::deleteLabel, context, container,
+            [id = note.id](QWidget*, ProviderContainer& owner) { return trashNoteWithUndo(owner, id); },
+            true),
     };
 }
 
-QCoro::Task<> showNoteMenu(QWidget* anchor, ProviderContainer& container, Note note, std::optional<QPointF> position) {
+QCoro::Task<> showNoteMenu(QWidget* anchor, ProviderContainer& container, Note note,
+                           std::optional<QPointF> position) {
     if (isBeingWritten(container, note.id)) {
         showVellisToast(text(menutexts::stillBeingCreated));
         co_return;
@@ -123,36 +130,43 @@ QList<SheetMenuItem> folderMenuItems(QWidget* context, ProviderContainer& contai
                                      std::function<void()> leaveOwnView) {
     const std::function<void()> leave = whileShown(context, std::move(leaveOwnView));
     return {
-        entry(VellisIcons::pen(), menutexts::rename, context, container,
-              [folder](QWidget* view, ProviderContainer& owner) { return renameFolder(view, owner, folder); }),
+        entry(
+            VellisIcons::pen(), menutexts::rename, context, container,
+            [folder](QWidget* view, ProviderContainer& owner) { return renameFolder(view, owner, folder); }),
         entry(VellisIcons::move(), menutexts::move, context, container,
               [folder, leave](QWidget* view, ProviderContainer& owner) {
                   return moveFolderThenLeave(view, owner, folder, leave);
               }),
         entry(VellisIcons::file(), menutexts::exportEllipsis, context, container,
-              [folder](QWidget* view, ProviderContainer& owner) { return showFolderExportSheet(view, owner, folder); }),
-        entry(VellisIcons::settings(), menutexts::settings, context, container,
-              openSettings),
-        entry(VellisIcons::trash(), menutexts::deleteFolder, context, container,
-              [folder, leave](QWidget* view, ProviderContainer& owner) {
-                  return deleteFolderThenLeave(view, owner, folder, leave);
-              },
-              true),
+              [folder](QWidget* view, ProviderContainer& owner) {
+                  return showFolderExportSheet(view, owner, folder);
+              }),
+        entry(VellisIcons::settings(), menutexts::settings, context, container, openSettings),
+        entry(
+            VellisIcons::trash(), menutexts::deleteFolder, context, container,
+            [folder, leave](QWidget* view, ProviderContainer& owner) {
+                return deleteFolderThenLeave(view, owner, folder, leave);
+            },
+            true),
     };
 }
 
 QCoro::Task<> showFolderMenu(QWidget* anchor, ProviderContainer& container, Folder folder,
                              std::function<void()> leaveOwnView, std::optional<QPointF> position) {
-    co_await showSheetMenu(anchor, folderMenuItems(anchor, container, folder, std::move(leaveOwnView)), position);
+    co_await showSheetMenu(anchor, folderMenuItems(anchor, container, folder, std::move(leaveOwnView)),
+                           position);
 }
 
-QList<SheetMenuItem> notebookMenuItems(QWidget* context, ProviderContainer& container, const Notebook& notebook,
-                                       NotebookMenuPlace place, std::function<void()> leaveOwnView) {
+QList<SheetMenuItem> notebookMenuItems(QWidget* context, ProviderContainer& container,
+                                       const Notebook& notebook, NotebookMenuPlace place,
+                                       std::function<void()> leaveOwnView) {
     const bool ownScreen = place == NotebookMenuPlace::ownScreen;
     const std::function<void()> leave = whileShown(context, std::move(leaveOwnView));
     QList<SheetMenuItem> items{
         entry(VellisIcons::pen(), menutexts::rename, context, container,
-              [notebook](QWidget* view, ProviderContainer& owner) { return renameNotebook(view, owner, notebook); }),
+              [notebook](QWidget* view, ProviderContainer& owner) {
+                  return renameNotebook(view, owner, notebook);
+              }),
         entry(VellisIcons::copy(), menutexts::duplicate, context, container,
               [notebook, ownScreen](QWidget*, ProviderContainer& owner) {
                   return duplicateNotebook(owner, notebook, ownScreen);
@@ -167,8 +181,7 @@ QList<SheetMenuItem> notebookMenuItems(QWidget* context, ProviderContainer& cont
               }),
     };
     if (ownScreen) {
-        items << entry(VellisIcons::settings(), menutexts::settings, context, container,
-                       openSettings);
+        items << entry(VellisIcons::settings(), menutexts::settings, context, container, openSettings);
     }
     items << entry(
         VellisIcons::trash(), menutexts::deleteNotebook, context, container,
@@ -182,8 +195,8 @@ QList<SheetMenuItem> notebookMenuItems(QWidget* context, ProviderContainer& cont
 QCoro::Task<> showNotebookMenu(QWidget* anchor, ProviderContainer& container, Notebook notebook,
                                NotebookMenuPlace place, std::function<void()> leaveOwnView,
                                std::optional<QPointF> position) {
-    co_await showSheetMenu(anchor, notebookMenuItems(anchor, container, notebook, place, std::move(leaveOwnView)),
-                           position);
+    co_await showSheetMenu(
+        anchor, notebookMenuItems(anchor, container, notebook, place, std::move(leaveOwnView)), position);
 }
 
 QCoro::Task<> openNotebookScreenMenu(QWidget* anchor, ProviderContainer& container, QString notebookId,
@@ -194,7 +207,8 @@ QCoro::Task<> openNotebookScreenMenu(QWidget* anchor, ProviderContainer& contain
     if (!button || !owner) co_return;
     for (const Notebook& notebook : notebooks) {
         if (notebook.id != notebookId) continue;
-        co_await showNotebookMenu(button, *owner, notebook, NotebookMenuPlace::ownScreen, std::move(leaveOwnView));
+        co_await showNotebookMenu(button, *owner, notebook, NotebookMenuPlace::ownScreen,
+                                  std::move(leaveOwnView));
         co_return;
     }
 }

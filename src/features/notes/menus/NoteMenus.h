@@ -32,13 +32,15 @@ QCoro::Task<> showNoteMenu(QWidget* anchor, ProviderContainer& container, Note n
 QList<SheetMenuItem> folderMenuItems(QWidget* context, ProviderContainer& container, const Folder& folder,
                                      std::function<void()> leaveOwnView = {});
 QCoro::Task<> showFolderMenu(QWidget* anchor, ProviderContainer& container, Folder folder,
-                             std::function<void()> leaveOwnView = {}, std::optional<QPointF> position = std::nullopt);
+                             std::function<void()> leaveOwnView = {},
+                             std::optional<QPointF> position = std::nullopt);
 
 // Where a notebook menu opens: the library's row (no "Settings", duplicates silently) or the
 // notebook's own screen, which `leaveOwnView` leaves when the notebook moved or went to the Trash.
 enum class NotebookMenuPlace { libraryRow, ownScreen };
-QList<SheetMenuItem> notebookMenuItems(QWidget* context, ProviderContainer& container, const Notebook& notebook,
-                                       NotebookMenuPlace place, std::function<void()> leaveOwnView = {});
+QList<SheetMenuItem> notebookMenuItems(QWidget* context, ProviderContainer& container,
+                                       const Notebook& notebook, NotebookMenuPlace place,
+                                       std::function<void()> leaveOwnView = {});
 QCoro::Task<> showNotebookMenu(QWidget* anchor, ProviderContainer& container, Notebook notebook,
                                NotebookMenuPlace place, std::function<void()> leaveOwnView = {},
                                std::optional<QPointF> position = std::nullopt);

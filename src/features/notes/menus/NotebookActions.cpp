@@ -20,7 +20,9 @@ namespace vellis {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QCoro::Task<std::shared_ptr<NoteRepository>> repositoryOf(ProviderContainer& container) {
     co_return co_await container.future(noteRepositoryProvider);
@@ -65,23 +67,27 @@ QCoro::Task<bool> deleteNotebook(QWidget* context, ProviderContainer& container,
     for (const Notebook& listed : notebooks)
         if (listed.id == notebook.id) count = listed.noteCount;
     const QString message = count == 0 ? text(menutexts::trashEmptyNotebookMessage)
-                                        : text(menutexts::trashNotebookMessage)
-                                              .arg(count)
-                                              .arg(text(count == 1 ? menutexts::note : menutexts::notes));
-    const bool yes = co_await confirmed(context, *owner, text(menutexts::trashNotebookTitle).arg(notebook.name),
-                                        message, text(menutexts::moveToTrash));
+                                       : text(menutexts::trashNotebookMessage)
+                                             .arg(count)
+                                             .arg(text(count == 1 ? menutexts::note : menutexts::notes));
+    const bool yes =
+        co_await confirmed(context, *owner, text(menutexts::trashNotebookTitle).arg(notebook.name), message,
+                           text(menutexts::moveToTrash));
     if (!yes || !owner) co_return false;
     const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
     co_await repository->trashNotebook(notebook.id);
     const QString id = notebook.id;
-    showVellisToast(text(menutexts::notebookMovedToTrash), ToastAction{text(menutexts::undo), [owner, id] {
-                        if (!owner) return;
-                        runDetached([](QPointer<ProviderContainer> container, QString notebookId) -> QCoro::Task<> {
-                            if (!container) co_return;
-                            const std::shared_ptr<NoteRepository> store = co_await repositoryOf(*container);
-                            co_await store->restoreNotebook(notebookId);
-                        }(owner, id));
-                    }});
+    showVellisToast(text(menutexts::notebookMovedToTrash),
+                    ToastAction{text(menutexts::undo), [owner, id] {
+                                    if (!owner) return;
+                                    runDetached([](QPointer<ProviderContainer> container,
+                                                   QString notebookId) -> QCoro::Task<> {
+                                        if (!container) co_return;
+                                        const std::shared_ptr<NoteRepository> store =
+                                            co_await repositoryOf(*container);
+                                        co_await store->restoreNotebook(notebookId);
+                                    }(owner, id));
+                                }});
     co_return true;
 }
 
@@ -106,8 +112,9 @@ QCoro::Task<> renameFolder(QWidget* context, ProviderContainer& container, Folde
 
 QCoro::Task<bool> deleteFolder(QWidget* context, ProviderContainer& container, Folder folder) {
     QPointer<ProviderContainer> owner = &container;
-    const bool yes = co_await confirmed(context, container, text(menutexts::deleteFolderTitle).arg(folder.name),
-                                        text(menutexts::deleteFolderMessage), text(menutexts::deleteConfirm));
+    const bool yes =
+        co_await confirmed(context, container, text(menutexts::deleteFolderTitle).arg(folder.name),
+                           text(menutexts::deleteFolderMessage), text(menutexts::deleteConfirm));
     if (!yes || !owner) co_return false;
     const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
     co_await repository->trashFolder(folder.id);
@@ -117,8 +124,8 @@ QCoro::Task<bool> deleteFolder(QWidget* context, ProviderContainer& container, F
 QCoro::Task<> createFolder(QWidget* context, ProviderContainer& container, QString notebookId,
                            std::optional<QString> parentFolderId) {
     QPointer<ProviderContainer> owner = &container;
-    const std::optional<QString> name = co_await showNameDialog(context, text(menutexts::folderNameHint),
-                                                                text(menutexts::newFolder), text(menutexts::create));
+    const std::optional<QString> name = co_await showNameDialog(
+        context, text(menutexts::folderNameHint), text(menutexts::newFolder), text(menutexts::create));
     if (!name || !owner) co_return;
     const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
     co_await repository->createFolder(notebookId, *name, parentFolderId);

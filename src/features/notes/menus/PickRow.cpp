@@ -21,7 +21,9 @@ void PickRow::addView(QWidget* view, int stretch) {
     _row->addWidget(view, stretch);
 }
 
-QSize PickRow::sizeHint() const { return _row->sizeHint(); }
+QSize PickRow::sizeHint() const {
+    return _row->sizeHint();
+}
 
 void PickRow::paintEvent(QPaintEvent*) {
     if (!_hovered && !isDown()) return;

@@ -6,6 +6,8 @@
 #include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureController.h"
+#include "features/capture/view/CaptureStatsFlyout.h"
+#include "features/notes/NoteScreens.h"
 #include "features/notes/findreplace/FindReplaceRun.h"
 #include "features/notes/menus/CopyIconButton.h"
 #include "features/notes/menus/MenuTexts.h"
@@ -14,14 +16,12 @@
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/reading/HeaderButton.h"
 #include "features/notes/reading/ReadingPaneActions.h"
-#include "features/notes/NoteScreens.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/OpenHelpers.h"
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "router/AppRouterProvider.h"
-#include "standins/CaptureStatsStandIn.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcons.h"
 #include "ui/widgets/SideFlyout.h"
@@ -36,7 +36,9 @@ namespace vellis {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 const QString kRetranscribe = QStringLiteral("retranscribe");
 
@@ -64,9 +66,9 @@ QCoro::Task<> run(std::function<void()> step) {
 QCoro::Task<> confirmThenDeleteAudio(ReadingMenuHost host, Note note) {
     QPointer<ProviderContainer> owner = host.container;
     const std::shared_ptr<ConfirmPrompt> prompt = host.container->read(confirmPromptProvider);
-    const std::optional<bool> answer = co_await prompt->ask(host.pane, text(readingmenutexts::deleteAudioTitle),
-                                                            text(readingmenutexts::deleteAudioMessage),
-                                                            text(readingmenutexts::deleteConfirm));
+    const std::optional<bool> answer = co_await prompt->ask(
+        host.pane, text(readingmenutexts::deleteAudioTitle), text(readingmenutexts::deleteAudioMessage),
+        text(readingmenutexts::deleteConfirm));
     if (answer != true || !owner) co_return;
     co_await deleteNoteAudio(*owner, note);
 }
@@ -111,34 +113,34 @@ QList<SheetMenuItem> readingNoteMenuItems(const ReadingMenuHost& host, const Not
     const bool hasBlocks = !note.blocks.isEmpty();
     const bool hasTranscript = note.rawTranscript.has_value();
     QList<SheetMenuItem> items;
-    items << entry(VellisIcons::pen(), readingmenutexts::edit, host, [note](ReadingMenuHost at) {
-        return run([at, note] { at.actions->startEdit(note); });
-    });
+    items << entry(VellisIcons::pen(), readingmenutexts::edit, host,
+                   [note](ReadingMenuHost at) { return run([at, note] { at.actions->startEdit(note); }); });
     if (hasBlocks) {
-        items << entry(VellisIcons::search(), readingmenutexts::findReplace, host, [id = note.id](ReadingMenuHost at) {
-            return findAndReplaceInNote(at.pane, *at.container, id);
-        });
+        items << entry(
+            VellisIcons::search(), readingmenutexts::findReplace, host,
+            [id = note.id](ReadingMenuHost at) { return findAndReplaceInNote(at.pane, *at.container, id); });
     }
     if (hasTranscript) {
-        items << entry(VellisIcons::refresh(), readingmenutexts::regenerate, host, [note](ReadingMenuHost at) {
-            return at.actions->startRegenerate(note, note.style);
-        });
+        items << entry(VellisIcons::refresh(), readingmenutexts::regenerate, host,
+                       [note](ReadingMenuHost at) { return at.actions->startRegenerate(note, note.style); });
     }
     if (hasBlocks) {
-        items << entry(VellisIcons::bulletList(),
-                       note.summary.isEmpty() ? readingmenutexts::generateSummary : readingmenutexts::regenerateSummary,
-                       host, [note](ReadingMenuHost at) { return at.actions->startRegenerate(note, note.style, true); });
+        items << entry(
+            VellisIcons::bulletList(),
+            note.summary.isEmpty() ? readingmenutexts::generateSummary : readingmenutexts::regenerateSummary,
+            host, [note](ReadingMenuHost at) { return at.actions->startRegenerate(note, note.style, true); });
     }
     if (hasTranscript) {
         items << entry(VellisIcons::transcript(), readingmenutexts::viewTranscript, host,
                        [note](ReadingMenuHost at) { return showTranscriptPanel(at, note); });
     }
-    items << entry(VellisIcons::history(), readingmenutexts::versionHistory, host, [id = note.id](ReadingMenuHost at) {
-        return run([at, id] { openVersionHistory(at, id); });
-    });
+    items << entry(
+        VellisIcons::history(), readingmenutexts::versionHistory, host,
+        [id = note.id](ReadingMenuHost at) { return run([at, id] { openVersionHistory(at, id); }); });
     if (note.captureStats) {
-        items << entry(VellisIcons::chart(), readingmenutexts::captureStats, host,
-                       [stats = *note.captureStats](ReadingMenuHost at) { return showCaptureStats(at.pane, stats); });
+        items << entry(
+            VellisIcons::chart(), readingmenutexts::captureStats, host,
+            [stats = *note.captureStats](ReadingMenuHost at) { return showCaptureStats(at.pane, stats); });
     }
     items << entry(VellisIcons::file(), readingmenutexts::exportMarkdown, host,
                    [note](ReadingMenuHost at) { return shareNoteMarkdown(at.pane, *at.container, note); });
@@ -193,10 +195,12 @@ QCoro::Task<> showTranscriptPanel(ReadingMenuHost host, Note note) {
         [transcript, canRetranscribe] {
             QList<QWidget*> actions;
             if (canRetranscribe) {
-                auto* retranscribe = new HeaderButton(VellisIcons::refresh(), text(readingmenutexts::retranscribe));
+                auto* retranscribe =
+                    new HeaderButton(VellisIcons::refresh(), text(readingmenutexts::retranscribe));
                 retranscribe->setObjectName(QStringLiteral("retranscribe"));
                 QObject::connect(retranscribe, &QAbstractButton::clicked, retranscribe, [retranscribe] {
-                    if (SideFlyoutPanel* panel = SideFlyoutPanel::of(retranscribe)) panel->close(kRetranscribe);
+                    if (SideFlyoutPanel* panel = SideFlyoutPanel::of(retranscribe))
+                        panel->close(kRetranscribe);
                 });
                 actions << retranscribe;
             }

@@ -35,17 +35,20 @@ public:
 TEST_F(ExportFlowTest, NotebooksAreWrittenAsFoldersOfMarkdownFiles) {
     const QString work = runTask(repository().createNotebook("Work"));
     const QString folder = runTask(repository().createFolder(work, "Q3 / review"));
-    runTask(repository().createNote(work, folder, "Plan", NoteStyle::outline, {{"", NoteBlockType::paragraph, "a", 0}}));
+    runTask(repository().createNote(work, folder, "Plan", NoteStyle::outline,
+                                    {{"", NoteBlockType::paragraph, "a", 0}}));
     runTask(repository().createNote(work, folder, "Plan", NoteStyle::outline, {}));
-    const QString trashed = runTask(repository().createNote(work, std::nullopt, "Gone", NoteStyle::outline, {}));
+    const QString trashed =
+        runTask(repository().createNote(work, std::nullopt, "Gone", NoteStyle::outline, {}));
     runTask(repository().trashNote(trashed));
     createNote(QString(300, 'x'));
 
     files.answers = {exportRoot.path()};
     runTask(exportNotebooksToDirectory(nullptr, container, notebooks()));
     const QString longName = QString(120, 'x');
-    EXPECT_EQ(filesBelow(exportRoot.path()),
-              (QStringList{"Notes/" + longName + ".md", "Work/Q3 review/Plan (2).md", "Work/Q3 review/Plan.md"}));
+    EXPECT_EQ(
+        filesBelow(exportRoot.path()),
+        (QStringList{"Notes/" + longName + ".md", "Work/Q3 review/Plan (2).md", "Work/Q3 review/Plan.md"}));
     const QString first = read(exportRoot.filePath("Work/Q3 review/Plan.md")) +
                           read(exportRoot.filePath("Work/Q3 review/Plan (2).md"));
     EXPECT_TRUE(first.contains("# Plan\n\na"));
@@ -98,8 +101,8 @@ TEST_F(ExportFlowTest, AFolderThatCannotBeWrittenEndsInTheErrorToast) {
 
 TEST_F(ExportFlowTest, ALargeNotebookExportsWhileTheEventLoopRuns) {
     for (int i = 0; i < 2000; ++i)
-        runTask(repository().createNote(notebook(), std::nullopt, QString("Note %1").arg(i), NoteStyle::outline,
-                                        {{"", NoteBlockType::paragraph, "text", 0}}));
+        runTask(repository().createNote(notebook(), std::nullopt, QString("Note %1").arg(i),
+                                        NoteStyle::outline, {{"", NoteBlockType::paragraph, "text", 0}}));
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });

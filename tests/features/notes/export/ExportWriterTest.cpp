@@ -29,7 +29,8 @@ struct ReadEntry {
 QList<ReadEntry> readArchive(const QByteArray& archive) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
     zip_t* zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     zip_error_fini(&error);
     if (!zip) {
@@ -111,7 +112,7 @@ TEST(ExportWriterTest, PathsThatCouldLeaveTheirFolderAreRefused) {
         const char* path;
         bool safe;
     } cases[] = {
-        {"Notebook/Plan.md", true}, {"a b/c d/e.md", true}, {"../x.md", false}, {"a/../../x.md", false},
+        {"Notebook/Plan.md", true}, {"a b/c d/e.md", true}, {"../x.md", false},  {"a/../../x.md", false},
         {"/etc/x.md", false},       {"a//b.md", false},     {"a/./b.md", false}, {"a\\..\\b.md", false},
         {"C:/x.md", false},         {"a/b\n.md", false},    {"", false},
     };

@@ -25,7 +25,9 @@ public:
         }(this));
         ASSERT_TRUE(waitUntil([&] { return field("find-field") != nullptr; }));
     }
-    NameField* field(const char* name) { return topOverlay() ? topOverlay()->findChild<NameField*>(name) : nullptr; }
+    NameField* field(const char* name) {
+        return topOverlay() ? topOverlay()->findChild<NameField*>(name) : nullptr;
+    }
     QString countLine() { return topOverlay()->findChild<PlainTextBlock*>("match-count")->text(); }
     DialogButton* button() { return topOverlay()->findChild<DialogButton*>("dialog-confirm"); }
 
@@ -88,7 +90,8 @@ public:
     void start(const QString& noteId) {
         pane = new QWidget(&window);
         runDetached(findAndReplaceInNote(pane, container, noteId));
-        ASSERT_TRUE(waitUntil([&] { return topOverlay() && topOverlay()->findChild<NameField*>("find-field"); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return topOverlay() && topOverlay()->findChild<NameField*>("find-field"); }));
     }
     void type(const QString& find, const QString& replace) {
         topOverlay()->findChild<NameField*>("find-field")->setText(find);
@@ -105,8 +108,8 @@ TEST_F(FindReplaceRunTest, EveryMatchIsReplacedAfterOneVersion) {
     NewNoteOptions options;
     options.summary = {"cat point"};
     options.rawTranscript = "the cat said";
-    const QString id = createNote("cat title", {{"", NoteBlockType::paragraph, "a [cat]", 0}}, NoteStyle::outline,
-                                  options);
+    const QString id =
+        createNote("cat title", {{"", NoteBlockType::paragraph, "a [cat]", 0}}, NoteStyle::outline, options);
     start(id);
     type("cat", "dog");
     submit();
@@ -135,8 +138,9 @@ TEST_F(FindReplaceRunTest, NoMatchWritesNothingAndAChangeMadeMeanwhileSurvives) 
     const qsizetype versions = runTask(repository().getNoteVersions(id)).size();
     start(id);
     type("two", "three");
-    runTask(repository().updateNote(id, NoteUpdate{.title = QString("Plan"),
-                                                   .blocks = QList<NoteBlock>{{"", NoteBlockType::paragraph, "x", 0}}}));
+    runTask(repository().updateNote(
+        id, NoteUpdate{.title = QString("Plan"),
+                       .blocks = QList<NoteBlock>{{"", NoteBlockType::paragraph, "x", 0}}}));
     submit();
     EXPECT_EQ(runTask(repository().getNoteVersions(id)).size(), versions);
     EXPECT_EQ(toast(), QString());

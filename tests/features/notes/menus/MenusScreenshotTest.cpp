@@ -1,3 +1,4 @@
+#include "core/text/FindReplace.h"
 #include "features/notes/export/ExportActions.h"
 #include "features/notes/export/ExportSheets.h"
 #include "features/notes/findreplace/FindReplaceDialog.h"
@@ -12,7 +13,6 @@
 #include "ui/theme/VellisFonts.h"
 #include "ui/widgets/SideFlyout.h"
 #include "ui/widgets/Spinner.h"
-#include "core/text/FindReplace.h"
 
 #include "../MenusFixture.h"
 
@@ -37,9 +37,10 @@ public:
             QTest::qWait(10);
         }
         testing::processEvents();
-        const QString file = QDir(testing::screenshotFolder())
-                                 .filePath(QString("menus-%1-%2.png")
-                                               .arg(name, brightness == Brightness::Dark ? "dark" : "light"));
+        const QString file =
+            QDir(testing::screenshotFolder())
+                .filePath(
+                    QString("menus-%1-%2.png").arg(name, brightness == Brightness::Dark ? "dark" : "light"));
         ASSERT_TRUE(window.grab().save(file)) << file.toStdString();
     }
     void closeAll() {
@@ -115,19 +116,22 @@ TEST_F(MenusScreenshotTest, MenusMoveSheetAndExportDialogs) {
         runDetached(exportNotebooksToDirectory(nullptr, container, {notebookWork}));
         waitUntil([&] { return files.folderRequests > 0; });
         // The progress toast as it shows while the files are written.
-        showVellisToast("Exporting…", std::nullopt, 300000, [](QWidget* parent) { return new Spinner(18, 2, parent); });
+        showVellisToast("Exporting…", std::nullopt, 300000,
+                        [](QWidget* parent) { return new Spinner(18, 2, parent); });
     });
 }
 
 TEST_F(MenusScreenshotTest, ReadingMenuFindReplaceAndTranscript) {
     NewNoteOptions options;
     options.summary = {"Two herons by the weir."};
-    options.rawTranscript = "The path along the river was quiet this morning, and the plan for the week came "
-                            "together on the walk. Two herons stood by the weir.";
+    options.rawTranscript =
+        "The path along the river was quiet this morning, and the plan for the week came "
+        "together on the walk. Two herons stood by the weir.";
     options.captureStats = CaptureStats{};
-    const QString id = createNote("Tuesday by the river",
-                                  {{"", NoteBlockType::paragraph, "The river path was quiet; herons, herons, herons.", 0}},
-                                  NoteStyle::prose, options);
+    const QString id =
+        createNote("Tuesday by the river",
+                   {{"", NoteBlockType::paragraph, "The river path was quiet; herons, herons, herons.", 0}},
+                   NoteStyle::prose, options);
     runTask(repository().setAudioBackup(id, "b1", 10));
     for (Brightness b : kBoth) {
         Theme::instance().setBrightness(b, false);
@@ -140,18 +144,21 @@ TEST_F(MenusScreenshotTest, ReadingMenuFindReplaceAndTranscript) {
         closeAll();
 
         const Note shown = *pane->shownNote();
-        for (const auto& [name, find] : {std::pair{"find-empty", ""}, {"find-none", "otter"}, {"find-three", "herons"}}) {
+        for (const auto& [name, find] :
+             {std::pair{"find-empty", ""}, {"find-none", "otter"}, {"find-three", "herons"}}) {
             runDetached([](QWidget* context, Note note) -> QCoro::Task<> {
-                co_await showFindReplaceDialog(context, [note](const QString& text) { return countInNote(note, text); });
+                co_await showFindReplaceDialog(
+                    context, [note](const QString& text) { return countInNote(note, text); });
             }(pane, shown));
             waitUntil([&] { return topOverlay() && topOverlay()->findChild<NameField*>("find-field"); });
             topOverlay()->findChild<NameField*>("find-field")->setText(find);
             save(name, b);
             closeAll();
         }
-        runDetached(showTranscriptPanel(
-            ReadingMenuHost{pane, &container, true, std::make_shared<ReadingPaneActions>(container, pane, true)},
-            shown));
+        runDetached(
+            showTranscriptPanel(ReadingMenuHost{pane, &container, true,
+                                                std::make_shared<ReadingPaneActions>(container, pane, true)},
+                                shown));
         save("transcript", b);
         closeAll();
         delete pane;

@@ -81,8 +81,9 @@ TEST_F(NoteMenusTest, EachMenuOffersItsEntriesInOrder) {
     EXPECT_EQ(labels(folderMenuItems(view, container, folder)),
               (QStringList{"Rename", "Move…", "Export…", "Settings", "Delete folder!"}));
     const Notebook book{notebook(), "Notes", 1, 1000};
-    EXPECT_EQ(labels(notebookMenuItems(view, container, book, NotebookMenuPlace::ownScreen)),
-              (QStringList{"Rename", "Duplicate", "Move to folder…", "Export…", "Settings", "Delete notebook!"}));
+    EXPECT_EQ(
+        labels(notebookMenuItems(view, container, book, NotebookMenuPlace::ownScreen)),
+        (QStringList{"Rename", "Duplicate", "Move to folder…", "Export…", "Settings", "Delete notebook!"}));
     EXPECT_EQ(labels(notebookMenuItems(view, container, book, NotebookMenuPlace::libraryRow)),
               (QStringList{"Rename", "Duplicate", "Move to folder…", "Export…", "Delete notebook!"}));
 }
@@ -115,7 +116,8 @@ TEST_F(NoteMenusTest, ADuplicateIsAnUnpinnedCopyAtTheEnd) {
     NewNoteOptions options;
     options.summary = {"point"};
     options.rawTranscript = "said";
-    const QString id = createNote("Plan", {{"", NoteBlockType::paragraph, "body", 0}}, NoteStyle::prose, options);
+    const QString id =
+        createNote("Plan", {{"", NoteBlockType::paragraph, "body", 0}}, NoteStyle::prose, options);
     createNote("Later");
     runTask(repository().setPinned(id, true));
     runTask(duplicateNote(container, note(id)));
@@ -155,11 +157,13 @@ TEST_F(NoteMenusTest, DeletingNotebooksAsksWithTheCountAndUndoes) {
     answers = {false, true};
     EXPECT_FALSE(runTask(deleteNotebook(view, container, notebookNamed("Empty"))));
     EXPECT_TRUE(runTask(deleteNotebook(view, container, notebookNamed("One \"quoted\""))));
-    EXPECT_EQ(asked, (QStringList{
-                         "Move \"Empty\" to Trash? | The notebook moves to the Trash. You can restore it anytime. | "
-                         "Move to Trash",
-                         "Move \"One \"quoted\"\" to Trash? | The notebook and all 1 note inside it move to the Trash. "
-                         "You can restore it anytime. | Move to Trash"}));
+    EXPECT_EQ(
+        asked,
+        (QStringList{
+            "Move \"Empty\" to Trash? | The notebook moves to the Trash. You can restore it anytime. | "
+            "Move to Trash",
+            "Move \"One \"quoted\"\" to Trash? | The notebook and all 1 note inside it move to the Trash. "
+            "You can restore it anytime. | Move to Trash"}));
     EXPECT_TRUE(toasted(menutexts::notebookMovedToTrash));
     EXPECT_TRUE(notebookNamed("One \"quoted\"").id.isEmpty());
     delete view;
@@ -184,7 +188,8 @@ TEST_F(NoteMenusTest, DeletingAFolderFromItsOwnScreenLeavesIt) {
     ASSERT_TRUE(waitUntil([&] { return left == 1; }));
     EXPECT_TRUE(runTask(repository().getFolders(notebook())).isEmpty());
     EXPECT_EQ(asked.last(),
-              "Delete \"Q3\"? | The folder and everything inside it move to the Trash. You can restore it — contents "
+              "Delete \"Q3\"? | The folder and everything inside it move to the Trash. You can restore it — "
+              "contents "
               "intact — anytime. | Delete");
     EXPECT_FALSE(toasted(menutexts::movedToTrash));
     Q_UNUSED(folderId);
@@ -273,7 +278,8 @@ TEST_F(NoteMenusTest, ARecordingIsExportedOnlyFromTheAppsFolders) {
 
 TEST_F(NoteMenusTest, DeletingARecordingRemovesOnlyTheAppsFilesAndTheBackupWhenTheServiceAgrees) {
     auto deleting = std::make_shared<DeletingBackups>();
-    container.overrideWith(audioBackupControllerProvider, std::static_pointer_cast<AudioBackupController>(deleting));
+    container.overrideWith(audioBackupControllerProvider,
+                           std::static_pointer_cast<AudioBackupController>(deleting));
     const QString dataDir = appDataDir();
     const QString kept = keptAudioDir(dataDir) + "/rec.aac";
     put(kept, "aac");

@@ -2,13 +2,13 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/notes/menus/CopyIconButton.h"
-#include "features/settings/SettingsScreens.h"
 #include "features/notes/menus/MenuTexts.h"
 #include "features/notes/menus/ReadingMenuTexts.h"
 #include "features/notes/menus/ReadingNoteMenu.h"
 #include "features/notes/reading/HeaderButton.h"
 #include "features/notes/reading/NoteReadingPane.h"
 #include "features/notes/reading/ReadingPaneActions.h"
+#include "features/settings/SettingsScreens.h"
 #include "ui/widgets/PageStates.h"
 #include "ui/widgets/SideFlyout.h"
 
@@ -74,7 +74,8 @@ TEST_F(ReadingNoteMenuTest, TheEntriesFollowWhatTheNoteHas) {
     } cases[] = {
         {"no blocks", bare, "Edit|Version history|Export Markdown|Copy Markdown|Settings|Delete"},
         {"blocks without summary", blocks,
-         "Edit|Find and replace|Generate summary|Version history|Export Markdown|Copy Markdown|Settings|Delete"},
+         "Edit|Find and replace|Generate summary|Version history|Export Markdown|Copy "
+         "Markdown|Settings|Delete"},
         {"transcript, summary and statistics", full,
          "Edit|Find and replace|Regenerate|Regenerate summary|View transcript|Version history|Capture stats|"
          "Export Markdown|Copy Markdown|Settings|Delete"},
@@ -124,7 +125,8 @@ TEST_F(ReadingNoteMenuTest, DeleteAudioAsksFirst) {
     ASSERT_TRUE(waitUntil([&] { return !note(id).audioPath; }));
     EXPECT_FALSE(QFileInfo::exists(kept));
     EXPECT_EQ(asked.last(),
-              "Delete audio? | The original recording for this note will be removed. The note and transcript stay. | "
+              "Delete audio? | The original recording for this note will be removed. The note and transcript "
+              "stay. | "
               "Delete");
 }
 
