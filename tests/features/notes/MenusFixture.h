@@ -61,6 +61,14 @@ public:
         overlay->findChild<DialogButton*>("dialog-confirm")->click();
         return waitUntil([&] { return overlay->isFinished(); });
     }
+    // The toast on show once any toast asked for has had time to arrive.
+    QString toastAfterAWhile() {
+        for (int i = 0; i < 20; ++i) {
+            clock.advance(20);
+            testing::processEvents();
+        }
+        return toast();
+    }
     // Hides the toast on show and waits until it has gone.
     bool clearToast() {
         hideVellisToast();

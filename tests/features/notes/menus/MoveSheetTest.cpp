@@ -126,7 +126,7 @@ TEST_F(MoveSheetTest, AFailingMoveLiftsTheVeilAndKeepsThePickerOpen) {
     EXPECT_TRUE(view->isBusy());
     ASSERT_TRUE(waitUntil([&] { return !view->isBusy(); }));
     EXPECT_FALSE(overlay->isFinished());
-    EXPECT_FALSE(toasted("Moved"));
+    EXPECT_NE(toastAfterAWhile(), "Moved");
     overlay->finish();
 }
 

@@ -191,7 +191,7 @@ TEST_F(NoteMenusTest, DeletingAFolderFromItsOwnScreenLeavesIt) {
               "Delete \"Q3\"? | The folder and everything inside it move to the Trash. You can restore it — "
               "contents "
               "intact — anytime. | Delete");
-    EXPECT_FALSE(toasted(menutexts::movedToTrash));
+    EXPECT_EQ(toastAfterAWhile(), QString());
     Q_UNUSED(folderId);
 }
 
