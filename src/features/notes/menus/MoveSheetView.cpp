@@ -115,6 +115,7 @@ void MoveSheetView::load() {
 }
 
 QCoro::Task<> MoveSheetView::loadNotebooks(QPointer<MoveSheetView> view) {
+    if (!view || !view->_container) co_return;
     QList<Notebook> notebooks;
     try {
         notebooks = co_await view->_container->future(notebooksProvider);
@@ -127,6 +128,7 @@ QCoro::Task<> MoveSheetView::loadNotebooks(QPointer<MoveSheetView> view) {
 }
 
 QCoro::Task<> MoveSheetView::loadFolders(QPointer<MoveSheetView> view, QString notebookId) {
+    if (!view || !view->_container) co_return;
     QList<Folder> folders;
     try {
         folders = co_await view->_container->future(foldersProvider, notebookId);
