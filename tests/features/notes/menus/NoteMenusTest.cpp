@@ -210,6 +210,25 @@ TEST_F(NoteMenusTest, NewFolderAndNotebookAreCreatedWithTheirNames) {
     EXPECT_FALSE(notebookNamed("Work").id.isEmpty());
 }
 
+TEST_F(NoteMenusTest, HeaderMenusOpenOnlyForLiveItems) {
+    QWidget* button = screen();
+    runDetached(openNotebookScreenMenu(button, container, "gone", [] {}));
+    runDetached(openCurrentFolderMenu(button, container, notebook(), "gone", [] {}));
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+    EXPECT_EQ(topOverlay(), nullptr);
+
+    runDetached(openNotebookScreenMenu(button, container, notebook(), [] {}));
+    ASSERT_TRUE(waitUntil([&] { return topOverlay() != nullptr; }));
+    dismissTop();
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+
+    // The screen's duplicate tells so; the library's does not.
+    tap(notebookMenuItems(button, container, notebookNamed("Notes"), NotebookMenuPlace::ownScreen),
+        "Duplicate");
+    EXPECT_TRUE(toasted("Duplicated “Notes”"));
+    EXPECT_FALSE(notebookNamed("Notes (duplicate)").id.isEmpty());
+}
+
 TEST_F(NoteMenusTest, ExportNamesKeepOnlySafeCharacters) {
     const struct {
         const char* title;
