@@ -91,6 +91,14 @@ private:
 
 }  // namespace
 
+QStringList uniqueExportNames(const QStringList& names, const QString& fallback) {
+    DirectoryNames taken;
+    QStringList unique;
+    unique.reserve(names.size());
+    for (const QString& name : names) unique.append(taken.claim(sanitizeExportName(name, fallback)));
+    return unique;
+}
+
 QList<ExportFile> buildNotebookExport(const QList<Folder>& folders, const QList<Note>& notes) {
     FolderTree tree(folders);
     const QString extension = QStringLiteral(".md");

@@ -17,6 +17,9 @@
 #include "features/notes/manual/ManualEditBar.h"
 #include "features/notes/manual/ManualOrder.h"
 #include "features/notes/manual/ManualOrderSteps.h"
+#include "features/notes/menus/NoteMenus.h"
+#include "features/notes/menus/NotebookActions.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 #include "features/notes/providers/FolderImportBanner.h"
 #include "features/notes/providers/FolderImportProviders.h"
 #include "features/notes/providers/NoteListProviders.h"
@@ -33,7 +36,6 @@
 #include "features/shell/ShellScope.h"
 #include "features/shell/update/UpdateNudgeController.h"
 #include "router/AppRouterProvider.h"
-#include "features/notes/player/AudioPlayerProviders.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcons.h"
 #include "ui/widgets/GrainOverlay.h"
@@ -157,6 +159,7 @@ LibraryScreen::LibraryScreen(ProviderContainer& container, QWidget* parent)
     bodyLayout->addWidget(_fade);
     column->addWidget(_body, 1);
     connect(_list, &ShelfListView::tapped, this, &LibraryScreen::openRow);
+    connect(_list, &ShelfListView::secondaryTapped, this, &LibraryScreen::openRowMenu);
     connect(_list, &ShelfListView::moved, this, &LibraryScreen::dropNotebook);
     connect(container.read(audioPlayerControllerProvider).get(), &StateNotifier::changed, this,
             &LibraryScreen::refresh);
@@ -269,9 +272,13 @@ void LibraryScreen::setBottom(bool manual) {
                                     },
                                     [this] { confirmNotebookEdit(); }, this);
     } else {
-        // New notes go to a notebook the sheet chooses. onNewNotebook: the new-notebook flow comes
-        // with the list menus.
-        _bottom = makeAddDock(this, _container, AddSheetOptions{});
+        // New notes go to a notebook the sheet chooses.
+        AddSheetOptions options;
+        const QPointer<LibraryScreen> self(this);
+        options.onNewNotebook = [self] {
+            if (self) runDetached(createNotebook(self, self->_container));
+        };
+        _bottom = makeAddDock(this, _container, std::move(options));
     }
     _bottom->show();
     placeBottom();
@@ -341,6 +348,26 @@ QCoro::Task<> LibraryScreen::maybePromptModelDownload(QPointer<LibraryScreen> se
     co_await container->future(deviceRamProvider);
     if (!self) co_return;
     co_await showModelDownloadPrompt(self, *container);
+}
+
+void LibraryScreen::openRowMenu(int row, QPoint windowPosition) {
+    if (row < 0 || row >= _model->rowCount() || isManualMode()) return;
+    const QString key = _model->at(row).key;
+    if (!key.startsWith(QStringLiteral("notebook:"))) return;
+    runDetached(openNotebookRowMenu(this, key.mid(int(qstrlen("notebook:"))), QPointF(windowPosition)));
+}
+
+QCoro::Task<> LibraryScreen::openNotebookRowMenu(QPointer<LibraryScreen> self, QString notebookId,
+                                                 QPointF windowPosition) {
+    if (!self) co_return;
+    const QList<Notebook> notebooks = co_await self->_container.future(notebooksProvider);
+    if (!self) co_return;
+    for (const Notebook& notebook : notebooks) {
+        if (notebook.id != notebookId) continue;
+        co_await showNotebookMenu(self, self->_container, notebook, NotebookMenuPlace::libraryRow, {},
+                                  windowPosition);
+        co_return;
+    }
 }
 
 void LibraryScreen::openRow(int row) {

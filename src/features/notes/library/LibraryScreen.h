@@ -42,6 +42,8 @@ public:
     SyncBanner* syncBanner() const { return _syncBanner; }
 
     void openRow(int row);
+    // A notebook row's menu, at the pointer.
+    void openRowMenu(int row, QPoint windowPosition);
     void openSettings();
     void openSortMenu();
     void pickSort(NoteSort sort);
@@ -58,6 +60,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static QCoro::Task<> openNotebookRowMenu(QPointer<LibraryScreen> self, QString notebookId,
+                                             QPointF windowPosition);
     void refresh();
     void renderShelf(const QList<Notebook>& notebooks, int allCount);
     void showBody(QWidget* view);

@@ -8,8 +8,11 @@
 #include "features/notes/manual/ManualEditBar.h"
 #include "features/notes/manual/ManualOrder.h"
 #include "features/notes/manual/ManualOrderSteps.h"
+#include "features/notes/menus/NoteMenus.h"
+#include "features/notes/menus/NotebookActions.h"
 #include "features/notes/notebook/LevelShelfRows.h"
 #include "features/notes/notebook/NotebookTexts.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 #include "features/notes/providers/FolderImportBanner.h"
 #include "features/notes/providers/FolderImportProviders.h"
 #include "features/notes/providers/NoteListProviders.h"
@@ -25,7 +28,6 @@
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "router/AppRouterProvider.h"
-#include "features/notes/player/AudioPlayerProviders.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcons.h"
 #include "ui/widgets/GrainOverlay.h"
@@ -73,9 +75,9 @@ NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId,
     connect(_sortButton, &QAbstractButton::clicked, this, &NotebookScreen::openSortMenu);
     row->addWidget(_sortButton);
     if (!_level.isAll()) {
-        // The notebook's or the folder's menu comes with the list menus.
         _menuButton = new HeaderButton(VellisIcons::dots(), QString(), header);
         _menuButton->setAccessibleName(QStringLiteral("More"));
+        connect(_menuButton, &QAbstractButton::clicked, this, &NotebookScreen::openLevelMenu);
         row->addWidget(_menuButton);
     }
     column->addWidget(header);
@@ -93,6 +95,7 @@ NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId,
     bodyLayout->addWidget(_fade);
     column->addWidget(_body, 1);
     connect(_list, &ShelfListView::tapped, this, &NotebookScreen::openRow);
+    connect(_list, &ShelfListView::secondaryTapped, this, &NotebookScreen::openRowMenu);
     connect(_list, &ShelfListView::moved, this, &NotebookScreen::dropNote);
 
     const auto changed = [this] { render(); };
@@ -213,7 +216,12 @@ void NotebookScreen::setBottom(bool manual) {
         if (!_level.isAll()) {
             options.notebookId = _level.notebookId;
             options.folderId = _level.folderId;
-            // onNewFolder: the new-folder flow comes with the list menus.
+            const QPointer<NotebookScreen> self(this);
+            options.onNewFolder = [self] {
+                if (self)
+                    runDetached(
+                        createFolder(self, self->_container, self->_level.notebookId, self->_level.folderId));
+            };
         }
         _bottom = makeAddDock(this, _container, std::move(options));
     }
@@ -260,6 +268,32 @@ void NotebookScreen::openRow(int row) {
     } else if (shown.kind == LevelRow::Kind::note) {
         runDetached(
             openNote(this, _container, shown.note.id, level::navigationOrder(_level, currentNotes())));
+    }
+}
+
+void NotebookScreen::openRowMenu(int row, QPoint windowPosition) {
+    const int index = row - 1;  // the top spacer
+    if (index < 0 || index >= _shown.size() || isManualMode()) return;
+    const LevelRow& shown = _shown[index];
+    if (shown.kind == LevelRow::Kind::folder)
+        runDetached(showFolderMenu(this, _container, shown.folder, {}, QPointF(windowPosition)));
+    else if (shown.kind == LevelRow::Kind::note)
+        runDetached(showNoteMenu(this, _container, shown.note, QPointF(windowPosition)));
+}
+
+void NotebookScreen::openLevelMenu() {
+    if (_level.isAll() || !_menuButton) return;
+    const QPointer<NotebookScreen> self(this);
+    if (_level.folderId) {
+        // The folder this screen shows: when it moves or goes to the Trash, the screen closes.
+        runDetached(
+            openCurrentFolderMenu(_menuButton, _container, _level.notebookId, *_level.folderId, [self] {
+                if (self) self->_container.read(appRouterProvider)->pop();
+            }));
+    } else {
+        runDetached(openNotebookScreenMenu(_menuButton, _container, _level.notebookId, [self] {
+            if (self) self->_container.read(appRouterProvider)->go(LibraryScreenArgs{});
+        }));
     }
 }
 

@@ -49,6 +49,10 @@ public:
     // The steps of the screen, as its controls run them.
     void openRow(int row);
     void openSortMenu();
+    // The menu of a folder or note row, at the pointer.
+    void openRowMenu(int row, QPoint windowPosition);
+    // The header's menu: the folder's at a folder level, else the notebook's.
+    void openLevelMenu();
     void pickSort(NoteSort sort);
     void beginNoteEdit();
     void cancelNoteEdit();

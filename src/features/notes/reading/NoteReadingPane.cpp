@@ -10,6 +10,7 @@
 #include "features/notes/player/RecordingSection.h"
 #include "features/notes/player/RecordingSourcesProvider.h"
 #include "features/notes/providers/NoteListProviders.h"
+#include "features/notes/menus/ReadingNoteMenu.h"
 #include "features/notes/reading/FadingRule.h"
 #include "features/notes/reading/FormatToggle.h"
 #include "features/notes/reading/HeaderButton.h"
@@ -113,6 +114,9 @@ QWidget* NoteReadingPane::buildHeader() {
     auto* menu = new HeaderButton(VellisIcons::dots(), QString(), header);
     menu->setObjectName(QStringLiteral("menu"));
     menu->setAccessibleName(QStringLiteral("Note menu"));
+    connect(menu, &QAbstractButton::clicked, this, [this, menu] {
+        if (_note) runDetached(showReadingNoteMenu(menu, ReadingMenuHost{this, &_container, _embedded, _actions}, *_note));
+    });
     row->addWidget(menu);
     header->setObjectName(QStringLiteral("header"));
     _noteControls = {edit, menu};
