@@ -42,8 +42,8 @@ std::unique_ptr<QTextLayout> titleLayout(const QString& title, double width, con
                                          double textScale) {
     QString shown = title;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return wrappedTextLayout(shown, titleStyle(theme).font(textScale), titleStyle(theme).lineSpacing(textScale),
-                             width);
+    return wrappedTextLayout(shown, titleStyle(theme).font(textScale),
+                             titleStyle(theme).lineSpacing(textScale), width);
 }
 
 }  // namespace
