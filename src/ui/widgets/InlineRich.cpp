@@ -2,6 +2,7 @@
 
 #include "ui/theme/Theme.h"
 #include "ui/widgets/InlineRunLook.h"
+#include "ui/widgets/WrappedTextLayout.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,26 +99,7 @@ double InlineRich::lineSpacing() const {
 }
 
 std::unique_ptr<QTextLayout> InlineRich::layoutFor(double width) const {
-    const QFont font = _style.font(textScale());
-    auto layout = std::make_unique<QTextLayout>(_laidOutText, font);
-    layout->setFormats(_formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    // Every line is one line spacing of the paragraph style high, its baseline where the plain
-    // paragraph puts it, whatever the runs' sizes.
-    const QFontMetricsF metrics(font);
-    const double spacing = lineSpacing();
-    const double baselineInLine = (spacing - metrics.height()) / 2 + metrics.ascent();
-    double top = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(qMax(1.0, width));
-        line.setPosition(QPointF(0, top + baselineInLine - line.ascent()));
-        top += spacing;
-    }
-    layout->endLayout();
-    return layout;
+    return wrappedTextLayout(_laidOutText, _style.font(textScale()), lineSpacing(), width, _formats);
 }
 
 const QTextLayout& InlineRich::currentLayout() const {

@@ -9,6 +9,7 @@
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/reading/HeaderButton.h"
+#include "features/notes/shelf/PageBody.h"
 #include "features/shell/ConfirmPrompt.h"
 #include "features/shell/SelectionState.h"
 #include "router/AppRouterProvider.h"
@@ -185,14 +186,7 @@ void VersionHistoryScreen::render() {
 }
 
 void VersionHistoryScreen::showBody(QWidget* view) {
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-    }
-    _body = view;
-    _outer->addWidget(view, 1);
-    if (auto* grain = findChild<GrainOverlay*>(QString(), Qt::FindDirectChildrenOnly)) grain->raise();
+    replacePageBody(this, _outer, _body, view);
 }
 
 void VersionHistoryScreen::showTiles(const QList<NoteVersion>& versions) {

@@ -27,6 +27,7 @@
 #include "features/notes/providers/SortProviders.h"
 #include "features/notes/reading/HeaderButton.h"
 #include "features/notes/shelf/ListBottomSpace.h"
+#include "features/notes/shelf/ShelfBody.h"
 #include "features/notes/shelf/ShelfListModel.h"
 #include "features/notes/shelf/ShelfListView.h"
 #include "features/notes/shelf/ShelfRowDelegate.h"
@@ -244,15 +245,7 @@ void LibraryScreen::renderShelf(const QList<Notebook>& notebooks, int allCount) 
 }
 
 void LibraryScreen::showBody(QWidget* view) {
-    auto* layout = static_cast<QVBoxLayout*>(_body->layout());
-    for (QWidget* old : _body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (old == _fade) continue;
-        layout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    _fade->setVisible(view == nullptr);
-    if (view) layout->addWidget(view, 1);
+    showInShelfBody(_body, _fade, view);
 }
 
 void LibraryScreen::setBottom(bool manual) {

@@ -21,6 +21,7 @@
 #include "features/notes/reading/HeaderButton.h"
 #include "features/notes/shelf/ElidedTitle.h"
 #include "features/notes/shelf/ListBottomSpace.h"
+#include "features/notes/shelf/ShelfBody.h"
 #include "features/notes/shelf/ShelfListModel.h"
 #include "features/notes/shelf/ShelfListView.h"
 #include "features/notes/shelf/ShelfRowDelegate.h"
@@ -183,15 +184,7 @@ void NotebookScreen::renderRows(const QList<Note>& notes, const QList<Folder>& f
 }
 
 void NotebookScreen::showBody(QWidget* view) {
-    auto* layout = static_cast<QVBoxLayout*>(_body->layout());
-    for (QWidget* old : _body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (old == _fade) continue;
-        layout->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    _fade->setVisible(view == nullptr);
-    if (view) layout->addWidget(view, 1);
+    showInShelfBody(_body, _fade, view);
 }
 
 void NotebookScreen::setBottom(bool manual) {

@@ -16,15 +16,9 @@ constexpr double kIconSize = 18;
 }  // namespace
 
 HeaderButton::HeaderButton(const QString& icon, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), _icon(icon) {
+    : HighlightButton(parent), _icon(icon) {
     setText(label);
     setAccessibleName(label);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    connect(&Theme::instance(), &Theme::changed, this, [this] {
-        updateGeometry();
-        update();
-    });
 }
 
 QSize HeaderButton::sizeHint() const {
@@ -40,27 +34,11 @@ QSize HeaderButton::sizeHint() const {
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
-void HeaderButton::enterEvent(QEnterEvent* event) {
-    _hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void HeaderButton::leaveEvent(QEvent* event) {
-    _hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void HeaderButton::paintEvent(QPaintEvent*) {
     const VellisTheme theme = Theme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (_hovered || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.pressHighlight);
-        painter.drawRoundedRect(QRectF(rect()), theme.space.sm, theme.space.sm);
-    }
+    paintHighlight(painter);
     const QColor color = text().isEmpty() ? theme.colors.muted : theme.colors.accent;
     double x = theme.space.sm;
     if (!_icon.isEmpty()) {

@@ -11,16 +11,10 @@
 
 namespace vellis {
 
-EmptyTrashButton::EmptyTrashButton(QWidget* parent) : QAbstractButton(parent) {
+EmptyTrashButton::EmptyTrashButton(QWidget* parent) : HighlightButton(parent) {
     setText(QString::fromUtf8(trashtexts::empty));
     setAccessibleName(text());
     setObjectName(QStringLiteral("empty-trash"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    connect(&Theme::instance(), &Theme::changed, this, [this] {
-        updateGeometry();
-        update();
-    });
 }
 
 QSize EmptyTrashButton::sizeHint() const {
@@ -31,27 +25,11 @@ QSize EmptyTrashButton::sizeHint() const {
             int(std::ceil(theme.type.uiStrong.lineSpacing(scale) + 2 * theme.space.sm))};
 }
 
-void EmptyTrashButton::enterEvent(QEnterEvent* event) {
-    _hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void EmptyTrashButton::leaveEvent(QEvent* event) {
-    _hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void EmptyTrashButton::paintEvent(QPaintEvent*) {
     const VellisTheme theme = Theme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (_hovered || isDown()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.pressHighlight);
-        painter.drawRoundedRect(QRectF(rect()), theme.space.sm, theme.space.sm);
-    }
+    paintHighlight(painter);
     painter.setFont(theme.type.uiStrong.font(Theme::instance().textScale()));
     painter.setPen(VellisColors::destructive());
     painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/widgets/HighlightButton.h"
 
 namespace vellis {
 
 // The header's "Empty": a borderless text button in the destructive colour.
-class EmptyTrashButton : public QAbstractButton {
+class EmptyTrashButton : public HighlightButton {
     Q_OBJECT
 public:
     explicit EmptyTrashButton(QWidget* parent = nullptr);
@@ -14,11 +14,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool _hovered = false;
 };
 
 }  // namespace vellis

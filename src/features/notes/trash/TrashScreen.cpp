@@ -5,6 +5,7 @@
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/reading/HeaderButton.h"
+#include "features/notes/shelf/PageBody.h"
 #include "features/notes/trash/EmptyTrashButton.h"
 #include "features/notes/trash/TrashTexts.h"
 #include "features/shell/ConfirmPrompt.h"
@@ -145,14 +146,7 @@ void TrashScreen::render() {
 }
 
 void TrashScreen::showBody(QWidget* view) {
-    if (_body) {
-        _outer->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-    }
-    _body = view;
-    _outer->addWidget(view, 1);
-    if (auto* grain = findChild<GrainOverlay*>(QString(), Qt::FindDirectChildrenOnly)) grain->raise();
+    replacePageBody(this, _outer, _body, view);
 }
 
 void TrashScreen::showSections(const QList<Notebook>& notebooks, const QList<TrashedFolder>& folders,

@@ -2,6 +2,7 @@
 
 #include "ui/theme/VellisIcon.h"
 #include "ui/theme/VellisIcons.h"
+#include "ui/widgets/WrappedTextLayout.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -39,25 +40,10 @@ double cornerWidth(const NoteCardContent& content, const VellisTheme& theme, dou
 // The title wrapped to the width, one line spacing of its style per line.
 std::unique_ptr<QTextLayout> titleLayout(const QString& title, double width, const VellisTheme& theme,
                                          double textScale) {
-    const QFont font = titleStyle(theme).font(textScale);
     QString shown = title;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto layout = std::make_unique<QTextLayout>(shown, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    const QFontMetricsF metrics(font);
-    const double spacing = titleStyle(theme).lineSpacing(textScale);
-    const double baselineInLine = (spacing - metrics.height()) / 2 + metrics.ascent();
-    double top = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(qMax(1.0, width));
-        line.setPosition(QPointF(0, top + baselineInLine - line.ascent()));
-        top += spacing;
-    }
-    layout->endLayout();
-    return layout;
+    return wrappedTextLayout(shown, titleStyle(theme).font(textScale),
+                             titleStyle(theme).lineSpacing(textScale), width);
 }
 
 }  // namespace

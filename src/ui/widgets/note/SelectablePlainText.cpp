@@ -1,6 +1,7 @@
 #include "ui/widgets/note/SelectablePlainText.h"
 
 #include "ui/theme/Theme.h"
+#include "ui/widgets/WrappedTextLayout.h"
 
 #include <QPainter>
 
@@ -50,24 +51,7 @@ double SelectablePlainText::lineSpacing() const {
 std::unique_ptr<QTextLayout> SelectablePlainText::layoutFor(double width) const {
     QString shown = _text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFont font = _style.font(Theme::instance().textScale());
-    auto layout = std::make_unique<QTextLayout>(shown, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    // Every line one line spacing of the style high, the baseline centred in it as the kit does.
-    const QFontMetricsF metrics(font);
-    const double spacing = lineSpacing();
-    const double baselineInLine = (spacing - metrics.height()) / 2 + metrics.ascent();
-    double top = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(qMax(1.0, width));
-        line.setPosition(QPointF(0, top + baselineInLine - line.ascent()));
-        top += spacing;
-    }
-    layout->endLayout();
-    return layout;
+    return wrappedTextLayout(shown, _style.font(Theme::instance().textScale()), lineSpacing(), width);
 }
 
 const QTextLayout& SelectablePlainText::currentLayout() const {
