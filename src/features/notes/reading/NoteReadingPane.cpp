@@ -6,11 +6,11 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureInPaneController.h"
+#include "features/notes/menus/ReadingNoteMenu.h"
 #include "features/notes/player/AudioPlayerProviders.h"
 #include "features/notes/player/RecordingSection.h"
 #include "features/notes/player/RecordingSourcesProvider.h"
 #include "features/notes/providers/NoteListProviders.h"
-#include "features/notes/menus/ReadingNoteMenu.h"
 #include "features/notes/reading/FadingRule.h"
 #include "features/notes/reading/FormatToggle.h"
 #include "features/notes/reading/HeaderButton.h"
@@ -115,7 +115,9 @@ QWidget* NoteReadingPane::buildHeader() {
     menu->setObjectName(QStringLiteral("menu"));
     menu->setAccessibleName(QStringLiteral("Note menu"));
     connect(menu, &QAbstractButton::clicked, this, [this, menu] {
-        if (_note) runDetached(showReadingNoteMenu(menu, ReadingMenuHost{this, &_container, _embedded, _actions}, *_note));
+        if (_note)
+            runDetached(
+                showReadingNoteMenu(menu, ReadingMenuHost{this, &_container, _embedded, _actions}, *_note));
     });
     row->addWidget(menu);
     header->setObjectName(QStringLiteral("header"));

@@ -4,8 +4,8 @@
 
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureInPaneController.h"
-#include "features/shell/ShellScope.h"
 #include "features/notes/player/AudioPlayerProviders.h"
+#include "features/shell/ShellScope.h"
 #include "ui/widgets/BottomBars.h"
 
 namespace vellis {
