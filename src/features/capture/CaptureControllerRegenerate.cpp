@@ -185,28 +185,13 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
     update({.stage = CaptureStage::structuring, .shapedDraft = QString()});
     MemoryProbe probe(_timers);
     probe.start();
-    PartialTextCallback onPartial = [weakSelf = weak_from_this(), generation](const QString& draft) {
-        const auto alive = weakSelf.lock();
-        if (alive && !alive->isStale(generation)) alive->update({.shapedDraft = draft});
-    };
-    const qint64 structureStarted = _clock.nowMs();
-    QCoro::Task<QString> structuring = shaper->structure(source, request.style, std::move(onPartial),
-                                                         prompts.promptOutline, prompts.promptProse);
-    const QString shaped = co_await std::move(structuring);
-    const qint64 structureMs = _clock.nowMs() - structureStarted;
-    if (isStale(generation)) co_return;
-
-    ShapedSummary summary;
-    qint64 summarizeMs = 0;
     // A pending note gets its title from the summary, so it is written even with summaries off.
-    if (summaries || pending) {
-        update({.stage = CaptureStage::summarizing});
-        const qint64 started = _clock.nowMs();
-        QCoro::Task<ShapedSummary> summarizing = shaper->summarize(shaped, prompts.promptSummary);
-        summary = co_await std::move(summarizing);
-        summarizeMs = _clock.nowMs() - started;
-        if (isStale(generation)) co_return;
-    }
+    QCoro::Task<std::optional<ShapedText>> shaping =
+        structureAndSummarize(*shaper, source, request.style, prompts, summaries || pending, generation);
+    const std::optional<ShapedText> result = co_await std::move(shaping);
+    if (!result) co_return;
+    const QString& shaped = result->shaped;
+    const ShapedSummary& summary = result->summary;
     probe.stop();
     update({.stage = CaptureStage::saving});
     const ParsedMarkdown parsed = parseMarkdown(shaped, true);
@@ -224,8 +209,8 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
             {.formatModel = models->llmLabel(),
              .formatBackend =
                  models->llmBackend() == LlmBackend::Gpu ? QStringLiteral("GPU") : QStringLiteral("CPU"),
-             .structureMs = structureMs,
-             .summarizeMs = summarizeMs,
+             .structureMs = result->structureMs,
+             .summarizeMs = result->summarizeMs,
              .outputChars = shaped.size() + summary.title.size() + charsOf(summary.points),
              .peakMemoryBytes = peak && *peak >= 1 ? peak : std::nullopt});
     }
