@@ -58,6 +58,20 @@ std::optional<AltGeneration> replacedRendition(const Note& note, NoteStyle style
     return AltGeneration{note.style, note.title, note.blocks, note.summary};
 }
 
+// The note shaped again in `style`: a pending note is finished and takes its title from the
+// shaping; a finished one keeps its title. The summary is written only with summaries on.
+NoteUpdate shapedAgainUpdate(const Note& note, NoteStyle style, const ParsedMarkdown& parsed,
+                             const ShapedSummary& summary, bool summaries) {
+    NoteUpdate shapedAgain;
+    shapedAgain.title = note.pending ? composeTitle(summary.title, parsed.title) : note.title;
+    shapedAgain.blocks = parsed.blocks;
+    shapedAgain.style = style;
+    shapedAgain.summary = summaries ? summary.points : QStringList();
+    shapedAgain.altGeneration = replacedRendition(note, style);
+    if (note.pending) shapedAgain.pending = false;
+    return shapedAgain;
+}
+
 qint64 charsOf(const QStringList& lines) {
     qint64 chars = 0;
     for (const QString& line : lines) chars += line.size();
@@ -195,14 +209,8 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
     probe.stop();
     update({.stage = CaptureStage::saving});
     const ParsedMarkdown parsed = parseMarkdown(shaped, true);
-    const QString title = pending ? composeTitle(summary.title, parsed.title) : note.title;
-
-    NoteUpdate shapedAgain;
-    shapedAgain.title = title;
-    shapedAgain.blocks = parsed.blocks;
-    shapedAgain.style = request.style;
-    shapedAgain.summary = summaries ? summary.points : QStringList();
-    shapedAgain.altGeneration = replacedRendition(note, request.style);
+    NoteUpdate shapedAgain = shapedAgainUpdate(note, request.style, parsed, summary, summaries);
+    const QString title = *shapedAgain.title;
     if (note.captureStats) {
         const std::optional<qint64> peak = probe.peakFootprintBytes();
         shapedAgain.captureStats = note.captureStats->copyWith(
@@ -214,7 +222,6 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
              .outputChars = shaped.size() + summary.title.size() + charsOf(summary.points),
              .peakMemoryBytes = peak && *peak >= 1 ? peak : std::nullopt});
     }
-    if (pending) shapedAgain.pending = false;
     if (request.recordHistory && !pending) co_await repository->snapshotNote(note.id);
     if (isStale(generation)) co_return;
     co_await repository->updateNote(note.id, shapedAgain);
@@ -312,13 +319,8 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
     const ParsedMarkdown parsed = parseMarkdown(sanitizeGeneratedText(*draft).trimmed(), true);
     const bool pending = note.pending;
     const bool summaries = settings().generateSummaries;
-    const QString title = pending ? composeTitle(summary.title, parsed.title) : note.title;
-    NoteUpdate shapedAgain;
-    shapedAgain.title = title;
-    shapedAgain.blocks = parsed.blocks;
-    shapedAgain.style = request.style;
-    shapedAgain.summary = summaries ? summary.points : QStringList();
-    shapedAgain.altGeneration = replacedRendition(note, request.style);
+    NoteUpdate shapedAgain = shapedAgainUpdate(note, request.style, parsed, summary, summaries);
+    const QString title = *shapedAgain.title;
     if (note.captureStats && stats)
         shapedAgain.captureStats =
             note.captureStats->copyWith({.formatModel = textIn(*stats, "formatModel"),
@@ -326,7 +328,6 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
                                          .structureMs = wholeNumberIn(*stats, "structureMs"),
                                          .summarizeMs = wholeNumberIn(*stats, "summarizeMs"),
                                          .outputChars = wholeNumberIn(*stats, "outputChars")});
-    if (pending) shapedAgain.pending = false;
     if (request.recordHistory && !pending) co_await repository->snapshotNote(note.id);
     if (isStale(generation)) co_return;
     co_await repository->updateNote(note.id, shapedAgain);
