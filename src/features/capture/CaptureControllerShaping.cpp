@@ -134,9 +134,11 @@ QCoro::Task<> CaptureController::shapeAndUpdate(std::shared_ptr<NoteRepository> 
     finishDone(noteId, title);
 }
 
-QCoro::Task<std::optional<ShapedText>> CaptureController::structureAndSummarize(
-    GemmaService& shaper, QString text, NoteStyle style, PromptSettings prompts, bool summarize,
-    quint64 generation) {
+QCoro::Task<std::optional<ShapedText>> CaptureController::structureAndSummarize(GemmaService& shaper,
+                                                                                QString text, NoteStyle style,
+                                                                                PromptSettings prompts,
+                                                                                bool summarize,
+                                                                                quint64 generation) {
     auto self = shared_from_this();
     PartialTextCallback onPartial = [weakSelf = weak_from_this(), generation](const QString& draft) {
         const auto alive = weakSelf.lock();

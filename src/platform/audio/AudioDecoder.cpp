@@ -42,7 +42,8 @@ Input openInput(const QString& path) {
     AVFormatContext* opened = nullptr;
     const int code = avformat_open_input(&opened, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (code < 0) throw AudioDecodeError(QStringLiteral("Cannot open %1: %2").arg(path, ffmpeg::errorText(code)));
+    if (code < 0)
+        throw AudioDecodeError(QStringLiteral("Cannot open %1: %2").arg(path, ffmpeg::errorText(code)));
     Input input(opened);
     check(avformat_find_stream_info(input.get(), nullptr), "reading the streams");
     return input;

@@ -12,4 +12,4 @@ QString errorText(int code) {
     return QString::fromUtf8(text);
 }
 
-} // namespace vellis::ffmpeg
+}  // namespace vellis::ffmpeg

@@ -35,4 +35,4 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
-} // namespace vellis::ffmpeg
+}  // namespace vellis::ffmpeg

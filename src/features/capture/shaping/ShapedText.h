@@ -16,4 +16,4 @@ struct ShapedText {
     qint64 summarizeMs = 0;
 };
 
-} // namespace vellis
+}  // namespace vellis
