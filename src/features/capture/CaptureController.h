@@ -14,6 +14,7 @@
 #include "features/capture/CaptureState.h"
 #include "features/capture/bridges/DeviceStats.h"
 #include "features/capture/microphone/MicrophoneChoice.h"
+#include "features/capture/shaping/ShapedText.h"
 #include "platform/recorder/AudioRecorder.h"
 
 #include <QByteArray>
@@ -53,6 +54,7 @@ class ZovCancelToken;
 struct CaptureSettings;
 struct CloudProcessingResult;
 struct Note;
+struct PromptSettings;
 
 // What the controller reads the time from, waits with and records its diagnostics in.
 struct CaptureEnvironment {
@@ -278,6 +280,11 @@ private:
     QCoro::Task<QString> composeInitialTitle(GemmaService& shaper, QString shaped, QString parsedTitle,
                                              QList<NoteBlock> blocks, QString summaryTitle,
                                              quint64 generation);
+    // Structures `text` with the draft streamed into the state, then summarizes it when asked;
+    // nothing once the run is stale.
+    QCoro::Task<std::optional<ShapedText>> structureAndSummarize(GemmaService& shaper, QString text,
+                                                                 NoteStyle style, PromptSettings prompts,
+                                                                 bool summarize, quint64 generation);
 
     // Importing (CaptureControllerImport.cpp).
     QCoro::Task<> runImport(ImportRun& run, const AudioImportOptions& options);

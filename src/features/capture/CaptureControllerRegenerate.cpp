@@ -58,6 +58,20 @@ std::optional<AltGeneration> replacedRendition(const Note& note, NoteStyle style
     return AltGeneration{note.style, note.title, note.blocks, note.summary};
 }
 
+// The note shaped again in `style`: a pending note is finished and takes its title from the
+// shaping; a finished one keeps its title. The summary is written only with summaries on.
+NoteUpdate shapedAgainUpdate(const Note& note, NoteStyle style, const ParsedMarkdown& parsed,
+                             const ShapedSummary& summary, bool summaries) {
+    NoteUpdate shapedAgain;
+    shapedAgain.title = note.pending ? composeTitle(summary.title, parsed.title) : note.title;
+    shapedAgain.blocks = parsed.blocks;
+    shapedAgain.style = style;
+    shapedAgain.summary = summaries ? summary.points : QStringList();
+    shapedAgain.altGeneration = replacedRendition(note, style);
+    if (note.pending) shapedAgain.pending = false;
+    return shapedAgain;
+}
+
 qint64 charsOf(const QStringList& lines) {
     qint64 chars = 0;
     for (const QString& line : lines) chars += line.size();
@@ -185,51 +199,29 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
     update({.stage = CaptureStage::structuring, .shapedDraft = QString()});
     MemoryProbe probe(_timers);
     probe.start();
-    PartialTextCallback onPartial = [weakSelf = weak_from_this(), generation](const QString& draft) {
-        const auto alive = weakSelf.lock();
-        if (alive && !alive->isStale(generation)) alive->update({.shapedDraft = draft});
-    };
-    const qint64 structureStarted = _clock.nowMs();
-    QCoro::Task<QString> structuring = shaper->structure(source, request.style, std::move(onPartial),
-                                                         prompts.promptOutline, prompts.promptProse);
-    const QString shaped = co_await std::move(structuring);
-    const qint64 structureMs = _clock.nowMs() - structureStarted;
-    if (isStale(generation)) co_return;
-
-    ShapedSummary summary;
-    qint64 summarizeMs = 0;
     // A pending note gets its title from the summary, so it is written even with summaries off.
-    if (summaries || pending) {
-        update({.stage = CaptureStage::summarizing});
-        const qint64 started = _clock.nowMs();
-        QCoro::Task<ShapedSummary> summarizing = shaper->summarize(shaped, prompts.promptSummary);
-        summary = co_await std::move(summarizing);
-        summarizeMs = _clock.nowMs() - started;
-        if (isStale(generation)) co_return;
-    }
+    QCoro::Task<std::optional<ShapedText>> shaping =
+        structureAndSummarize(*shaper, source, request.style, prompts, summaries || pending, generation);
+    const std::optional<ShapedText> result = co_await std::move(shaping);
+    if (!result) co_return;
+    const QString& shaped = result->shaped;
+    const ShapedSummary& summary = result->summary;
     probe.stop();
     update({.stage = CaptureStage::saving});
     const ParsedMarkdown parsed = parseMarkdown(shaped, true);
-    const QString title = pending ? composeTitle(summary.title, parsed.title) : note.title;
-
-    NoteUpdate shapedAgain;
-    shapedAgain.title = title;
-    shapedAgain.blocks = parsed.blocks;
-    shapedAgain.style = request.style;
-    shapedAgain.summary = summaries ? summary.points : QStringList();
-    shapedAgain.altGeneration = replacedRendition(note, request.style);
+    NoteUpdate shapedAgain = shapedAgainUpdate(note, request.style, parsed, summary, summaries);
+    const QString title = *shapedAgain.title;
     if (note.captureStats) {
         const std::optional<qint64> peak = probe.peakFootprintBytes();
         shapedAgain.captureStats = note.captureStats->copyWith(
             {.formatModel = models->llmLabel(),
              .formatBackend =
                  models->llmBackend() == LlmBackend::Gpu ? QStringLiteral("GPU") : QStringLiteral("CPU"),
-             .structureMs = structureMs,
-             .summarizeMs = summarizeMs,
+             .structureMs = result->structureMs,
+             .summarizeMs = result->summarizeMs,
              .outputChars = shaped.size() + summary.title.size() + charsOf(summary.points),
              .peakMemoryBytes = peak && *peak >= 1 ? peak : std::nullopt});
     }
-    if (pending) shapedAgain.pending = false;
     if (request.recordHistory && !pending) co_await repository->snapshotNote(note.id);
     if (isStale(generation)) co_return;
     co_await repository->updateNote(note.id, shapedAgain);
@@ -327,13 +319,8 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
     const ParsedMarkdown parsed = parseMarkdown(sanitizeGeneratedText(*draft).trimmed(), true);
     const bool pending = note.pending;
     const bool summaries = settings().generateSummaries;
-    const QString title = pending ? composeTitle(summary.title, parsed.title) : note.title;
-    NoteUpdate shapedAgain;
-    shapedAgain.title = title;
-    shapedAgain.blocks = parsed.blocks;
-    shapedAgain.style = request.style;
-    shapedAgain.summary = summaries ? summary.points : QStringList();
-    shapedAgain.altGeneration = replacedRendition(note, request.style);
+    NoteUpdate shapedAgain = shapedAgainUpdate(note, request.style, parsed, summary, summaries);
+    const QString title = *shapedAgain.title;
     if (note.captureStats && stats)
         shapedAgain.captureStats =
             note.captureStats->copyWith({.formatModel = textIn(*stats, "formatModel"),
@@ -341,7 +328,6 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
                                          .structureMs = wholeNumberIn(*stats, "structureMs"),
                                          .summarizeMs = wholeNumberIn(*stats, "summarizeMs"),
                                          .outputChars = wholeNumberIn(*stats, "outputChars")});
-    if (pending) shapedAgain.pending = false;
     if (request.recordHistory && !pending) co_await repository->snapshotNote(note.id);
     if (isStale(generation)) co_return;
     co_await repository->updateNote(note.id, shapedAgain);

@@ -75,27 +75,12 @@ QCoro::Task<> CaptureController::shapeAndUpdate(std::shared_ptr<NoteRepository> 
     probe.start();
 
     const NoteStyle style = state().style;
-    PartialTextCallback onPartial = [weakSelf = weak_from_this(), generation](const QString& draft) {
-        const auto alive = weakSelf.lock();
-        if (alive && !alive->isStale(generation)) alive->update({.shapedDraft = draft});
-    };
-    const qint64 structureStarted = _clock.nowMs();
-    QCoro::Task<QString> structuring = shaper->structure(transcript, style, std::move(onPartial),
-                                                         prompts.promptOutline, prompts.promptProse);
-    const QString shaped = co_await std::move(structuring);
-    const qint64 structureMs = _clock.nowMs() - structureStarted;
-    if (isStale(generation)) co_return;
-
-    ShapedSummary summary;
-    qint64 summarizeMs = 0;
-    if (settings().generateSummaries) {
-        update({.stage = CaptureStage::summarizing});
-        const qint64 summaryStarted = _clock.nowMs();
-        QCoro::Task<ShapedSummary> summarizing = shaper->summarize(shaped, prompts.promptSummary);
-        summary = co_await std::move(summarizing);
-        summarizeMs = _clock.nowMs() - summaryStarted;
-        if (isStale(generation)) co_return;
-    }
+    QCoro::Task<std::optional<ShapedText>> shaping =
+        structureAndSummarize(*shaper, transcript, style, prompts, settings().generateSummaries, generation);
+    const std::optional<ShapedText> result = co_await std::move(shaping);
+    if (!result) co_return;
+    const QString& shaped = result->shaped;
+    const ShapedSummary& summary = result->summary;
     probe.stop();
     update({.stage = CaptureStage::saving});
 
@@ -119,8 +104,8 @@ QCoro::Task<> CaptureController::shapeAndUpdate(std::shared_ptr<NoteRepository> 
         .pcmBytes = _pcmBytes,
         .segmentMs = _segmentMs,
         .tailDrainMs = tailDrainMs,
-        .structureMs = structureMs,
-        .summarizeMs = summarizeMs,
+        .structureMs = result->structureMs,
+        .summarizeMs = result->summarizeMs,
         .transcriptChars = transcript.size(),
         .outputChars = shaped.size() + summaryChars(summary),
         .prepMs = _prepMs,
@@ -147,6 +132,35 @@ QCoro::Task<> CaptureController::shapeAndUpdate(std::shared_ptr<NoteRepository> 
         if (isStale(generation)) co_return;
     }
     finishDone(noteId, title);
+}
+
+QCoro::Task<std::optional<ShapedText>> CaptureController::structureAndSummarize(GemmaService& shaper,
+                                                                                QString text, NoteStyle style,
+                                                                                PromptSettings prompts,
+                                                                                bool summarize,
+                                                                                quint64 generation) {
+    auto self = shared_from_this();
+    PartialTextCallback onPartial = [weakSelf = weak_from_this(), generation](const QString& draft) {
+        const auto alive = weakSelf.lock();
+        if (alive && !alive->isStale(generation)) alive->update({.shapedDraft = draft});
+    };
+    ShapedText result;
+    const qint64 structureStarted = _clock.nowMs();
+    QCoro::Task<QString> structuring =
+        shaper.structure(text, style, std::move(onPartial), prompts.promptOutline, prompts.promptProse);
+    result.shaped = co_await std::move(structuring);
+    result.structureMs = _clock.nowMs() - structureStarted;
+    if (isStale(generation)) co_return std::nullopt;
+
+    if (summarize) {
+        update({.stage = CaptureStage::summarizing});
+        const qint64 summaryStarted = _clock.nowMs();
+        QCoro::Task<ShapedSummary> summarizing = shaper.summarize(result.shaped, prompts.promptSummary);
+        result.summary = co_await std::move(summarizing);
+        result.summarizeMs = _clock.nowMs() - summaryStarted;
+        if (isStale(generation)) co_return std::nullopt;
+    }
+    co_return result;
 }
 
 QCoro::Task<QString> CaptureController::composeInitialTitle(GemmaService& shaper, QString shaped,

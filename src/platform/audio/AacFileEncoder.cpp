@@ -1,5 +1,7 @@
 #include "platform/audio/AacFileEncoder.h"
 
+#include "platform/audio/FfmpegSupport.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -18,26 +20,8 @@ namespace {
 // Enough for clear speech at the program's 16 kHz mono; scaled for more channels.
 constexpr int64_t kBitRatePerChannel = 48'000;
 
-QString ffmpegError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
+constexpr auto check = ffmpeg::check<AacEncodeError>;
 
-void check(int code, const char* step) {
-    if (code < 0)
-        throw AacEncodeError(QStringLiteral("%1 failed: %2").arg(QLatin1String(step), ffmpegError(code)));
-}
-
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 // Closes the file (when opened) and frees the muxer.
 struct OutputFree {
     void operator()(AVFormatContext* output) const {
@@ -153,9 +137,9 @@ private:
 
     int _channels;
     std::unique_ptr<AVFormatContext, OutputFree> _output;
-    std::unique_ptr<AVCodecContext, CodecContextFree> _codec;
-    std::unique_ptr<AVFrame, FrameFree> _frame;
-    std::unique_ptr<AVPacket, PacketFree> _packet;
+    ffmpeg::CodecContextPtr _codec;
+    ffmpeg::FramePtr _frame;
+    ffmpeg::PacketPtr _packet;
     AVStream* _stream = nullptr;
     int64_t _nextPts = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioDecoder.h"
 
 #include "platform/audio/AudioFormat.h"
+#include "platform/audio/FfmpegSupport.h"
 #include "platform/audio/WavHeader.h"
 
 #include <QFile>
@@ -18,28 +19,10 @@ extern "C" {
 namespace vellis {
 namespace {
 
-QString ffmpegError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-void check(int code, const char* step) {
-    if (code < 0)
-        throw AudioDecodeError(QStringLiteral("%1 failed: %2").arg(QLatin1String(step), ffmpegError(code)));
-}
+constexpr auto check = ffmpeg::check<AudioDecodeError>;
 
 struct InputClose {
     void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
-};
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 struct SwrFree {
     void operator()(SwrContext* context) const { swr_free(&context); }
@@ -59,7 +42,8 @@ Input openInput(const QString& path) {
     AVFormatContext* opened = nullptr;
     const int code = avformat_open_input(&opened, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (code < 0) throw AudioDecodeError(QStringLiteral("Cannot open %1: %2").arg(path, ffmpegError(code)));
+    if (code < 0)
+        throw AudioDecodeError(QStringLiteral("Cannot open %1: %2").arg(path, ffmpeg::errorText(code)));
     Input input(opened);
     check(avformat_find_stream_info(input.get(), nullptr), "reading the streams");
     return input;
@@ -174,9 +158,9 @@ private:
     Input _input;
     QFile _wav;
     int _stream = -1;
-    std::unique_ptr<AVCodecContext, CodecContextFree> _decoder;
-    std::unique_ptr<AVPacket, PacketFree> _packet;
-    std::unique_ptr<AVFrame, FrameFree> _frame;
+    ffmpeg::CodecContextPtr _decoder;
+    ffmpeg::PacketPtr _packet;
+    ffmpeg::FramePtr _frame;
     std::unique_ptr<SwrContext, SwrFree> _swr;
     QByteArray _buffer;
     qint64 _dataBytes = 0;

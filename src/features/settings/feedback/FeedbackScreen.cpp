@@ -114,19 +114,7 @@ FeedbackScreen::FeedbackScreen(ProviderContainer& container, bool inPane, QWidge
 
     auto* scroll = new QScrollArea();
     TopScrollFade* body = settingsScrollBody(scroll, content, this);
-    auto* frame = new QWidget(this);
-    frame->setMaximumWidth(SettingsPage::maximumColumnWidth);
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* stack = new QVBoxLayout(frame);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(_header);
-    stack->addWidget(body, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(frame, 1);
-    layout->addStretch(0);
+    layOutSettingsColumn(this, _header, body);
     // In the pane the reading pane lays its own grain over the page.
     if (!inPane) (new GrainOverlay(this))->raise();
 

@@ -70,6 +70,24 @@ TopScrollFade* settingsScrollBody(QScrollArea* scroll, QWidget* content, QWidget
     return fade;
 }
 
+void layOutSettingsColumn(QWidget* page, QWidget* header, QWidget* body) {
+    auto* frame = new QWidget(page);
+    frame->setMaximumWidth(SettingsPage::maximumColumnWidth);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* stack = new QVBoxLayout(frame);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(header);
+    stack->addWidget(body, 1);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The frame takes the width up to its maximum; the rest stays empty at the right.
+    layout->addWidget(frame, 1);
+    layout->addStretch(0);
+}
+
 SettingsPage::SettingsPage(ProviderContainer& container, const QString& title, bool inPane, QWidget* parent)
     : QWidget(parent), _container(container), _inPane(inPane) {
     ProviderContainer* owner = &container;
@@ -83,22 +101,7 @@ SettingsPage::SettingsPage(ProviderContainer& container, const QString& title, b
     _rows->addStretch(1);
     _scroll = new QScrollArea();
     _fade = settingsScrollBody(_scroll, _column, this);
-
-    auto* frame = new QWidget(this);
-    frame->setMaximumWidth(maximumColumnWidth);
-    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* stack = new QVBoxLayout(frame);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(_header);
-    stack->addWidget(_fade, 1);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    // The frame takes the width up to its maximum; the rest stays empty at the right.
-    layout->addWidget(frame, 1);
-    layout->addStretch(0);
+    layOutSettingsColumn(this, _header, _fade);
 
     if (!inPane) (new GrainOverlay(this))->raise();
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));

@@ -51,4 +51,8 @@ private:
 // the pages with a header of their own.
 TopScrollFade* settingsScrollBody(QScrollArea* scroll, QWidget* content, QWidget* parent);
 
+// Lays `header` over `body` in a column at the left of `page`, as wide as the page up to
+// SettingsPage::maximumColumnWidth; the rest stays empty at the right.
+void layOutSettingsColumn(QWidget* page, QWidget* header, QWidget* body);
+
 }  // namespace vellis
