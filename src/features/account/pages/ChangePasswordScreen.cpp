@@ -31,11 +31,8 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderContainer& container, Account
     : QWidget(parent), _container(&container), _environment(std::move(environment)), _inPane(inPane) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     // In the pane the reading pane draws the grain.
-    _frame = new AccountPageFrame({changePasswordHeader, !inPane, true}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {changePasswordHeader, !inPane, true});
     QVBoxLayout* column = _frame->column();
     column->addWidget(AccountText::title(changePasswordTitle, _frame));
     column->addWidget(AccountText::intro(changePasswordIntro, _frame));

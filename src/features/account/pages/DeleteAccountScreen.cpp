@@ -26,10 +26,7 @@ DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, AccountPa
     : QWidget(parent), _container(&container), _environment(std::move(environment)) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({deleteHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {deleteHeader, true, false});
     QVBoxLayout* column = _frame->column();
     column->addWidget(AccountText::title(deleteTitle, _frame));
     column->addWidget(AccountText::intro(deleteIntro, _frame));

@@ -32,10 +32,7 @@ RecoverScreen::RecoverScreen(ProviderContainer& container, AccountPageEnvironmen
     : QWidget(parent), _container(&container), _environment(std::move(environment)) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({recoverHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {recoverHeader, true, false});
     QVBoxLayout* column = _frame->column();
     column->addWidget(AccountText::title(recoverTitle, _frame));
     column->addWidget(AccountText::intro(recoverIntro, _frame));

@@ -24,13 +24,6 @@ namespace {
 constexpr int kMinPasswordLength = 8;
 constexpr int kCodeLength = 6;
 
-QVBoxLayout* stepColumn(QWidget* step) {
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(VellisSpacing::standard().lg));
-    return column;
-}
-
 }  // namespace
 
 ResetAccountScreen::ResetAccountScreen(ProviderContainer& container, AccountPageEnvironment environment,
@@ -41,13 +34,10 @@ ResetAccountScreen::ResetAccountScreen(ProviderContainer& container, AccountPage
       _resendCountdown(*_environment.timers, [this] { render(); }) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({resetHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {resetHeader, true, false});
 
     _formStep = new QWidget(_frame);
-    QVBoxLayout* form = stepColumn(_formStep);
+    QVBoxLayout* form = AccountPageFrame::stepColumn(_formStep);
     form->addWidget(AccountText::title(resetTitle, _formStep));
     form->addWidget(AccountText::intro(resetWarning, _formStep));
     form->addWidget(new AccountText(
@@ -65,7 +55,7 @@ ResetAccountScreen::ResetAccountScreen(ProviderContainer& container, AccountPage
     form->addWidget(_sendButton);
 
     _codeStep = new QWidget(_frame);
-    QVBoxLayout* code = stepColumn(_codeStep);
+    QVBoxLayout* code = AccountPageFrame::stepColumn(_codeStep);
     code->addWidget(AccountText::title(checkYourEmail, _codeStep));
     _codeIntro = AccountText::intro(QString(), _codeStep);
     code->addWidget(_codeIntro);

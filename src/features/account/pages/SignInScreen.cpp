@@ -24,13 +24,6 @@ namespace {
 constexpr int kMinPasswordLength = 8;
 constexpr int kCodeLength = 6;
 
-QVBoxLayout* stepColumn(QWidget* step) {
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(VellisSpacing::standard().lg));
-    return column;
-}
-
 }  // namespace
 
 SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment environment, bool creating,
@@ -42,16 +35,13 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
       _resendCountdown(*_environment.timers, [this] { render(); }) {
     using accounttexts::signInIntro;
     _visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({accounttexts::signInHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {accounttexts::signInHeader, true, false});
     connect(_frame, &AccountPageFrame::backClicked, this, [this] {
         if (const auto navigation = router(); navigation && !_busy) navigation->pop();
     });
 
     _formStep = new QWidget(_frame);
-    QVBoxLayout* form = stepColumn(_formStep);
+    QVBoxLayout* form = AccountPageFrame::stepColumn(_formStep);
     _formTitle = AccountText::title(QString(), _formStep);
     form->addWidget(_formTitle);
     form->addWidget(AccountText::intro(signInIntro, _formStep));
@@ -70,7 +60,7 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
     form->addWidget(_forgotLink, 0, Qt::AlignHCenter);
 
     _codeStep = new QWidget(_frame);
-    QVBoxLayout* code = stepColumn(_codeStep);
+    QVBoxLayout* code = AccountPageFrame::stepColumn(_codeStep);
     code->addWidget(AccountText::title(accounttexts::checkYourEmail, _codeStep));
     _codeIntro = AccountText::intro(QString(), _codeStep);
     code->addWidget(_codeIntro);
