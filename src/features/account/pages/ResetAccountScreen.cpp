@@ -204,11 +204,7 @@ void ResetAccountScreen::render() {
     _resetButton->setEnabled(!_busy);
     _resetButton->setBusy(_busy);
     _goBackLink->setEnabled(!_busy);
-    const int cooldown = _resendCountdown.remaining();
-    _resendLink->setText(cooldown > 0 ? resendCodeIn(cooldown) : accounttexts::resendCode);
-    _resendLink->setTone(cooldown > 0 ? AccountLink::Tone::muted : AccountLink::Tone::accent);
-    _resendLink->setEnabled(!_busy && cooldown == 0);
-    _resendLink->updateGeometry();
+    _resendCountdown.showOn(*_resendLink, _busy);
     _formError->setError(_verifying ? std::nullopt : _error);
     _codeError->setError(_verifying ? _error : std::nullopt);
 }

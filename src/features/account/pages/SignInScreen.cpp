@@ -258,11 +258,7 @@ void SignInScreen::render() {
         button->setBusy(_busy);
     }
     for (AccountLink* link : {_modeLink, _forgotLink, _differentEmailLink}) link->setEnabled(!_busy);
-    const int cooldown = _resendCountdown.remaining();
-    _resendLink->setText(cooldown > 0 ? resendCodeIn(cooldown) : accounttexts::resendCode);
-    _resendLink->setTone(cooldown > 0 ? AccountLink::Tone::muted : AccountLink::Tone::accent);
-    _resendLink->setEnabled(!_busy && cooldown == 0);
-    _resendLink->updateGeometry();
+    _resendCountdown.showOn(*_resendLink, _busy);
     _modeLink->updateGeometry();
 
     _formError->setError(_verifying ? std::nullopt : _error);
