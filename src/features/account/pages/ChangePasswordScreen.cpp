@@ -84,17 +84,14 @@ QCoro::Task<> ChangePasswordScreen::submit() {
     TimerFactory& timers = *_environment.timers;
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->changePassword(password);
         co_await commitAutofillForSave(timers);
         if (!self) co_return;
         showVellisToast(accounttexts::passwordChanged);
         close();
-    } catch (const SyncApiException& error) {
-        failure = describeChangePasswordFailure(error);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(describeChangePasswordFailure);
     }
     if (!self) co_return;
     if (failure) _error = failure;

@@ -85,10 +85,8 @@ QCoro::Task<> DeleteAccountScreen::submitDelete() {
         if (!self) co_return;
         if (_container) _container->read(appRouterProvider)->go(LibraryScreenArgs{});
         showVellisToast(accounttexts::accountDeleted);
-    } catch (const SyncApiException& error) {
-        failure = describeDeleteFailure(error);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(describeDeleteFailure);
     }
     if (!self) co_return;
     if (failure) _error = failure;

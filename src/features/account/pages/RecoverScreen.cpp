@@ -78,17 +78,14 @@ QCoro::Task<> RecoverScreen::submit() {
     TimerFactory& timers = *_environment.timers;
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->recover(email, key, newPassword);
         co_await commitAutofillForSave(timers);
         if (self && _container) _container->read(appRouterProvider)->go(LibraryScreenArgs{});
-    } catch (const SyncApiException& error) {
-        failure = describeRecoverFailure(error);
     } catch (const RecoveryKeyFormatError&) {
         failure = accounttexts::malformedRecoveryKey;
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(describeRecoverFailure);
     }
     if (!self) co_return;
     if (failure) _error = failure;

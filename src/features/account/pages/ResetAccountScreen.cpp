@@ -113,18 +113,16 @@ QCoro::Task<> ResetAccountScreen::sendCode() {
     const QPointer<ResetAccountScreen> self(this);
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
         if (self) {
             // The code field keeps what it held: going back and on again loses nothing typed.
             _verifying = true;
             _resendCountdown.restart();
         }
-    } catch (const SyncApiException& error) {
-        failure = describeResetFailure(error, false);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeResetFailure(error, false); });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -150,17 +148,15 @@ QCoro::Task<> ResetAccountScreen::submitReset() {
     const QString newPassword = _password->text();
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         const QString recoveryKey = co_await account->resetAccount(email, newPassword, code);
         co_await commitAutofillForSave(timers);
         if (self && _container)
             _container->read(appRouterProvider)
                 ->pushReplacement(RecoveryKeyScreenArgs{recoveryKey, RecoveryKeyFlow::reset});
-    } catch (const SyncApiException& error) {
-        failure = describeResetFailure(error, true);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeResetFailure(error, true); });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -176,13 +172,11 @@ QCoro::Task<> ResetAccountScreen::resendCode() {
     const QString email = _email->text().trimmed();
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
-    } catch (const SyncApiException& error) {
-        failure = describeResetFailure(error, false);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeResetFailure(error, false); });
     }
     if (!self) co_return;
     if (failure) _error = failure;

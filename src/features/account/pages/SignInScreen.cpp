@@ -100,11 +100,6 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
 
 SignInScreen::~SignInScreen() = default;
 
-std::shared_ptr<AccountController> SignInScreen::controller() const {
-    if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-    return _container->read(accountControllerProvider);
-}
-
 std::shared_ptr<AppRouter> SignInScreen::router() const {
     if (!_container) return nullptr;
     return _container->read(appRouterProvider);
@@ -146,7 +141,7 @@ QCoro::Task<> SignInScreen::submit() {
     const bool creating = _creating;
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<AccountController> account = controller();
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         if (creating) {
             co_await account->startEmailVerification(email);
             if (self) {
@@ -159,10 +154,10 @@ QCoro::Task<> SignInScreen::submit() {
             co_await commitAutofillForSave(timers);
             if (const auto navigation = self ? router() : nullptr) navigation->pop();
         }
-    } catch (const SyncApiException& error) {
-        failure = describeAccountFailure(error, accounttexts::wrongCredentials);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure([](const SyncApiException& error) {
+            return describeAccountFailure(error, accounttexts::wrongCredentials);
+        });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -189,7 +184,7 @@ QCoro::Task<> SignInScreen::submitCode() {
     std::optional<SyncApiException> refused;
     bool failed = false;
     try {
-        const std::shared_ptr<AccountController> account = controller();
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         const QString recoveryKey = co_await account->signUp(email, password, code);
         co_await commitAutofillForSave(timers);
         if (const auto navigation = self ? router() : nullptr)
@@ -225,12 +220,11 @@ QCoro::Task<> SignInScreen::resendCode() {
     const QString email = _email->text().trimmed();
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<AccountController> account = controller();
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
-    } catch (const SyncApiException& error) {
-        failure = describeAccountFailure(error);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeAccountFailure(error); });
     }
     if (!self) co_return;
     if (failure) _error = failure;
