@@ -14,6 +14,16 @@ QString describeAccountFailure(const SyncApiException& failure,
     return failure.error();
 }
 
+QString describeCurrentFailure(const std::function<QString(const SyncApiException&)>& describe) {
+    try {
+        throw;
+    } catch (const SyncApiException& failure) {
+        return describe(failure);
+    } catch (...) {
+        return accounttexts::somethingWentWrong;
+    }
+}
+
 QString describeRecoverFailure(const SyncApiException& failure) {
     switch (failure.statusCode()) {
         case 401:

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vellis {
@@ -13,6 +14,10 @@ namespace vellis {
 // service said.
 QString describeAccountFailure(const SyncApiException& failure,
                                const std::optional<QString>& unauthorizedText = std::nullopt);
+
+// The error line for the exception being handled; call it only inside a catch block. The account
+// service's refusals are worded by `describe`, anything else is "something went wrong".
+QString describeCurrentFailure(const std::function<QString(const SyncApiException&)>& describe);
 
 // Recovering with the recovery key: 401 is a key of another account, 400 an account without one.
 QString describeRecoverFailure(const SyncApiException& failure);

@@ -149,6 +149,21 @@ AccountPageFrame::AccountPageFrame(Options options, QWidget* parent) : QWidget(p
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
+AccountPageFrame* AccountPageFrame::fill(QWidget* page, Options options) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new AccountPageFrame(std::move(options), page);
+    outer->addWidget(frame);
+    return frame;
+}
+
+QVBoxLayout* AccountPageFrame::stepColumn(QWidget* step) {
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(int(VellisSpacing::standard().lg));
+    return column;
+}
+
 QVBoxLayout* AccountPageFrame::footer() {
     if (!_footer) {
         auto* holder = centredColumn(this, _footer, 0, int(VellisSpacing::standard().xl));

@@ -29,6 +29,11 @@ public:
 
     explicit AccountPageFrame(Options options, QWidget* parent = nullptr);
 
+    // A frame laid edge to edge over the whole of `page`.
+    static AccountPageFrame* fill(QWidget* page, Options options);
+    // The column of one step of a two-step page, spaced like the frame's own column.
+    static QVBoxLayout* stepColumn(QWidget* step);
+
     // The scrolling column's content, top to bottom.
     QVBoxLayout* column() const { return _column; }
     // Under the scrolling part, in the same column: for what must stay in view.

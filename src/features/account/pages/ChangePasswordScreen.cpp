@@ -31,11 +31,8 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderContainer& container, Account
     : QWidget(parent), _container(&container), _environment(std::move(environment)), _inPane(inPane) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     // In the pane the reading pane draws the grain.
-    _frame = new AccountPageFrame({changePasswordHeader, !inPane, true}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {changePasswordHeader, !inPane, true});
     QVBoxLayout* column = _frame->column();
     column->addWidget(AccountText::title(changePasswordTitle, _frame));
     column->addWidget(AccountText::intro(changePasswordIntro, _frame));
@@ -87,17 +84,14 @@ QCoro::Task<> ChangePasswordScreen::submit() {
     TimerFactory& timers = *_environment.timers;
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->changePassword(password);
         co_await commitAutofillForSave(timers);
         if (!self) co_return;
         showVellisToast(accounttexts::passwordChanged);
         close();
-    } catch (const SyncApiException& error) {
-        failure = describeChangePasswordFailure(error);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(describeChangePasswordFailure);
     }
     if (!self) co_return;
     if (failure) _error = failure;

@@ -26,10 +26,7 @@ DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, AccountPa
     : QWidget(parent), _container(&container), _environment(std::move(environment)) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({deleteHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {deleteHeader, true, false});
     QVBoxLayout* column = _frame->column();
     column->addWidget(AccountText::title(deleteTitle, _frame));
     column->addWidget(AccountText::intro(deleteIntro, _frame));
@@ -88,10 +85,8 @@ QCoro::Task<> DeleteAccountScreen::submitDelete() {
         if (!self) co_return;
         if (_container) _container->read(appRouterProvider)->go(LibraryScreenArgs{});
         showVellisToast(accounttexts::accountDeleted);
-    } catch (const SyncApiException& error) {
-        failure = describeDeleteFailure(error);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(describeDeleteFailure);
     }
     if (!self) co_return;
     if (failure) _error = failure;

@@ -32,10 +32,7 @@ RecoverScreen::RecoverScreen(ProviderContainer& container, AccountPageEnvironmen
     : QWidget(parent), _container(&container), _environment(std::move(environment)) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({recoverHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {recoverHeader, true, false});
     QVBoxLayout* column = _frame->column();
     column->addWidget(AccountText::title(recoverTitle, _frame));
     column->addWidget(AccountText::intro(recoverIntro, _frame));
@@ -81,17 +78,14 @@ QCoro::Task<> RecoverScreen::submit() {
     TimerFactory& timers = *_environment.timers;
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->recover(email, key, newPassword);
         co_await commitAutofillForSave(timers);
         if (self && _container) _container->read(appRouterProvider)->go(LibraryScreenArgs{});
-    } catch (const SyncApiException& error) {
-        failure = describeRecoverFailure(error);
     } catch (const RecoveryKeyFormatError&) {
         failure = accounttexts::malformedRecoveryKey;
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(describeRecoverFailure);
     }
     if (!self) co_return;
     if (failure) _error = failure;

@@ -88,11 +88,8 @@ private:
 RecoveryKeyScreen::RecoveryKeyScreen(ProviderContainer& container, AccountPageEnvironment environment,
                                      RecoveryKeyScreenArgs args, QWidget* parent)
     : QWidget(parent), _container(&container), _environment(std::move(environment)), _args(std::move(args)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     // No header: the page is left only through Continue.
-    auto* frame = new AccountPageFrame({std::nullopt, true, false}, this);
-    outer->addWidget(frame);
+    auto* frame = AccountPageFrame::fill(this, {std::nullopt, true, false});
     QVBoxLayout* column = frame->column();
     column->addWidget(AccountText::title(accounttexts::recoveryKeyTitle, frame));
     _intro = AccountText::intro(_args.flow == RecoveryKeyFlow::regenerate ? accounttexts::regeneratedKeyIntro

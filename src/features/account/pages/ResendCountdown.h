@@ -7,6 +7,8 @@
 
 namespace vellis {
 
+class AccountLink;
+
 // The wait before another verification code may be asked for: 60 s counted down once a second on
 // the given timers. Destroying it stops the count.
 class ResendCountdown {
@@ -19,6 +21,10 @@ public:
     // Starts again at 60, whatever is left.
     void restart();
     int remaining() const { return _remaining; }
+
+    // The resend link while counting: the seconds left, muted and shut; at zero it asks again, in
+    // the accent, unless the page is busy.
+    void showOn(AccountLink& link, bool busy) const;
 
 private:
     TimerFactory& _timers;

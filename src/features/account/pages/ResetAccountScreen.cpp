@@ -24,13 +24,6 @@ namespace {
 constexpr int kMinPasswordLength = 8;
 constexpr int kCodeLength = 6;
 
-QVBoxLayout* stepColumn(QWidget* step) {
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(VellisSpacing::standard().lg));
-    return column;
-}
-
 }  // namespace
 
 ResetAccountScreen::ResetAccountScreen(ProviderContainer& container, AccountPageEnvironment environment,
@@ -41,13 +34,10 @@ ResetAccountScreen::ResetAccountScreen(ProviderContainer& container, AccountPage
       _resendCountdown(*_environment.timers, [this] { render(); }) {
     using namespace accounttexts;
     auto* visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({resetHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {resetHeader, true, false});
 
     _formStep = new QWidget(_frame);
-    QVBoxLayout* form = stepColumn(_formStep);
+    QVBoxLayout* form = AccountPageFrame::stepColumn(_formStep);
     form->addWidget(AccountText::title(resetTitle, _formStep));
     form->addWidget(AccountText::intro(resetWarning, _formStep));
     form->addWidget(new AccountText(
@@ -65,7 +55,7 @@ ResetAccountScreen::ResetAccountScreen(ProviderContainer& container, AccountPage
     form->addWidget(_sendButton);
 
     _codeStep = new QWidget(_frame);
-    QVBoxLayout* code = stepColumn(_codeStep);
+    QVBoxLayout* code = AccountPageFrame::stepColumn(_codeStep);
     code->addWidget(AccountText::title(checkYourEmail, _codeStep));
     _codeIntro = AccountText::intro(QString(), _codeStep);
     code->addWidget(_codeIntro);
@@ -123,18 +113,16 @@ QCoro::Task<> ResetAccountScreen::sendCode() {
     const QPointer<ResetAccountScreen> self(this);
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
         if (self) {
             // The code field keeps what it held: going back and on again loses nothing typed.
             _verifying = true;
             _resendCountdown.restart();
         }
-    } catch (const SyncApiException& error) {
-        failure = describeResetFailure(error, false);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeResetFailure(error, false); });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -160,17 +148,15 @@ QCoro::Task<> ResetAccountScreen::submitReset() {
     const QString newPassword = _password->text();
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         const QString recoveryKey = co_await account->resetAccount(email, newPassword, code);
         co_await commitAutofillForSave(timers);
         if (self && _container)
             _container->read(appRouterProvider)
                 ->pushReplacement(RecoveryKeyScreenArgs{recoveryKey, RecoveryKeyFlow::reset});
-    } catch (const SyncApiException& error) {
-        failure = describeResetFailure(error, true);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeResetFailure(error, true); });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -186,13 +172,11 @@ QCoro::Task<> ResetAccountScreen::resendCode() {
     const QString email = _email->text().trimmed();
     std::optional<QString> failure;
     try {
-        if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-        const std::shared_ptr<AccountController> account = _container->read(accountControllerProvider);
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
-    } catch (const SyncApiException& error) {
-        failure = describeResetFailure(error, false);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeResetFailure(error, false); });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -214,11 +198,7 @@ void ResetAccountScreen::render() {
     _resetButton->setEnabled(!_busy);
     _resetButton->setBusy(_busy);
     _goBackLink->setEnabled(!_busy);
-    const int cooldown = _resendCountdown.remaining();
-    _resendLink->setText(cooldown > 0 ? resendCodeIn(cooldown) : accounttexts::resendCode);
-    _resendLink->setTone(cooldown > 0 ? AccountLink::Tone::muted : AccountLink::Tone::accent);
-    _resendLink->setEnabled(!_busy && cooldown == 0);
-    _resendLink->updateGeometry();
+    _resendCountdown.showOn(*_resendLink, _busy);
     _formError->setError(_verifying ? std::nullopt : _error);
     _codeError->setError(_verifying ? _error : std::nullopt);
 }

@@ -24,13 +24,6 @@ namespace {
 constexpr int kMinPasswordLength = 8;
 constexpr int kCodeLength = 6;
 
-QVBoxLayout* stepColumn(QWidget* step) {
-    auto* column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(int(VellisSpacing::standard().lg));
-    return column;
-}
-
 }  // namespace
 
 SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment environment, bool creating,
@@ -42,16 +35,13 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
       _resendCountdown(*_environment.timers, [this] { render(); }) {
     using accounttexts::signInIntro;
     _visibility = new PasswordVisibility(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _frame = new AccountPageFrame({accounttexts::signInHeader, true, false}, this);
-    outer->addWidget(_frame);
+    _frame = AccountPageFrame::fill(this, {accounttexts::signInHeader, true, false});
     connect(_frame, &AccountPageFrame::backClicked, this, [this] {
         if (const auto navigation = router(); navigation && !_busy) navigation->pop();
     });
 
     _formStep = new QWidget(_frame);
-    QVBoxLayout* form = stepColumn(_formStep);
+    QVBoxLayout* form = AccountPageFrame::stepColumn(_formStep);
     _formTitle = AccountText::title(QString(), _formStep);
     form->addWidget(_formTitle);
     form->addWidget(AccountText::intro(signInIntro, _formStep));
@@ -70,7 +60,7 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
     form->addWidget(_forgotLink, 0, Qt::AlignHCenter);
 
     _codeStep = new QWidget(_frame);
-    QVBoxLayout* code = stepColumn(_codeStep);
+    QVBoxLayout* code = AccountPageFrame::stepColumn(_codeStep);
     code->addWidget(AccountText::title(accounttexts::checkYourEmail, _codeStep));
     _codeIntro = AccountText::intro(QString(), _codeStep);
     code->addWidget(_codeIntro);
@@ -109,11 +99,6 @@ SignInScreen::SignInScreen(ProviderContainer& container, AccountPageEnvironment 
 }
 
 SignInScreen::~SignInScreen() = default;
-
-std::shared_ptr<AccountController> SignInScreen::controller() const {
-    if (!_container) throw AccountStateError(QStringLiteral("the program is closing"));
-    return _container->read(accountControllerProvider);
-}
 
 std::shared_ptr<AppRouter> SignInScreen::router() const {
     if (!_container) return nullptr;
@@ -156,7 +141,7 @@ QCoro::Task<> SignInScreen::submit() {
     const bool creating = _creating;
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<AccountController> account = controller();
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         if (creating) {
             co_await account->startEmailVerification(email);
             if (self) {
@@ -169,10 +154,10 @@ QCoro::Task<> SignInScreen::submit() {
             co_await commitAutofillForSave(timers);
             if (const auto navigation = self ? router() : nullptr) navigation->pop();
         }
-    } catch (const SyncApiException& error) {
-        failure = describeAccountFailure(error, accounttexts::wrongCredentials);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure([](const SyncApiException& error) {
+            return describeAccountFailure(error, accounttexts::wrongCredentials);
+        });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -199,7 +184,7 @@ QCoro::Task<> SignInScreen::submitCode() {
     std::optional<SyncApiException> refused;
     bool failed = false;
     try {
-        const std::shared_ptr<AccountController> account = controller();
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         const QString recoveryKey = co_await account->signUp(email, password, code);
         co_await commitAutofillForSave(timers);
         if (const auto navigation = self ? router() : nullptr)
@@ -235,12 +220,11 @@ QCoro::Task<> SignInScreen::resendCode() {
     const QString email = _email->text().trimmed();
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<AccountController> account = controller();
+        const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
-    } catch (const SyncApiException& error) {
-        failure = describeAccountFailure(error);
     } catch (...) {
-        failure = accounttexts::somethingWentWrong;
+        failure = describeCurrentFailure(
+            [](const SyncApiException& error) { return describeAccountFailure(error); });
     }
     if (!self) co_return;
     if (failure) _error = failure;
@@ -268,11 +252,7 @@ void SignInScreen::render() {
         button->setBusy(_busy);
     }
     for (AccountLink* link : {_modeLink, _forgotLink, _differentEmailLink}) link->setEnabled(!_busy);
-    const int cooldown = _resendCountdown.remaining();
-    _resendLink->setText(cooldown > 0 ? resendCodeIn(cooldown) : accounttexts::resendCode);
-    _resendLink->setTone(cooldown > 0 ? AccountLink::Tone::muted : AccountLink::Tone::accent);
-    _resendLink->setEnabled(!_busy && cooldown == 0);
-    _resendLink->updateGeometry();
+    _resendCountdown.showOn(*_resendLink, _busy);
     _modeLink->updateGeometry();
 
     _formError->setError(_verifying ? std::nullopt : _error);

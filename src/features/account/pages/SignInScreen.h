@@ -13,7 +13,6 @@
 
 namespace vellis {
 
-class AccountController;
 class AccountField;
 class AccountLink;
 class AccountMainButton;
@@ -59,7 +58,6 @@ private:
     void useDifferentEmail();
     void render();
 
-    std::shared_ptr<AccountController> controller() const;
     // Null once the program is closing.
     std::shared_ptr<AppRouter> router() const;
 

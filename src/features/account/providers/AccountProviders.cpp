@@ -32,4 +32,9 @@ const Provider<AccountController> accountControllerProvider{
         return controller;
     }};
 
+std::shared_ptr<AccountController> readAccountController(const QPointer<ProviderContainer>& container) {
+    if (!container) throw AccountStateError(QStringLiteral("the program is closing"));
+    return container->read(accountControllerProvider);
+}
+
 }  // namespace vellis
