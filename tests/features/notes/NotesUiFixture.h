@@ -97,6 +97,10 @@ public:
     ~NotesUiFixture() override {
         VellisHost::unregisterWindow(&window);
         for (int i = 0; i < 200 && detachedTasksRunning() > 0; ++i) processEvents();
+        // The screens go first, while the store is open: a screen let go after the container closed
+        // could read an entry again and start opening a store that the process then exits under.
+        qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        processEvents();
         container.close();
         processEvents();
     }
