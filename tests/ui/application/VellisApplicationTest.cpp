@@ -89,6 +89,8 @@ TEST_F(VellisApplicationTest, AThrowingMenuActionIsLoggedWhetherChosenInTheMenuO
     EXPECT_TRUE(logged().contains(" error.uncaught std::runtime_error: export failed 1\n")) << logged();
 
     window.activateWindow();
+    // A shortcut reaches only the active window, and activation arrives later on a busy machine.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(attempts, 2);
     EXPECT_TRUE(logged().contains(" error.uncaught std::runtime_error: export failed 2\n")) << logged();
