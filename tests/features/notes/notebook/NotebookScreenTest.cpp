@@ -43,7 +43,8 @@ TEST_F(NotebookScreenTest, ALevelListsItsFoldersWithSubtreeCountsThenItsNotesPin
     ASSERT_TRUE(waitUntil([&] { return keys(top).size() == 3; }));
     EXPECT_EQ(keys(top), (QStringList{"folder:" + outer, "note:" + pinned, "note:" + plain}));
     EXPECT_EQ(top->shownRows()[0].count, 2);
-    EXPECT_EQ(top->title(), "Notes");
+    // The title comes from its own read, which may finish after the rows.
+    EXPECT_TRUE(waitUntil([&] { return top->title() == "Notes"; }));
 
     NotebookScreen* folder = open(nb, outer);
     ASSERT_TRUE(waitUntil([&] { return folder->title() == "Outer"; }));
