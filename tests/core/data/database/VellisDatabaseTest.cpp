@@ -1,5 +1,8 @@
 #include "DbTestSupport.h"
+#include "core/data/database/DatabaseErrors.h"
+#include "core/data/database/DatabaseRecovery.h"
 #include "core/data/database/NoteSchema.h"
+#include "core/data/database/SqliteConnection.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "core/data/sqlite/SqliteStatement.h"
@@ -66,6 +69,48 @@ TEST(VellisDatabase, LinksSqlCipherFourWithFts5AndOrderedAggregates) {
             .front()
             .text("g"),
         "2,1");
+}
+
+// Plain SQLite shares the process with SQLCipher. A connection that does not answer for
+// SQLCipher is refused before the key is applied: no note reaches the disk in the clear, an
+// existing library stays byte for byte as it was, and the refusal is never taken for an
+// unreadable file (which would set the library aside).
+TEST(VellisDatabase, AConnectionThatDoesNotEncryptIsRefusedAndWritesNothing) {
+    const SqliteConnection::Hooks hooks{&NoteSchema::create, &NoteSchema::upgrade, &NoteSchema::checkNewer};
+    const SqliteConnection::CipherVersionProbe plainSqlite = [](sqlite3*) { return QString(); };
+    TempFolder folder;
+    const QString fresh = folder.file("fresh.db");
+    const QString existing = folder.file("existing.db");
+    {
+        auto db = openDatabase(existing);
+        runTask(db->run([](SqlCrdt& crdt) {
+            crdt.execute(
+                "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1, 1)");
+        }));
+        runTask(db->close());
+    }
+    const QByteArray before = readFileBytes(existing);
+
+    for (const QString& path : {fresh, existing}) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            SqliteConnection::open(path, kTestKey, NoteSchema::kVersion, hooks, plainSqlite);
+            ADD_FAILURE() << "opened without encryption";
+        } catch (const DatabaseOpenError& error) {
+            EXPECT_TRUE(error.message().contains("does not encrypt")) << error.what();
+            EXPECT_FALSE(DatabaseRecovery::isUnreadableError(error.message()));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(readFileBytes(existing), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"existing.db"});
+
+    // The library as linked answers, and the untouched file opens as before.
+    sqlite3* db = SqliteConnection::open(existing, kTestKey, NoteSchema::kVersion, hooks);
+    EXPECT_TRUE(SqliteConnection::cipherVersion(db).startsWith("4."))
+        << SqliteConnection::cipherVersion(db).toStdString();
+    EXPECT_EQ(SqliteStatement::query(db, "SELECT name FROM notebooks").front().text("name"), "Work");
+    sqlite3_close_v2(db);
 }
 
 TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtTheCurrentVersion) {
