@@ -4,6 +4,7 @@
 #include "core/data/database/SqlCipherKey.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "core/data/sqlite/SqliteStatement.h"
+#include "core/framework/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,9 @@ sqlite3* connect(const QString& path, const QString& key, SqlCipherKey::Form for
     }
     requireEncryption(raw, path, !existed, probe);
     ConnectionGuard guard(raw);
+    // The file exists from the open on, still empty when new. SQLite gives the "-wal" and "-shm"
+    // files it makes later the database's own mode; those an earlier build left are closed too.
+    for (const char* suffix : {"", "-wal", "-shm"}) restrictToOwner(path + QLatin1String(suffix));
     // When the note store is rebuilt, the previous connection may still be finishing a write or
     // closing; wait for its lock instead of failing the open.
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);

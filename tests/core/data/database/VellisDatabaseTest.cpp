@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "FileModes.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/DatabaseRecovery.h"
 #include "core/data/database/NoteSchema.h"
@@ -134,11 +135,35 @@ TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtTheCurrentVersion) {
     EXPECT_EQ(queryInteger(*db, "PRAGMA synchronous"), 1);  // NORMAL
 }
 
-TEST(VellisDatabase, CreatesTheDataFolderBeforeOpening) {
+// The library, its companions and its folder are the owner's alone, whatever the umask: for a new
+// library and for one an earlier build left readable by others.
+TEST(VellisDatabase, CreatesTheDataFolderAndItsFilesForTheOwnerAlone) {
+    const CommonUmask umask;
     TempFolder folder;
     const QString path = folder.file("support/vellis/vellis.db");
+    {
+        auto db = openDatabase(path);
+        EXPECT_TRUE(QFile::exists(path));
+        runTask(db->run([](SqlCrdt& crdt) {
+            crdt.execute(
+                "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1, 1)");
+        }));
+        for (const char* made : {"support", "support/vellis"})
+            EXPECT_EQ(modeOf(folder.file(made)), 0700u) << made;
+        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(path + suffix), 0600u) << suffix;
+        runTask(db->close());
+    }
+
+    QFile::setPermissions(folder.file("support/vellis"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    writeFileBytes(path + "-shm", QByteArray());
+    ASSERT_EQ(modeOf(path), 0644u);
+    ASSERT_EQ(modeOf(path + "-shm"), 0644u);
     auto db = openDatabase(path);
-    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(modeOf(folder.file("support/vellis")), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(path + suffix), 0600u) << suffix;
 }
 
 TEST(VellisDatabase, ReopenReadsWhatWasWrittenAndKeepsTheClockMoving) {
