@@ -10,7 +10,7 @@ namespace vellis::testing {
 
 // The permission bits of a file or folder, as ls shows them in octal; 0 when it is missing.
 inline unsigned modeOf(const QString& path) {
-    struct stat status {};
+    struct stat status{};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) return 0;
     return status.st_mode & 07777;
 }
