@@ -38,10 +38,10 @@ int storedVersion(sqlite3* db) {
 
 // Refuses a connection that would not encrypt. Runs before the key is applied: a key handed to
 // plain SQLite would be ignored, and everything written after it would be in the clear.
-void requireEncryption(sqlite3* db, const QString& path, bool created,
+void requireEncryption(ConnectionGuard& connection, const QString& path, bool created,
                        SqliteConnection::CipherVersionProbe probe) {
-    if (!probe(db).isEmpty()) return;
-    sqlite3_close_v2(db);
+    if (!probe(connection.get()).isEmpty()) return;
+    sqlite3_close_v2(connection.release());
     if (created) QFile::remove(path);
     throw DatabaseOpenError(
         QStringLiteral("The note library was not opened: the SQLite library this program is using does not "
@@ -57,14 +57,13 @@ sqlite3* connect(const QString& path, const QString& key, SqlCipherKey::Form for
     sqlite3* raw = nullptr;
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    ConnectionGuard guard(raw);
     if (rc != SQLITE_OK) {
-        ConnectionGuard guard(raw);
         const QString message =
             raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
         throw SqliteException(message, rc);
     }
-    requireEncryption(raw, path, !existed, probe);
-    ConnectionGuard guard(raw);
+    requireEncryption(guard, path, !existed, probe);
     // The file exists from the open on, still empty when new. SQLite gives the "-wal" and "-shm"
     // files it makes later the database's own mode; those an earlier build left are closed too.
     for (const char* suffix : {"", "-wal", "-shm"}) restrictToOwner(path + QLatin1String(suffix));

@@ -62,6 +62,17 @@ qint64 inflateWhole(const QByteArray& compressed, qint64 maxBytes, Sink&& sink) 
     return produced;
 }
 
+// The length a gzip member's trailer states (modulo 2^32). A whole stream within the bound states
+// its length exactly, so one that states more is refused at once; a false statement is caught by
+// the measuring pass.
+bool statesMoreThan(const QByteArray& compressed, qint64 maxBytes) {
+    if (compressed.size() < 4) return false;
+    const auto* tail = reinterpret_cast<const unsigned char*>(compressed.constData() + compressed.size() - 4);
+    const quint32 stated =
+        quint32(tail[0]) | quint32(tail[1]) << 8 | quint32(tail[2]) << 16 | quint32(tail[3]) << 24;
+    return qint64(stated) > maxBytes;
+}
+
 }  // namespace
 
 QByteArray gzipCompress(const QByteArray& plain) {
@@ -82,21 +93,6 @@ QByteArray gzipCompress(const QByteArray& plain) {
     out.truncate(written);
     return out;
 }
-
-namespace {
-
-// The length a gzip member's trailer states (modulo 2^32). A whole stream within the bound states
-// its length exactly, so one that states more is refused at once; a false statement is caught by
-// the measuring pass.
-bool statesMoreThan(const QByteArray& compressed, qint64 maxBytes) {
-    if (compressed.size() < 4) return false;
-    const auto* tail = reinterpret_cast<const unsigned char*>(compressed.constData() + compressed.size() - 4);
-    const quint32 stated =
-        quint32(tail[0]) | quint32(tail[1]) << 8 | quint32(tail[2]) << 16 | quint32(tail[3]) << 24;
-    return qint64(stated) > maxBytes;
-}
-
-}  // namespace
 
 QByteArray gzipDecompress(const QByteArray& compressed, qint64 maxBytes) {
     if (statesMoreThan(compressed, maxBytes))
