@@ -62,15 +62,11 @@ qint64 inflateWhole(const QByteArray& compressed, qint64 maxBytes, Sink&& sink) 
     return produced;
 }
 
-// The length a gzip member's trailer states (modulo 2^32). A whole stream within the bound states
-// its length exactly, so one that states more is refused at once; a false statement is caught by
-// the measuring pass.
-bool statesMoreThan(const QByteArray& compressed, qint64 maxBytes) {
-    if (compressed.size() < 4) return false;
+// The length a gzip member's trailer states (modulo 2^32, so exact for anything within the bound).
+qint64 statedLength(const QByteArray& compressed) {
+    if (compressed.size() < 4) return 0;
     const auto* tail = reinterpret_cast<const unsigned char*>(compressed.constData() + compressed.size() - 4);
-    const quint32 stated =
-        quint32(tail[0]) | quint32(tail[1]) << 8 | quint32(tail[2]) << 16 | quint32(tail[3]) << 24;
-    return qint64(stated) > maxBytes;
+    return qint64(quint32(tail[0]) | quint32(tail[1]) << 8 | quint32(tail[2]) << 16 | quint32(tail[3]) << 24);
 }
 
 }  // namespace
@@ -95,14 +91,14 @@ QByteArray gzipCompress(const QByteArray& plain) {
 }
 
 QByteArray gzipDecompress(const QByteArray& compressed, qint64 maxBytes) {
-    if (statesMoreThan(compressed, maxBytes))
+    const qint64 stated = statedLength(compressed);
+    if (stated > maxBytes)
         throw GzipTooLargeError(QStringLiteral("gzip: the payload states more than %1 bytes").arg(maxBytes));
-    // The first pass only measures and checks; its output goes to a scratch chunk and is dropped.
-    const qint64 length = inflateWhole(compressed, maxBytes, [](const char*, qsizetype) {});
+    // A whole stream within the bound states its length exactly, so output past the stated length
+    // is a lie: it is refused there, and no more than the stated length is ever held.
     QByteArray out;
-    out.reserve(length);
-    inflateWhole(compressed, maxBytes,
-                 [&out](const char* piece, qsizetype size) { out.append(piece, size); });
+    out.reserve(stated);
+    inflateWhole(compressed, stated, [&out](const char* piece, qsizetype size) { out.append(piece, size); });
     return out;
 }
 

@@ -85,8 +85,8 @@ TEST(Gzip, ABombThatUnderstatesItsLengthIsRefused) {
     EXPECT_THROW(gzipDecompress(withStatedLength(gzipBomb(2), 1000), kMiB), GzipTooLargeError);
 }
 
-// A bomb that claims to be small is only found out by inflating it; that is done without keeping
-// the output. Measured in a process of its own, whose peak memory no earlier test has raised.
+// A bomb that claims to be small is only found out by inflating it; no more than it claims is ever
+// held. Measured in a process of its own, whose peak memory no earlier test has raised.
 TEST(GzipDeathTest, ABombIsRefusedWithoutItsOutputEverBeingHeld) {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
