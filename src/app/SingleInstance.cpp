@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "core/framework/PrivateFiles.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -49,7 +51,7 @@ QString SingleInstance::serverName(const QString& dataDir) {
 }
 
 SingleInstance::Claim SingleInstance::claim(const QString& location, int answerMs) {
-    QDir().mkpath(_dataDir);
+    makePrivateFolder(_dataDir);
     _serverName = serverName(_dataDir);
     const QDeadlineTimer deadline(answerMs);
     for (;;) {

@@ -13,6 +13,7 @@
 
 #include "core/framework/AppPaths.h"
 #include "core/framework/InterfacePreferenceProviders.h"
+#include "core/framework/PrivateFiles.h"
 #include "core/framework/RunDetached.h"
 #include "core/framework/StateNotifier.h"
 #include "core/framework/VellisError.h"
@@ -21,7 +22,6 @@
 #include "ui/widgets/BootSplash.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -153,7 +153,7 @@ QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services)
             QStringLiteral("event log"),
             [&log, directory = services.logDirectory]() -> QCoro::Task<> {
                 // The log only writes into an existing folder; on a first run this is where it is made.
-                QDir().mkpath(directory);
+                makePrivateFolder(directory);
                 co_await log.init(directory);
             },
             timers, services.serviceTimeoutMs, log);

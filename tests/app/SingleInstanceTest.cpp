@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "TestSupport.h"
 #include "app/LaunchHandOver.h"
 #include "app/SingleInstance.h"
@@ -77,8 +78,11 @@ TEST_F(SingleInstanceTest, LaterLaunchesReachTheReceiverInOrderWithTheirLocation
 }
 
 TEST_F(SingleInstanceTest, HolderKeepsTheFolderHoweverLongItRuns) {
+    const testing::CommonUmask umask;
     SingleInstance first(dataDir, log);
     ASSERT_EQ(first.claim({}), SingleInstance::Claim::first);
+    // The first launch makes the application's data folder: the owner's alone.
+    EXPECT_EQ(testing::modeOf(dataDir), 0700u);
     QFile lock(QDir(dataDir).filePath(SingleInstance::lockFileName));
     ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
     ASSERT_TRUE(

@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "ManualClock.h"
 #include "QuietUpdateNudge.h"
 #include "TestSupport.h"
@@ -70,6 +71,7 @@ protected:
 }  // namespace
 
 TEST_F(StartupTest, LogsAppStartAndAppliesTheStoredThemeModeAndTextScaleBeforeTheFirstFrame) {
+    const vellis::testing::CommonUmask umask;
     {
         QSettings settings(folder.file("preferences.ini"), QSettings::IniFormat);
         settings.setValue("theme_mode", "light");
@@ -93,6 +95,9 @@ TEST_F(StartupTest, LogsAppStartAndAppliesTheStoredThemeModeAndTextScaleBeforeTh
     const QString expected = " app.start " + platform + ' ' + QSysInfo::prettyProductName() + " build=42\n";
     const QString text = logText();
     EXPECT_TRUE(text.endsWith(expected)) << text.toStdString();
+    // Made by the start-up, the folder and the log in it are the owner's alone.
+    EXPECT_EQ(vellis::testing::modeOf(folder.file("data")), 0700u);
+    EXPECT_EQ(vellis::testing::modeOf(folder.file("data/vellis-events.log")), 0600u);
 }
 
 // Whatever a service does, start-up finishes, logs why and still records the start.

@@ -1,6 +1,7 @@
 #include "core/framework/EventLog.h"
 
 #include "core/framework/EventLogFormat.h"
+#include "core/framework/PrivateFiles.h"
 #include "core/framework/VellisError.h"
 
 #include <QDir>
@@ -155,6 +156,9 @@ void EventLog::initOnWriter(const QString& directory) {
         // An absent folder ("log directory missing") or an unreadable file leaves the log off.
         if (!directory.isEmpty() && QFileInfo(directory).isDir()) {
             const QString path = QDir(directory).filePath(QString::fromLatin1(currentFileName));
+            // Files an earlier build left readable by others are closed to them.
+            restrictToOwner(path);
+            restrictToOwner(QDir(directory).filePath(QString::fromLatin1(olderFileName)));
             const QFileInfo current(path);
             if (!current.exists()) {
                 ok = true;
@@ -228,8 +232,9 @@ void EventLog::appendLines(const std::vector<QString>& lines) {
     auto writeChunk = [&]() -> bool {
         if (chunk.isEmpty()) return true;
         QFile file(path);
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) &&
-                             file.write(chunk) == chunk.size();
+        const bool written =
+            file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, kOwnerOnlyFile) &&
+            file.write(chunk) == chunk.size();
         if (!written) {
             std::lock_guard lock(_mutex);
             _disabled = true;

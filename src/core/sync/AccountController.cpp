@@ -54,10 +54,18 @@ QString sealKey(const SecretBytes& key, const SecretBytes& dataKey) {
     return base64Of(SyncCrypto::encrypt(key, std::span<const std::uint8_t>(dataKey)));
 }
 
+SyncApiOptions accountCallOptions(const AccountController::Services& services) {
+    SyncApiOptions options;
+    options.transferTimeout = services.stallLimit;
+    options.timers = services.timers;
+    return options;
+}
+
 }  // namespace
 
 AccountController::AccountController(Services services)
-    : _services(std::move(services)), _api(std::make_unique<SyncApi>(_services.baseAddress)) {}
+    : _services(std::move(services)),
+      _api(std::make_unique<SyncApi>(_services.baseAddress, accountCallOptions(_services))) {}
 
 AccountController::~AccountController() {
     *_alive = false;

@@ -52,6 +52,10 @@ public:
         QUrl baseAddress;
         const Clock* clock = &SystemClock::instance();
         EventLog* log = &EventLog::shared();
+        // Every account call that moves no bytes this long fails as a network error; measured
+        // with these timers (the event loop's when none).
+        std::chrono::milliseconds stallLimit = kServiceStallLimit;
+        TimerFactory* timers = nullptr;
     };
     // Waits until a part that runs on the session (sync, audio backup) has stopped.
     using SessionEndingHook = std::function<QCoro::Task<>()>;

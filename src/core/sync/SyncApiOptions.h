@@ -8,6 +8,10 @@ namespace vellis {
 
 class TimerFactory;
 
+// How long a call to the account service may move no bytes before it counts as a network failure
+// (status 0). The service answers within seconds; a connection silent this long is gone.
+inline constexpr std::chrono::seconds kServiceStallLimit{60};
+
 // Limits a caller may set on one SyncApi. Nothing here retries or bounds time unless asked.
 struct SyncApiOptions {
     // A request that moves no bytes for this long fails with status 0. Zero sets no limit.

@@ -5,6 +5,7 @@
 
 #include "core/data/notes/NoteRepository.h"
 #include "core/framework/AppPaths.h"
+#include "core/framework/PrivateFiles.h"
 #include "core/framework/RunOnWorker.h"
 #include "core/pipeline/audio/ImportedMedia.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
@@ -16,7 +17,6 @@
 #include "features/capture/recording/LiveChunkPath.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace vellis {
@@ -262,7 +262,7 @@ QCoro::Task<std::optional<QString>> CaptureController::copyImportedAudioFile(QSt
     QString destination;
     try {
         const QString folder = keptAudioDir(appDataDir());
-        if (QDir().mkpath(folder)) {
+        if (makePrivateFolder(folder)) {
             // Named by the extension rule, so a dot in a folder's name never leads elsewhere.
             const QString suffix = keptCopySuffix(path);
             QStringList suffixes = keptAudioSuffixes();
@@ -272,6 +272,8 @@ QCoro::Task<std::optional<QString>> CaptureController::copyImportedAudioFile(QSt
             QCoro::Task<bool> copying =
                 runOnWorker([path, destination] { return QFile::copy(path, destination); });
             const bool copied = co_await std::move(copying);
+            // A copy keeps the mode of what it was copied from.
+            restrictToOwner(destination);
             if (copied) co_return destination;
         }
     } catch (...) {

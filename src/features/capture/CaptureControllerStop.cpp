@@ -4,6 +4,7 @@
 
 #include "core/data/notes/NoteRepository.h"
 #include "core/framework/AppPaths.h"
+#include "core/framework/PrivateFiles.h"
 #include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
@@ -17,7 +18,6 @@
 #include "features/capture/recording/PendingRawAudio.h"
 #include "platform/audio/AudioFormat.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -168,7 +168,7 @@ QCoro::Task<CaptureController::KeptRecording> CaptureController::finalizeSourceA
     QString aacPath;
     QString wavPath;
     try {
-        if (!QDir().mkpath(audioDir)) throw VellisError(QStringLiteral("Cannot create %1").arg(audioDir));
+        if (!makePrivateFolder(audioDir)) throw VellisError(QStringLiteral("Cannot create %1").arg(audioDir));
         const QString stamp = QString::number(freshAudioStamp(audioDir, _clock, keptAudioSuffixes()));
         aacPath = audioDir + QLatin1Char('/') + stamp + kAacSuffix;
         wavPath = audioDir + QLatin1Char('/') + stamp + kWavSuffix;
@@ -181,6 +181,7 @@ QCoro::Task<CaptureController::KeptRecording> CaptureController::finalizeSourceA
             co_await pcmFileToWav(kept.rawPath, wavPath);
             kept.path = wavPath;
         }
+        restrictToOwner(*kept.path);
         kept.durationMs = durationMs;
     } catch (...) {
         // Nothing kept; the raw file stays in the pending folder for start-up recovery.

@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "ManualClock.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
@@ -138,6 +139,31 @@ TEST_F(EventLogTest, RotatesIntoTheSingleOlderFileWhenTheNextLineWouldPassTheLim
     const QString previous = readText(older());
     EXPECT_EQ(previous.size(), EventLog::rotateAtCharacters);
     EXPECT_TRUE(previous.endsWith(startStamp + " e\n"));
+}
+
+// The log tells what the person did and when: no one else on the machine may read it.
+TEST_F(EventLogTest, EveryLogFileIsReadableByItsOwnerAlone) {
+    const vellis::testing::CommonUmask umask;
+    {
+        TempFolder fresh;
+        EventLog first{clock};
+        runTask(first.init(fresh.path()));
+        first.log("app.start");
+        first.waitForWrites();
+        EXPECT_EQ(vellis::testing::modeOf(fresh.file(EventLog::currentFileName)), 0600u);
+    }
+
+    // Files an earlier build left open to others, and the file a rotation starts.
+    writeText(older(), "ancient\n");
+    writeText(current(), QByteArray(EventLog::rotateAtCharacters - 10, 'x') + '\n');
+    ASSERT_EQ(vellis::testing::modeOf(current()), 0644u);
+    runTask(log.init(folder.path()));
+    EXPECT_EQ(vellis::testing::modeOf(current()), 0600u);
+    EXPECT_EQ(vellis::testing::modeOf(older()), 0600u);
+    log.log("rotating");
+    EXPECT_EQ(written(), startStamp + " rotating\n");
+    EXPECT_EQ(vellis::testing::modeOf(current()), 0600u);
+    EXPECT_EQ(vellis::testing::modeOf(older()), 0600u);
 }
 
 TEST_F(EventLogTest, KeepsEachThreadsOrderAndLosesNothingUnderConcurrentLogging) {

@@ -12,6 +12,7 @@
 namespace vellis {
 namespace {
 
+using testing::AccountBook;
 using testing::AccountControllerTest;
 using testing::Device;
 using testing::runTask;
@@ -196,6 +197,62 @@ TEST_F(AccountControllerTest, UnusableKeychainItemsStartSignedOutAndStayInPlace)
         EXPECT_EQ(device.keychainHolds("vellis_sync_dek"), c.dek.has_value());
     }
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+// A host that takes the request and never answers, as a dead connection or a stuck service does:
+// every account flow fails as a network error (status 0) once the stall limit has passed, and not
+// before it.
+TEST_F(AccountControllerTest, FlowsAgainstASilentServiceFailAsNetworkErrorsAtTheStallLimit) {
+    a.timers = &clock;
+    AccountController& controller = a.start();
+    const QString recoveryKey = signUp(controller, "ann@example.com", "correct horse");
+    runTask(controller.startEmailVerification("bea@example.com"));
+
+    struct Case {
+        const char* name;
+        QByteArray endpoint;
+        std::function<QCoro::Task<>()> call;
+    };
+    // The password change goes first, while the session it needs is held.
+    const Case cases[] = {
+        {"password change", "/auth/password", [&] { return controller.changePassword("new horse"); }},
+        {"sign-in", "/auth/login", [&] { return controller.signIn("ann@example.com", "correct horse"); }},
+        {"sign-up", "/auth/register",
+         [&]() -> QCoro::Task<> {
+             co_await controller.signUp("bea@example.com", "pw", AccountBook::emailCode);
+         }},
+        {"recovery", "/auth/recover",
+         [&] { return controller.recover("ann@example.com", recoveryKey, "new horse"); }},
+        {"e-mail verification", "/auth/verify/start",
+         [&] { return controller.startEmailVerification("cid@example.com"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.holdNext("POST", c.endpoint);
+        const qsizetype before = service.requests().size();
+        bool ended = false;
+        int status = -1;
+        auto watch = [&](QCoro::Task<> call) -> QCoro::Task<> {
+            try {
+                co_await std::move(call);
+            } catch (const SyncApiException& error) {
+                status = error.statusCode();
+            }
+            ended = true;
+        };
+        QCoro::Task<> running = watch(c.call());
+        ASSERT_TRUE(service.waitForRequests(before + 1));
+        EXPECT_EQ(service.requests().back().endpoint(), c.endpoint);
+        testing::processEvents();
+
+        clock.advance(std::chrono::milliseconds(kServiceStallLimit).count() - 1);
+        testing::processEvents();
+        EXPECT_FALSE(ended) << "the call ended before the stall limit";
+        clock.advance(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(controller.state(), (AccountState{AccountStatus::signedIn, "ann@example.com"}));
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ struct Device {
         services.baseAddress = service.baseAddress();
         services.clock = &clock;
         services.log = &log;
+        services.timers = timers;
         controller = std::make_unique<AccountController>(std::move(services));
         controller->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return controller->state().status != AccountStatus::unknown; }));
@@ -87,6 +88,8 @@ struct Device {
     std::shared_ptr<PreferencesStore> preferences =
         std::make_shared<PreferencesStore>(folder.file("preferences.ini"), log);
     ProviderContainer container;
+    // The timers of the controller's stall limit; the event loop's when none.
+    TimerFactory* timers = nullptr;
     std::unique_ptr<AccountController> controller;
 };
 

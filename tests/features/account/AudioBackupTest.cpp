@@ -1,5 +1,6 @@
 // Recording backup against the loopback service, with real files in temp folders, a real note
 // store and the debounce on a manual clock.
+#include "FileModes.h"
 #include "core/sync/SyncApiException.h"
 #include "core/sync/audio/AudioBackupService.h"
 #include "core/sync/crypto/AudioCipher.h"
@@ -102,6 +103,7 @@ protected:
 };
 
 TEST_F(AudioBackupTest, RecordingsUpToTheCapAreBackedUpSealedAndRestoreByteForByteOnAnotherDevice) {
+    const CommonUmask umask;
     auto a = device();
     const QByteArray spoken = randomBytes(300'000);
     const QString small = noteWithRecording(*a, "small.m4a", spoken);
@@ -131,6 +133,8 @@ TEST_F(AudioBackupTest, RecordingsUpToTheCapAreBackedUpSealedAndRestoreByteForBy
     EXPECT_EQ(QFileInfo(*restored).absolutePath(), QDir(b->appData() + "/audio_cache").absolutePath());
     EXPECT_TRUE(restored->endsWith(*backedUp.audioBackupId + ".m4a"));
     EXPECT_EQ(readFileBytes(*restored), spoken);
+    EXPECT_EQ(modeOf(*restored), 0600u);
+    EXPECT_EQ(modeOf(b->appData() + "/audio_cache"), 0700u);
     EXPECT_TRUE(filesIn(b->tempDir()).isEmpty());
     EXPECT_EQ(filesIn(b->appData() + "/audio_cache"), QStringList{QFileInfo(*restored).fileName()});
 }

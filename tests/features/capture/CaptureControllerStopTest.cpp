@@ -1,4 +1,5 @@
 #include "CaptureControllerFixture.h"
+#include "FileModes.h"
 
 #include "core/data/sqlite/SqliteStatement.h"
 #include "core/framework/AppPaths.h"
@@ -122,6 +123,29 @@ TEST_F(CaptureStopTest, WithoutModelsTheRecordingEndsAsAVoiceNotePendingOnlyWhen
     }
     // One recording each, none replacing another, no encoder output left beside a WAV.
     EXPECT_EQ(keptRecordings().size(), 3);
+}
+
+// What was said stays the speaker's: the raw audio while recording, the kept recording after it,
+// and the folders they lie in are the owner's alone, whatever the umask.
+TEST_F(CaptureStopTest, RecordingsAndTheirFoldersAreTheOwnersAlone) {
+    const CommonUmask umask;
+    for (const bool encoded : {true, false}) {
+        SCOPED_TRACE(encoded ? "kept as AAC" : "kept as WAV");
+        host->realEncoder = encoded;
+        if (!encoded) channels().answer(kEncoder, "encode", QVariant());
+        script->chunks = chunksOf(voicedPcm(1));
+        begin();
+        deliverAll();
+        const QString id = *capture->state().activeNoteId;
+        EXPECT_EQ(modeOf(pendingSourcePath(appDataDir(), id)), 0600u);
+        for (const QString& made : {appDataDir(), keptAudioDir(appDataDir()), pendingSourceDir(appDataDir())})
+            EXPECT_EQ(modeOf(made), 0700u) << made.toStdString();
+        stop();
+        const std::optional<Note> saved = note(id);
+        ASSERT_TRUE(saved && saved->audioPath);
+        EXPECT_TRUE(saved->audioPath->endsWith(encoded ? ".m4a" : ".wav"));
+        EXPECT_EQ(modeOf(*saved->audioPath), 0600u);
+    }
 }
 
 TEST_F(CaptureStopTest, SegmentsAreTranscribedInOrderWhileRecordingAndTheNoteKeepsTheStitchedTranscript) {

@@ -1,4 +1,5 @@
 #include "CaptureControllerFixture.h"
+#include "FileModes.h"
 
 #include "MediaFixtures.h"
 #include "core/framework/AppPaths.h"
@@ -64,6 +65,7 @@ protected:
 };
 
 TEST_F(CaptureImportTest, AToneBecomesAFinishedNoteWithItsKeptCopy) {
+    const CommonUmask umask;
     placeModels();
     const QString source = folder.file("tone.m4a");
     writeToneM4a(source, 3.0, 44'100, 2);
@@ -87,6 +89,9 @@ TEST_F(CaptureImportTest, AToneBecomesAFinishedNoteWithItsKeptCopy) {
     EXPECT_TRUE(isKeptAudioPath(*saved->audioPath, appDataDir()));
     EXPECT_TRUE(saved->audioPath->endsWith(".m4a"));
     EXPECT_EQ(readFileBytes(*saved->audioPath), readFileBytes(source));
+    // The copy is the owner's alone, though the file it was copied from is not.
+    EXPECT_EQ(modeOf(source), 0644u);
+    EXPECT_EQ(modeOf(*saved->audioPath), 0600u);
     ASSERT_TRUE(saved->audioDurationMs);
     EXPECT_NEAR(double(*saved->audioDurationMs), 3'000, 100);
     ASSERT_TRUE(saved->captureStats);

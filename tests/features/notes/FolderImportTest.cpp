@@ -4,7 +4,9 @@
 #include "features/notes/providers/DbRecoveryGate.h"
 #include "features/notes/providers/FolderImportBanner.h"
 #include "features/notes/providers/FolderImportController.h"
+#include "features/notes/providers/NotesProviderTexts.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -88,11 +90,24 @@ TEST(DbRecoveryGateTest, ShowsOnlyWhileRaisedAndContinueLowersIt) {
     DbRecoveryGate gate(prompt, [&] { ++quits; });
     EXPECT_TRUE(gate.isHidden());
 
-    prompt->raise();
+    prompt->raise(LibrarySetAsideCause::wrongKey);
     EXPECT_FALSE(gate.isHidden());
     gate.quitButton()->click();
     EXPECT_EQ(quits, 1);
     gate.continueButton()->click();
-    EXPECT_FALSE(prompt->state());
+    EXPECT_FALSE(prompt->state().raised);
     EXPECT_TRUE(gate.isHidden());
+}
+
+TEST(DbRecoveryGateTest, SaysWhetherTheLibraryWasDamagedOrLockedWithAnotherKey) {
+    const std::pair<LibrarySetAsideCause, const char*> cases[] = {
+        {LibrarySetAsideCause::wrongKey, notestexts::recoveryBody},
+        {LibrarySetAsideCause::damaged, notestexts::recoveryBodyDamaged},
+    };
+    for (const auto& [cause, body] : cases) {
+        auto prompt = std::make_shared<DbRecoveryPromptController>();
+        DbRecoveryGate gate(prompt, [] {});
+        prompt->raise(cause);
+        EXPECT_EQ(gate.body()->text(), QString::fromUtf8(body));
+    }
 }

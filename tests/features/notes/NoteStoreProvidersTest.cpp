@@ -105,7 +105,7 @@ TEST_F(NoteStoreProvidersTest, AFirstStartMakesTheKeysAndOneNotesNotebookAndASec
     const auto list = notebooks(*container);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.front().name, "Notes");
-    EXPECT_FALSE(container->read(dbRecoveryPromptProvider)->state());
+    EXPECT_FALSE(container->read(dbRecoveryPromptProvider)->state().raised);
 }
 
 TEST_F(NoteStoreProvidersTest, TheDailyPurgeStartsOnlyWithoutAStoredSyncAccount) {
@@ -135,8 +135,31 @@ TEST_F(NoteStoreProvidersTest, AnUnreadableDatabaseIsSetAsideAndTheRecoveryGateI
 
     auto container = freshContainer();
     ASSERT_EQ(notebooks(*container).size(), 1);
-    EXPECT_TRUE(container->read(dbRecoveryPromptProvider)->state());
+    EXPECT_EQ(container->read(dbRecoveryPromptProvider)->state(),
+              (DbRecoveryPrompt{true, LibrarySetAsideCause::wrongKey}));
     EXPECT_EQ(QDir(folder.file("data")).entryList({"vellis.db.unreadable-*"}).size(), 1);
+}
+
+// One flipped byte in page 1 of a library opened with its own key: the gate says the file is
+// damaged, not that the key does not fit.
+TEST_F(NoteStoreProvidersTest, ALibraryDamagedInItsFirstPageRaisesTheGateAsDamaged) {
+    {
+        auto container = freshContainer();
+        ASSERT_EQ(notebooks(*container).size(), 1);
+        container->close();
+        vellis::testing::processEvents();
+    }
+    QByteArray bytes = vellis::testing::readFileBytes(dbPath);
+    bytes[200] = char(bytes[200] ^ 0x01);
+    vellis::testing::writeFileBytes(dbPath, bytes);
+
+    auto container = freshContainer();
+    ASSERT_EQ(notebooks(*container).size(), 1);
+    EXPECT_EQ(container->read(dbRecoveryPromptProvider)->state(),
+              (DbRecoveryPrompt{true, LibrarySetAsideCause::damaged}));
+    const QStringList setAside = QDir(folder.file("data")).entryList({"vellis.db.unreadable-*"});
+    ASSERT_EQ(setAside.size(), 1);
+    EXPECT_EQ(vellis::testing::readFileBytes(folder.file("data/" + setAside.front())), bytes);
 }
 
 TEST_F(NoteStoreProvidersTest, AKeychainErrorFailsTheRepositoryAndEveryEntryWaitingForIt) {

@@ -1,7 +1,15 @@
 #include "core/data/database/DatabaseRecovery.h"
 
 #include "core/data/database/DatabaseErrors.h"
+#include "core/data/database/SqlCipherKey.h"
+#include "core/data/database/SqliteConnection.h"
+#include "core/data/sqlite/SqlErrors.h"
+#include "core/data/sqlite/SqliteStatement.h"
+#include "core/framework/RunOnWorker.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <filesystem>
@@ -39,7 +47,50 @@ QString moveBack(const std::vector<std::pair<fs::path, fs::path>>& moved) {
         .arg(stranded.join(QStringLiteral(", ")));
 }
 
+// How many pages of the file authenticate with the key in this form: the file's pages less those
+// SQLCipher's integrity check names. Opens the file read-only and runs nothing that reads it through
+// the database engine, so a damaged file is left exactly as it was.
+qint64 authenticatedPages(const QString& path, const QString& key, SqlCipherKey::Form form) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close_v2(db); }
+    } closer{raw};
+    if (rc != SQLITE_OK || SqliteConnection::cipherVersion(raw).isEmpty()) return 0;
+    SqlCipherKey::apply(raw, key, form);
+    const auto pageSizeRows = SqliteStatement::query(raw, QStringLiteral("PRAGMA cipher_page_size"));
+    const qint64 pageSize = pageSizeRows.empty() ? 0 : pageSizeRows.front().text(0).toLongLong();
+    if (pageSize <= 0) return 0;
+    const qint64 pages = QFileInfo(path).size() / pageSize;
+
+    static const QRegularExpression pageNumber(QStringLiteral("\\bpage (\\d+)"));
+    QSet<qint64> failing;
+    for (const SqlRow& row : SqliteStatement::query(raw, QStringLiteral("PRAGMA cipher_integrity_check"))) {
+        const QRegularExpressionMatch match = pageNumber.match(row.text(0));
+        if (!match.hasMatch()) return 0;  // a complaint about the file as a whole: nothing is known
+        const qint64 page = match.captured(1).toLongLong();
+        if (page >= 1 && page <= pages) failing.insert(page);
+    }
+    return pages - failing.size();
+}
+
 }  // namespace
+
+LibrarySetAsideCause DatabaseRecovery::causeOfUnreadable(const QString& path, const QString& key) {
+    // Files of earlier builds were keyed with the key as a passphrase; either form may be the one.
+    std::vector<SqlCipherKey::Form> forms;
+    if (SqlCipherKey::hasRawForm(key)) forms.push_back(SqlCipherKey::Form::Raw);
+    forms.push_back(SqlCipherKey::Form::Passphrase);
+    for (const SqlCipherKey::Form form : forms) {
+        try {
+            if (authenticatedPages(path, key, form) > 0) return LibrarySetAsideCause::damaged;
+        } catch (const SqliteException&) {
+            // The check itself failed: this form tells nothing.
+        }
+    }
+    return LibrarySetAsideCause::wrongKey;
+}
 
 bool DatabaseRecovery::isUnreadableError(const QString& errorText) {
     return errorText.contains(QStringLiteral("file is not a database")) ||
@@ -74,18 +125,20 @@ void DatabaseRecovery::setAside(const QString& path, qint64 stampMs) {
     }
 }
 
-QCoro::Task<std::unique_ptr<VellisDatabase>> DatabaseRecovery::openDbWithRecovery(QString key, QString nodeId,
-                                                                                  QString path,
-                                                                                  const Clock& clock) {
+QCoro::Task<DatabaseRecovery::Opened> DatabaseRecovery::openDbWithRecovery(QString key, QString nodeId,
+                                                                           QString path, const Clock& clock) {
     try {
         auto opening = VellisDatabase::open(key, nodeId, path, clock);
-        co_return co_await opening;
+        co_return Opened{co_await opening, std::nullopt};
     } catch (const std::exception& error) {
         if (!isUnreadableError(QString::fromUtf8(error.what()))) throw;
     }
+    // Every page is authenticated: off the calling thread.
+    auto diagnosing = runOnWorker([path, key] { return causeOfUnreadable(path, key); });
+    const LibrarySetAsideCause cause = co_await diagnosing;
     setAside(path, clock.nowMs());
     auto reopening = VellisDatabase::open(key, nodeId, path, clock);
-    co_return co_await reopening;
+    co_return Opened{co_await reopening, cause};
 }
 
 }  // namespace vellis

@@ -27,6 +27,11 @@ public:
     // fills the cache as pages are read, so a small library never uses it all.
     static constexpr int kCacheSizePragma = -65536;
 
+    // What "PRAGMA cipher_version" answers on a connection: SQLCipher's version, or empty text
+    // when the library behind the connection does not encrypt.
+    using CipherVersionProbe = QString (*)(sqlite3* db);
+    static QString cipherVersion(sqlite3* db);
+
     // Returns the open connection; on any failure the connection is closed and the error thrown.
     //
     // A key of 64 hexadecimal digits is applied as the raw 256-bit key. A file an earlier build
@@ -39,7 +44,14 @@ public:
     // upgrade and stamps targetVersion, so a failing step leaves the file at its old version.
     // A file of a newer version is opened as it is, without a step or a new stamp, once checkNewer
     // accepts it.
-    static sqlite3* open(const QString& path, const QString& key, int targetVersion, Hooks hooks);
+    //
+    // Plain SQLite is loaded into the process beside SQLCipher (the crypto library depends on it),
+    // and which of the two answers the program's calls is up to the dynamic linker. Before the key
+    // is applied or anything is read, the connection must answer probe with a version; when it does
+    // not, the open throws DatabaseOpenError (never taken for an unreadable file) and writes nothing:
+    // a file this open created is removed again.
+    static sqlite3* open(const QString& path, const QString& key, int targetVersion, Hooks hooks,
+                         CipherVersionProbe probe = &cipherVersion);
 };
 
 }  // namespace vellis

@@ -3,8 +3,8 @@
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/NoteSchema.h"
 #include "core/data/database/SqliteConnection.h"
+#include "core/framework/PrivateFiles.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -14,7 +14,7 @@ namespace {
 
 void createFolderOf(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!makePrivateFolder(folder)) {
         throw DatabaseOpenError(QStringLiteral("Could not create the database folder %1.").arg(folder));
     }
 }

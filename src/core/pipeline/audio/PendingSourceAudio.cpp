@@ -1,6 +1,7 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 
 #include "core/framework/Clock.h"
+#include "core/framework/PrivateFiles.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingAudioNoteStore.h"
 #include "core/pipeline/audio/WavFile.h"
@@ -50,9 +51,10 @@ QCoro::Task<Outcome> recoverOne(PendingAudioNoteStore& notes, const QString& app
         const std::optional<PendingAudioNote> note = co_await notes.findNote(noteId);
         if (!note || !note->isPending || note->hasAudio) co_return Outcome::Obsolete;
         const QString audioDir = keptAudioDir(appDataDir);
-        if (!QDir().mkpath(audioDir)) co_return Outcome::Kept;
+        if (!makePrivateFolder(audioDir)) co_return Outcome::Kept;
         wavPath = freshWavPath(audioDir, clock);
         co_await pcmFileToWav(pcm.filePath(), wavPath);
+        restrictToOwner(wavPath);
     } catch (...) {
         if (!wavPath.isEmpty()) removeQuietly(wavPath);
         co_return Outcome::Kept;
@@ -144,7 +146,7 @@ std::optional<QString> audioBackupCachePath(const QString& backupId, const QStri
         if (safeExtension.match(tail).hasMatch()) extension = tail;
     }
     const QString folder = audioCacheDir(appDataDir);
-    QDir().mkpath(folder);
+    makePrivateFolder(folder);
     return folder + QLatin1Char('/') + backupId + extension;
 }
 

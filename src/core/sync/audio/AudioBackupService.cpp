@@ -1,6 +1,7 @@
 #include "core/sync/audio/AudioBackupService.h"
 
 #include "core/data/notes/NoteRepository.h"
+#include "core/framework/PrivateFiles.h"
 #include "core/framework/RunOnWorker.h"
 #include "core/sync/ResponseBodyStream.h"
 #include "core/sync/SyncApi.h"
@@ -137,6 +138,7 @@ QCoro::Task<> AudioBackupService::restore(Note note, QString targetPath) {
         throw AudioBackupStateError(QStringLiteral("cannot replace the restored recording"));
     if (!QFile::rename(part, targetPath))
         throw AudioBackupStateError(QStringLiteral("cannot put the restored recording in place"));
+    restrictToOwner(targetPath);
 }
 
 QCoro::Task<> AudioBackupService::remove(QString backupId) {

@@ -8,6 +8,7 @@ inline constexpr char sealedTooShort[] = "Less than minimum length (12 + 16)";
 inline constexpr char authenticationFailed[] = "Decryption failed: the key is wrong or the data was altered";
 inline constexpr char wrongKeyLength[] = "An AES-256-GCM key must be 32 bytes";
 inline constexpr char recoveryKeyNotBase64[] = "The recovery key is not valid base64";
+inline constexpr char recoveryKeyWrongLength[] = "The recovery key does not decode to 32 bytes";
 
 inline constexpr char audioEmpty[] = "Empty encrypted audio file";
 inline constexpr char audioUnexpectedEnd[] = "Unexpected end of encrypted audio file";

@@ -2,6 +2,7 @@
 
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/CryptoTexts.h"
+#include "core/sync/crypto/SyncCrypto.h"
 
 #include <QByteArray>
 
@@ -54,6 +55,8 @@ SecretBytes decodeRecoveryKey(const QString& text) {
     WipedOnExit wipeDecoded{decoded.decoded};
     if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
         throw RecoveryKeyFormatError(cryptotexts::recoveryKeyNotBase64);
+    if (decoded.decoded.size() != qsizetype(SyncCrypto::keyLength))
+        throw RecoveryKeyFormatError(cryptotexts::recoveryKeyWrongLength);
     return SecretBytes(decoded.decoded.begin(), decoded.decoded.end());
 }
 

@@ -11,8 +11,10 @@ namespace vellis {
 QString encodeRecoveryKey(const SecretBytes& key);
 
 // Reads a typed or pasted recovery key: white space and "." anywhere are ignored, padding is
-// restored, and both base64 alphabets are accepted. Text that is not base64 throws
-// RecoveryKeyFormatError. The length is not checked: a wrong key is found by the service.
+// restored, and both base64 alphabets are accepted. Text that is not base64, or that decodes to
+// anything but the 32 bytes of a key, throws RecoveryKeyFormatError: a key cut short or run on
+// while copying is refused here, before its derived hash is ever sent. A wrong key of the right
+// length is found by the service.
 SecretBytes decodeRecoveryKey(const QString& text);
 
 }  // namespace vellis

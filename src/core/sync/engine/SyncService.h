@@ -52,7 +52,7 @@ public:
 
     static constexpr qint64 kYieldAfterMs = 24;
     // A request that moves no bytes this long counts as a network failure.
-    static constexpr std::chrono::seconds kStallTimeout{60};
+    static constexpr std::chrono::seconds kStallTimeout = kServiceStallLimit;
     static constexpr const char* kNoSnapshotText = "no readable snapshot above the server GC floor";
 
     SyncService(VellisDatabase& database, NoteRepository& repository, SyncWatermarks& store,

@@ -1,17 +1,18 @@
 #include "features/capture/recording/PendingRawAudio.h"
 
+#include "core/framework/PrivateFiles.h"
 #include "core/framework/VellisError.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace vellis {
 
 std::unique_ptr<PendingRawAudio> PendingRawAudio::create(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) throw VellisError(QStringLiteral("Cannot create the folder %1").arg(folder));
+    if (!makePrivateFolder(folder))
+        throw VellisError(QStringLiteral("Cannot create the folder %1").arg(folder));
     std::unique_ptr<PendingRawAudio> raw(new PendingRawAudio(path));
-    if (!raw->_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!raw->_file.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnlyFile))
         throw VellisError(QStringLiteral("Cannot write %1 (%2)").arg(path, raw->_file.errorString()));
     return raw;
 }

@@ -1,8 +1,8 @@
 #include "features/notes/providers/DbRecoveryGate.h"
 
 #include "core/framework/DbRecoveryPromptController.h"
-#include "ui/theme/Theme.h"
 #include "features/notes/providers/NotesProviderTexts.h"
+#include "ui/theme/Theme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -21,7 +21,7 @@ DbRecoveryGate::DbRecoveryGate(std::shared_ptr<DbRecoveryPromptController> promp
     : QWidget(parent),
       _prompt(std::move(prompt)),
       _title(new QLabel(QString::fromUtf8(notestexts::recoveryTitle), this)),
-      _body(new QLabel(QString::fromUtf8(notestexts::recoveryBody), this)),
+      _body(new QLabel(this)),
       _continue(new QPushButton(QString::fromUtf8(notestexts::recoveryContinue), this)),
       _quit(new QPushButton(QString::fromUtf8(notestexts::recoveryQuit), this)) {
     setObjectName(QStringLiteral("DbRecoveryGate"));
@@ -48,9 +48,12 @@ DbRecoveryGate::DbRecoveryGate(std::shared_ptr<DbRecoveryPromptController> promp
 }
 
 void DbRecoveryGate::refresh() {
-    const bool raised = _prompt->state();
-    setVisible(raised);
-    if (raised) raise();
+    const DbRecoveryPrompt& prompt = _prompt->state();
+    _body->setText(QString::fromUtf8(prompt.cause == LibrarySetAsideCause::damaged
+                                         ? notestexts::recoveryBodyDamaged
+                                         : notestexts::recoveryBody));
+    setVisible(prompt.raised);
+    if (prompt.raised) raise();
 }
 
 void DbRecoveryGate::applyTheme() {

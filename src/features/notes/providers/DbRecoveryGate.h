@@ -12,9 +12,9 @@ namespace vellis {
 
 class DbRecoveryPromptController;
 
-// The root view's layer that explains a library set aside at start-up. While the prompt is down
-// it is hidden and every click goes through; while it is up it covers the window and offers to
-// go on with the empty library or to quit.
+// The root view's layer that explains a library set aside at start-up: unreadable with this
+// device's key, or damaged. While the prompt is down it is hidden and every click goes through;
+// while it is up it covers the window and offers to go on with the empty library or to quit.
 class DbRecoveryGate : public QWidget {
     Q_OBJECT
 
@@ -24,6 +24,7 @@ public:
 
     QPushButton* continueButton() const { return _continue; }
     QPushButton* quitButton() const { return _quit; }
+    QLabel* body() const { return _body; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,19 +11,8 @@
 #include "features/notes/providers/NoteStoreHooks.h"
 #include "platform/secrets/KeychainSecretStore.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace vellis {
 namespace {
-
-// The set-aside copies of the database that exist now; a new one after the open means the
-// recovery had to set the library aside.
-QStringList setAsideCopies(const QString& path) {
-    const QFileInfo database(path);
-    return QDir(database.absolutePath())
-        .entryList({database.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files, QDir::Name);
-}
 
 QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     // All three start before any is awaited, so the keychain reads overlap.
@@ -37,14 +26,14 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     const QString key = co_await std::move(keyRead);
     const QString nodeId = co_await std::move(nodeIdRead);
 
-    const QStringList setAsideBefore = setAsideCopies(path);
     auto store = std::make_shared<OpenNoteStore>();
-    store->db = co_await DatabaseRecovery::openDbWithRecovery(key, nodeId, path);
+    DatabaseRecovery::Opened opened = co_await DatabaseRecovery::openDbWithRecovery(key, nodeId, path);
+    store->db = std::move(opened.db);
     VellisDatabase* db = store->db.get();
     // Closing waits for the jobs handed in before it, and leaves nothing running behind it; the
     // store object keeps the database alive until the last reader lets go of it.
     ref.onDispose([store] { store->db->closeNow(); });
-    if (setAsideCopies(path) != setAsideBefore) recoveryPrompt->raise();
+    if (opened.setAside) recoveryPrompt->raise(*opened.setAside);
 
     // Views follow the store: every announced change drops the entries that read those tables,
     // and whatever shows them reads them again. List models follow the same feed.

@@ -1,17 +1,20 @@
 #include "DbTestSupport.h"
-#include "core/data/database/NoteSchema.h"
 #include "ManualClock.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/DatabaseRecovery.h"
 #include "core/data/database/KeyManager.h"
 #include "core/data/database/NodeIdItem.h"
-#include "doubles/InMemorySecretStore.h"
+#include "core/data/database/NoteSchema.h"
 #include "core/data/sqlite/SqlErrors.h"
+#include "core/data/sqlite/SqliteStatement.h"
+#include "doubles/InMemorySecretStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 using namespace vellis;
 using namespace vellis::testing;
@@ -34,9 +37,29 @@ void makeDatabase(const QString& path, const QString& key) {
     runTask(db->close());
 }
 
-std::unique_ptr<VellisDatabase> openWithRecovery(const QString& path, const QString& key,
-                                                 const Clock& clock) {
+DatabaseRecovery::Opened openWithRecovery(const QString& path, const QString& key, const Clock& clock) {
     return runTask(DatabaseRecovery::openDbWithRecovery(key, kTestNode, path, clock));
+}
+
+// A file keyed the way earlier builds keyed it: the key as a passphrase.
+void makePassphraseDatabase(const QString& path, const QString& key) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK);
+    SqliteStatement::execute(db, "PRAGMA key = '" + key + "'");
+    SqliteStatement::execute(db, "CREATE TABLE t (x)");
+    SqliteStatement::execute(db,
+                             "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 200) "
+                             "INSERT INTO t SELECT randomblob(100) FROM c");
+    sqlite3_close_v2(db);
+}
+
+void flipByte(const QString& path, qint64 offset) {
+    QByteArray bytes = readFileBytes(path);
+    ASSERT_LT(offset, bytes.size());
+    bytes[offset] = char(bytes[offset] ^ 0xff);
+    writeFileBytes(path, bytes);
 }
 
 }  // namespace
@@ -69,7 +92,9 @@ TEST(DatabaseRecovery, FirstRunMakesKeyNodeIdAndFileAndTheNextRunReadsThem) {
     auto startUp = [&] {
         const QString key = runTask(KeyManager(store).getOrCreateKey());
         const QString nodeId = runTask(NodeIdItem::readOrCreate(store));
-        return runTask(DatabaseRecovery::openDbWithRecovery(key, nodeId, path));
+        DatabaseRecovery::Opened opened = runTask(DatabaseRecovery::openDbWithRecovery(key, nodeId, path));
+        EXPECT_EQ(opened.setAside, std::nullopt);
+        return std::move(opened.db);
     };
     {
         auto db = startUp();
@@ -98,7 +123,9 @@ TEST(DatabaseRecovery, WrongKeySetsTheFileAndItsCompanionsAsideWithOneStampAndSt
     writeFileBytes(path + "-shm", QByteArray());
 
     ManualClock clock(kStamp);
-    auto db = openWithRecovery(path, kOtherKey, clock);
+    DatabaseRecovery::Opened opened = openWithRecovery(path, kOtherKey, clock);
+    EXPECT_EQ(opened.setAside, LibrarySetAsideCause::wrongKey);
+    auto& db = opened.db;
     EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), NoteSchema::kVersion);
     EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notebooks"), 0);
 
@@ -113,6 +140,63 @@ TEST(DatabaseRecovery, WrongKeySetsTheFileAndItsCompanionsAsideWithOneStampAndSt
     QFile::remove(path + ".unreadable-" + stamp + "-shm");
     auto old = openDatabase(path + ".unreadable-" + stamp, kTestKey);
     EXPECT_EQ(queryRows(*old, "SELECT name FROM notebooks").front().text("name"), "Work");
+}
+
+// What the gate tells the person: a file the right key still partly authenticates is damaged; a
+// file no page of which authenticates was made with another key. Page 1 begins with the 16-byte
+// salt the page keys are derived with: damage there makes every page fail, as a wrong key does.
+TEST(DatabaseRecovery, TellsADamagedFileFromAWrongKeyWhereTheFileAllows) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QString key;
+        LibrarySetAsideCause cause;
+    };
+    const Case cases[] = {
+        {"another key", [](const QString& path) { makeDatabase(path, kTestKey); }, kOtherKey,
+         LibrarySetAsideCause::wrongKey},
+        {"a byte of page 1 flipped past the salt",
+         [](const QString& path) {
+             makeDatabase(path, kTestKey);
+             flipByte(path, 100);
+         },
+         kTestKey, LibrarySetAsideCause::damaged},
+        {"the last byte of page 1 flipped",
+         [](const QString& path) {
+             makeDatabase(path, kTestKey);
+             flipByte(path, 4095);
+         },
+         kTestKey, LibrarySetAsideCause::damaged},
+        {"a byte of the salt flipped",
+         [](const QString& path) {
+             makeDatabase(path, kTestKey);
+             flipByte(path, 5);
+         },
+         kTestKey, LibrarySetAsideCause::wrongKey},
+        {"an earlier build's passphrase-keyed file with page 1 damaged",
+         [](const QString& path) {
+             makePassphraseDatabase(path, kTestKey);
+             flipByte(path, 100);
+         },
+         kTestKey, LibrarySetAsideCause::damaged},
+        {"one page of no database at all",
+         [](const QString& path) { writeFileBytes(path, QByteArray(4096, 'x')); }, kTestKey,
+         LibrarySetAsideCause::wrongKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString path = folder.file("vellis.db");
+        c.make(path);
+        const QByteArray damaged = readFileBytes(path);
+        ManualClock clock(kStamp);
+        DatabaseRecovery::Opened opened = openWithRecovery(path, c.key, clock);
+        EXPECT_EQ(opened.setAside, c.cause);
+        EXPECT_EQ(queryInteger(*opened.db, "SELECT count(*) FROM notebooks"), 0);
+        // The diagnosis only read the file: it was set aside as it was found.
+        EXPECT_EQ(readFileBytes(path + ".unreadable-" + QString::number(kStamp)), damaged);
+        runTask(opened.db->close());
+    }
 }
 
 TEST(DatabaseRecovery, OtherOpenErrorsAreRethrownAndTouchNoFile) {
@@ -170,7 +254,7 @@ TEST(DatabaseRecovery, AnEmptyKeyItemIsReplacedAndTheOldFileSetAside) {
     ASSERT_NE(key, kTestKey);
 
     ManualClock clock(kStamp);
-    auto db = openWithRecovery(path, key, clock);
+    auto db = std::move(openWithRecovery(path, key, clock).db);
     EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notebooks"), 0);
     EXPECT_TRUE(QFile::exists(path + ".unreadable-" + QString::number(kStamp)));
 }

@@ -1,5 +1,9 @@
 #include "DbTestSupport.h"
+#include "FileModes.h"
+#include "core/data/database/DatabaseErrors.h"
+#include "core/data/database/DatabaseRecovery.h"
 #include "core/data/database/NoteSchema.h"
+#include "core/data/database/SqliteConnection.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/sqlite/SqlErrors.h"
 #include "core/data/sqlite/SqliteStatement.h"
@@ -68,6 +72,48 @@ TEST(VellisDatabase, LinksSqlCipherFourWithFts5AndOrderedAggregates) {
         "2,1");
 }
 
+// Plain SQLite shares the process with SQLCipher. A connection that does not answer for
+// SQLCipher is refused before the key is applied: no note reaches the disk in the clear, an
+// existing library stays byte for byte as it was, and the refusal is never taken for an
+// unreadable file (which would set the library aside).
+TEST(VellisDatabase, AConnectionThatDoesNotEncryptIsRefusedAndWritesNothing) {
+    const SqliteConnection::Hooks hooks{&NoteSchema::create, &NoteSchema::upgrade, &NoteSchema::checkNewer};
+    const SqliteConnection::CipherVersionProbe plainSqlite = [](sqlite3*) { return QString(); };
+    TempFolder folder;
+    const QString fresh = folder.file("fresh.db");
+    const QString existing = folder.file("existing.db");
+    {
+        auto db = openDatabase(existing);
+        runTask(db->run([](SqlCrdt& crdt) {
+            crdt.execute(
+                "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1, 1)");
+        }));
+        runTask(db->close());
+    }
+    const QByteArray before = readFileBytes(existing);
+
+    for (const QString& path : {fresh, existing}) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            SqliteConnection::open(path, kTestKey, NoteSchema::kVersion, hooks, plainSqlite);
+            ADD_FAILURE() << "opened without encryption";
+        } catch (const DatabaseOpenError& error) {
+            EXPECT_TRUE(error.message().contains("does not encrypt")) << error.what();
+            EXPECT_FALSE(DatabaseRecovery::isUnreadableError(error.message()));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(readFileBytes(existing), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"existing.db"});
+
+    // The library as linked answers, and the untouched file opens as before.
+    sqlite3* db = SqliteConnection::open(existing, kTestKey, NoteSchema::kVersion, hooks);
+    EXPECT_TRUE(SqliteConnection::cipherVersion(db).startsWith("4."))
+        << SqliteConnection::cipherVersion(db).toStdString();
+    EXPECT_EQ(SqliteStatement::query(db, "SELECT name FROM notebooks").front().text("name"), "Work");
+    sqlite3_close_v2(db);
+}
+
 TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtTheCurrentVersion) {
     TempFolder folder;
     auto db = openDatabase(folder.file("vellis.db"));
@@ -89,11 +135,35 @@ TEST(VellisDatabase, NewFileGetsTheWholeSchemaAtTheCurrentVersion) {
     EXPECT_EQ(queryInteger(*db, "PRAGMA synchronous"), 1);  // NORMAL
 }
 
-TEST(VellisDatabase, CreatesTheDataFolderBeforeOpening) {
+// The library, its companions and its folder are the owner's alone, whatever the umask: for a new
+// library and for one an earlier build left readable by others.
+TEST(VellisDatabase, CreatesTheDataFolderAndItsFilesForTheOwnerAlone) {
+    const CommonUmask umask;
     TempFolder folder;
     const QString path = folder.file("support/vellis/vellis.db");
+    {
+        auto db = openDatabase(path);
+        EXPECT_TRUE(QFile::exists(path));
+        runTask(db->run([](SqlCrdt& crdt) {
+            crdt.execute(
+                "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1, 1)");
+        }));
+        for (const char* made : {"support", "support/vellis"})
+            EXPECT_EQ(modeOf(folder.file(made)), 0700u) << made;
+        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(path + suffix), 0600u) << suffix;
+        runTask(db->close());
+    }
+
+    QFile::setPermissions(folder.file("support/vellis"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    writeFileBytes(path + "-shm", QByteArray());
+    ASSERT_EQ(modeOf(path), 0644u);
+    ASSERT_EQ(modeOf(path + "-shm"), 0644u);
     auto db = openDatabase(path);
-    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(modeOf(folder.file("support/vellis")), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(modeOf(path + suffix), 0600u) << suffix;
 }
 
 TEST(VellisDatabase, ReopenReadsWhatWasWrittenAndKeepsTheClockMoving) {

@@ -2,6 +2,7 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"
 
+#include "FileModes.h"
 #include "ManualClock.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
@@ -83,6 +84,7 @@ TEST_F(RecoveryFixture, PathsLiveUnderTheApplicationDataFolder) {
 }
 
 TEST_F(RecoveryFixture, TenSecondsOfRawAudioBecomeAWavRecordingOfThePendingNote) {
+    const testing::CommonUmask umask;
     QByteArray pcm(320'000, '\0');
     for (qsizetype i = 0; i < pcm.size(); ++i) pcm[i] = char(i % 97);
     writePending("note-1", pcm);
@@ -102,6 +104,8 @@ TEST_F(RecoveryFixture, TenSecondsOfRawAudioBecomeAWavRecordingOfThePendingNote)
     EXPECT_EQ(wav.size(), 320'044);
     EXPECT_EQ(wav.readAll(), wavHeader(320'000) + pcm);
     EXPECT_FALSE(QFile::exists(pendingFile("note-1")));
+    EXPECT_EQ(testing::modeOf(keptAudioDir(folder.path())), 0700u);
+    EXPECT_EQ(testing::modeOf(attached.audioPath), 0600u);
 }
 
 TEST_F(RecoveryFixture, DurationRoundsHalfAMillisecondUp) {

@@ -51,10 +51,23 @@ TEST(RecoveryKeyText, DecodesAsTypedWithAnySpacingOrAlphabet) {
     }
 }
 
-TEST(RecoveryKeyText, DecodedLengthIsNotChecked) {
-    EXPECT_EQ(decodeRecoveryKey("AAEC"), secretFromHex("000102"));
-    EXPECT_EQ(decodeRecoveryKey("AAE"), secretFromHex("0001"));
-    EXPECT_TRUE(decodeRecoveryKey(" . ").empty());
+// A key cut short or run on while it was copied is refused before anything is derived from it.
+TEST(RecoveryKeyText, TextThatDecodesToAnythingButThirtyTwoBytesIsAFormatError) {
+    const QString whole = encodeRecoveryKey(countingKey());
+    const QString oneByteMore = encodeRecoveryKey(secretFromHex(QByteArray(66, 'a')));
+    const QString rejected[] = {
+        QStringLiteral("AAEC"),        // 3 bytes
+        QStringLiteral("AAE"),         // 2 bytes
+        QStringLiteral(" . "),         // nothing
+        whole.left(whole.size() - 2),  // 31 bytes: the last group lost a character
+        oneByteMore,                   // 33 bytes
+        whole + whole,
+    };
+    for (const QString& text : rejected) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(decodeRecoveryKey(text), RecoveryKeyFormatError);
+    }
+    EXPECT_EQ(decodeRecoveryKey(whole), countingKey());
 }
 
 TEST(RecoveryKeyText, TextThatIsNotBase64IsAFormatError) {

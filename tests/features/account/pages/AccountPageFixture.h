@@ -45,6 +45,7 @@ public:
         services.baseAddress = service.baseAddress();
         services.clock = &clock;
         services.log = &device.log;
+        services.timers = &stallTimers;
         controller = std::make_shared<AccountController>(std::move(services));
         container().overrideWith(accountControllerProvider, controller);
         controller->start();
@@ -118,6 +119,8 @@ public:
     }
 
     ManualClock clock;
+    // The account calls' stall limit runs on timers of its own, apart from the page's.
+    ManualClock stallTimers;
     LoopbackAccountService service;
     Device device{service, clock};
     std::shared_ptr<AccountController> controller;

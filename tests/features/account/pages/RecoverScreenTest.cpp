@@ -56,6 +56,11 @@ TEST_F(RecoverScreenTest, InputIsCheckedAndTheKeyDecodedBeforeAnyRequest) {
         {"7-character password", email, validLooking, "1234567", texts::invalidRecoverInput},
         {"a key with !", email, "AAAA.BB!B.CCCC", "new password", texts::malformedRecoveryKey},
         {"a key of markup", email, "<b>key</b>", "new password", texts::malformedRecoveryKey},
+        {"a key of 3 bytes", email, "AAEC", "new password", texts::malformedRecoveryKey},
+        {"a key missing its last group", email, validLooking.chopped(4), "new password",
+         texts::malformedRecoveryKey},
+        {"a key with a group too many", email, validLooking + ".LLLL", "new password",
+         texts::malformedRecoveryKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -117,6 +117,25 @@ TEST_F(SignInScreenTest, SignInAnswersBecomeTheErrorLine) {
     }
 }
 
+// A service that takes the request and never answers leaves the page busy only until the stall
+// limit, then shows the network error with the button free again.
+TEST_F(SignInScreenTest, ASilentServiceEndsInTheNetworkErrorAtTheStallLimit) {
+    service.holdNext("POST", "/auth/login");
+    auto page = open(false);
+    fillForm(*page, email, password);
+    page->mainButton()->click();
+    ASSERT_TRUE(service.waitForRequests(1));
+    testing::processEvents();
+    stallTimers.advance(std::chrono::milliseconds(kServiceStallLimit).count() - 1);
+    testing::processEvents();
+    EXPECT_TRUE(page->busy());
+    stallTimers.advance(1);
+    ASSERT_TRUE(settle(*page));
+    EXPECT_EQ(page->error(), texts::networkError);
+    EXPECT_TRUE(page->mainButton()->isEnabled());
+    EXPECT_TRUE(onSignInPage());
+}
+
 TEST_F(SignInScreenTest, SigningInStoresTheSessionAndPopsAfterTheAutofillCommit) {
     registerElsewhere();
     auto page = open(false);
