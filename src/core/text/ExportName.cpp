@@ -7,10 +7,6 @@ namespace vellis {
 
 namespace {
 
-bool isForbidden(QChar c) {
-    return c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c);
-}
-
 QString withoutTrailingDotsAndBlanks(QString name) {
     qsizetype end = name.size();
     while (end > 0 && (name.at(end - 1) == QLatin1Char('.') || name.at(end - 1) == QLatin1Char(' '))) --end;
@@ -44,10 +40,14 @@ bool isReservedDeviceName(const QString& name) {
 
 }  // namespace
 
+bool isForbiddenInExportName(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"\\/:*?\"<>|").contains(c);
+}
+
 QString sanitizeExportName(const QString& name, const QString& fallback) {
     QString cleaned = name;
     for (QChar& c : cleaned) {
-        if (isForbidden(c)) c = QLatin1Char(' ');
+        if (isForbiddenInExportName(c)) c = QLatin1Char(' ');
     }
     cleaned = withoutTrailingDotsAndBlanks(cleaned.simplified());
     cleaned = withoutTrailingDotsAndBlanks(cutToUtf8Bytes(cleaned, kMaxExportNameBytes));

@@ -1,11 +1,12 @@
 #include "platform/llm/LlmInstallIndex.h"
 
+#include "core/framework/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace vellis {
 namespace {
@@ -62,11 +63,11 @@ void LlmInstallIndex::write(const QHash<QString, LlmModelFamily>& entries) const
     for (auto it = entries.begin(); it != entries.end(); ++it)
         object.insert(it.key(), familyName(it.value()));
     QDir().mkpath(QFileInfo(_path).absolutePath());
-    QSaveFile file(_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 ||
-        !file.commit()) {
+    try {
+        writeFileAtomically(_path, QJsonDocument(object).toJson());
+    } catch (const FileWriteError& error) {
         throw LlmRuntimeError(QStringLiteral("Cannot record the installed language models in ") + _path +
-                              QStringLiteral(": ") + file.errorString());
+                              QStringLiteral(": ") + error.reason());
     }
 }
 

@@ -1,8 +1,9 @@
 #include "platform/player/PlayerArtwork.h"
 
+#include "core/framework/AtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace vellis {
 
@@ -17,10 +18,14 @@ std::optional<QUrl> PlayerArtwork::fileUrl() {
         if (!icon.open(QIODevice::ReadOnly)) return std::nullopt;
         const QByteArray bytes = icon.readAll();
         if (bytes.isEmpty()) return std::nullopt;
-        // Written whole or not at all, so a half-written file is never taken for the artwork.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        // Written whole or not at all, so a half-written file is never taken for the artwork, now
+        // or by a later run that finds it.
+        try {
+            writeFileAtomically(path, bytes);
+        } catch (const FileWriteError&) {
+            // No artwork is shown; the player works without it, and the next call tries again.
             return std::nullopt;
+        }
     }
     _cachedPath = path;
     return QUrl::fromLocalFile(path);

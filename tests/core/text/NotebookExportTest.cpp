@@ -65,6 +65,10 @@ TEST(ExportName, MakesNamesSafeOnEveryDesktopSystem) {
         {"", "FALLBACK"},
         {"///", "FALLBACK"},
         {"\x01\x1f", "FALLBACK"},
+        {"a\x7f"
+         "b",
+         "a b"},
+        {"\x7f", "FALLBACK"},
         {"con", "con_"},
         {"CON", "CON_"},
         {"aux.txt", "aux_.txt"},

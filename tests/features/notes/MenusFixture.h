@@ -34,12 +34,15 @@ public:
         return picker;
     }
     std::optional<QString> next() {
+        if (beforeAnswer) beforeAnswer();
         if (answers.empty()) return std::nullopt;
         std::optional<QString> answer = answers.front();
         answers.pop_front();
         return answer;
     }
     std::deque<std::optional<QString>> answers;
+    // Runs as a dialog closes, e.g. to let the disk fill up between the choice and the write.
+    std::function<void()> beforeAnswer;
     QStringList proposed;
     int folderRequests = 0;
 };

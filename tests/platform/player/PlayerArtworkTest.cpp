@@ -1,7 +1,9 @@
 #include "platform/player/PlayerArtwork.h"
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,27 @@ TEST(PlayerArtwork, AnExistingCopyIsUsedAndAMissingIconGivesNoArtwork) {
 
     PlayerArtwork unwritable(folder.file(PlayerArtwork::fileName), empty.file("no/such/folder"));
     EXPECT_EQ(unwritable.fileUrl(), std::nullopt);
+}
+
+// An empty or partial copy would be taken for the artwork by every later run that finds it.
+TEST(PlayerArtwork, AFullDiskGivesNoArtworkAndLeavesNoCopyBehind) {
+    TempFolder source;
+    testing::writeFileBytes(source.file("icon.png"), "png bytes");
+    TempFolder temporary;
+    PlayerArtwork artwork(source.file("icon.png"), temporary.path());
+    std::optional<QUrl> url;
+    {
+        testing::FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.isActive());
+        url = artwork.fileUrl();
+    }
+    EXPECT_EQ(url, std::nullopt);
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // With room again the next call makes the copy.
+    const QString copy = temporary.file(PlayerArtwork::fileName);
+    EXPECT_EQ(artwork.fileUrl(), QUrl::fromLocalFile(copy));
+    EXPECT_EQ(testing::readFileBytes(copy), "png bytes");
 }
 
 }  // namespace

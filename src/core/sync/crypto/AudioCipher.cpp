@@ -1,12 +1,12 @@
 #include "core/sync/crypto/AudioCipher.h"
 
+#include "core/framework/AtomicFileWriter.h"
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/CryptoTexts.h"
 #include "core/sync/crypto/EncryptedAudioFormat.h"
 #include "core/sync/crypto/GcmSeal.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <array>
@@ -42,18 +42,6 @@ void openToRead(QFile& file) {
     if (!file.open(QIODevice::ReadOnly)) failFile(QStringLiteral("open"), file);
 }
 
-void openToWrite(QSaveFile& file) {
-    if (!file.open(QIODevice::WriteOnly)) failFile(QStringLiteral("create"), file);
-}
-
-void writeAll(QSaveFile& file, const char* data, qint64 size) {
-    if (file.write(data, size) != size) failFile(QStringLiteral("write"), file);
-}
-
-void finishWriting(QSaveFile& file) {
-    if (!file.commit()) failFile(QStringLiteral("write"), file);
-}
-
 // Reads until `count` bytes have arrived or the file ends; answers how many arrived.
 qint64 readUpTo(QFile& file, char* into, qint64 count) {
     qint64 gathered = 0;
@@ -76,23 +64,23 @@ bool readExactly(QFile& file, char* into, qint64 count, bool endAllowed) {
     return true;
 }
 
-void writeHeader(QSaveFile& target) {
+void writeHeader(AtomicFileWriter& target) {
     std::array<char, format::headerLength> header{};
     std::memcpy(header.data(), format::magic, format::magicLength);
     header[format::magicLength] = char(format::version);
     qToBigEndian(format::chunkSize, header.data() + format::magicLength + 1);
-    writeAll(target, header.data(), qint64(header.size()));
+    target.write(QByteArrayView(header.data(), qsizetype(header.size())));
 }
 
 // `frame` holds room for the nonce, then the chunk; it is sealed in place and written.
-void writeFrame(QSaveFile& target, const SecretBytes& key, std::uint32_t index, bool isFinal,
+void writeFrame(AtomicFileWriter& target, const SecretBytes& key, std::uint32_t index, bool isFinal,
                 SecretBytes& frame) {
     gcmSealInPlace(key, frame, frameAssociatedData(index, isFinal));
     std::array<char, format::frameHeadLength> head{};
     head[0] = isFinal ? 1 : 0;
     qToBigEndian(std::uint32_t(frame.size()), head.data() + 1);
-    writeAll(target, head.data(), qint64(head.size()));
-    writeAll(target, charsOf(frame), qint64(frame.size()));
+    target.write(QByteArrayView(head.data(), qsizetype(head.size())));
+    target.write(QByteArrayView(charsOf(frame), qsizetype(frame.size())));
 }
 
 void verifyHeader(const std::array<char, format::headerLength>& header) {
@@ -103,14 +91,10 @@ void verifyHeader(const std::array<char, format::headerLength>& header) {
         failFormat(cryptotexts::audioUnsupportedVersion + QString::number(version));
 }
 
-}  // namespace
-
-void AudioCipher::encryptFile(const QString& plainPath, const QString& encryptedPath,
-                              const SecretBytes& audioKey) {
+void encrypt(const QString& plainPath, const QString& encryptedPath, const SecretBytes& audioKey) {
     QFile source(plainPath);
     openToRead(source);
-    QSaveFile target(encryptedPath);
-    openToWrite(target);
+    AtomicFileWriter target(encryptedPath);
     writeHeader(target);
 
     // One buffer carries each chunk through sealing; a single byte read ahead tells whether the
@@ -130,15 +114,13 @@ void AudioCipher::encryptFile(const QString& plainPath, const QString& encrypted
         chunk[0] = ahead;
         filled = 1 + readUpTo(source, chunk + 1, format::chunkSize - 1);
     }
-    finishWriting(target);
+    target.commit();
 }
 
-void AudioCipher::decryptFile(const QString& encryptedPath, const QString& plainPath,
-                              const SecretBytes& audioKey) {
+void decrypt(const QString& encryptedPath, const QString& plainPath, const SecretBytes& audioKey) {
     QFile source(encryptedPath);
     openToRead(source);
-    QSaveFile target(plainPath);
-    openToWrite(target);
+    AtomicFileWriter target(plainPath);
 
     std::array<char, format::headerLength> header{};
     if (!readExactly(source, header.data(), qint64(header.size()), true)) failFormat(cryptotexts::audioEmpty);
@@ -148,6 +130,8 @@ void AudioCipher::decryptFile(const QString& encryptedPath, const QString& plain
     for (std::uint32_t index = 0;; ++index) {
         char flag = 0;
         if (!readExactly(source, &flag, 1, true)) failFormat(cryptotexts::audioNoFinalFrame);
+        // Only 0 and 1 are written; any other byte would pass as "not final" and still open.
+        if (flag != 0 && flag != 1) failFormat(cryptotexts::audioBadFinalFlag);
         const bool isFinal = flag == 1;
         std::array<char, 4> lengthField{};
         readExactly(source, lengthField.data(), qint64(lengthField.size()), false);
@@ -156,12 +140,33 @@ void AudioCipher::decryptFile(const QString& encryptedPath, const QString& plain
         frame.resize(sealedLength);
         readExactly(source, charsOf(frame), sealedLength, false);
         gcmOpenInPlace(audioKey, frame, frameAssociatedData(index, isFinal));
-        writeAll(target, charsOf(frame) + gcmNonceLength, qint64(frame.size() - gcmNonceLength));
+        target.write(
+            QByteArrayView(charsOf(frame) + gcmNonceLength, qsizetype(frame.size() - gcmNonceLength)));
         if (isFinal) break;
     }
     char trailing = 0;
     if (readExactly(source, &trailing, 1, true)) failFormat(cryptotexts::audioTrailingData);
-    finishWriting(target);
+    target.commit();
+}
+
+}  // namespace
+
+void AudioCipher::encryptFile(const QString& plainPath, const QString& encryptedPath,
+                              const SecretBytes& audioKey) {
+    try {
+        encrypt(plainPath, encryptedPath, audioKey);
+    } catch (const FileWriteError& error) {
+        throw CryptoFileError(error.message());
+    }
+}
+
+void AudioCipher::decryptFile(const QString& encryptedPath, const QString& plainPath,
+                              const SecretBytes& audioKey) {
+    try {
+        decrypt(encryptedPath, plainPath, audioKey);
+    } catch (const FileWriteError& error) {
+        throw CryptoFileError(error.message());
+    }
 }
 
 }  // namespace vellis

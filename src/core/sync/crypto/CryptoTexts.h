@@ -14,6 +14,7 @@ inline constexpr char audioEmpty[] = "Empty encrypted audio file";
 inline constexpr char audioUnexpectedEnd[] = "Unexpected end of encrypted audio file";
 inline constexpr char audioBadMagic[] = "Not an Vellis encrypted audio file";
 inline constexpr char audioUnsupportedVersion[] = "Unsupported encrypted audio version ";
+inline constexpr char audioBadFinalFlag[] = "Encrypted audio frame has a final flag other than 0 or 1";
 inline constexpr char audioNoFinalFrame[] = "Encrypted audio file is truncated (no final frame)";
 inline constexpr char audioTrailingData[] = "Encrypted audio file has trailing data";
 inline constexpr char audioFrameTooLarge[] = "Encrypted audio frame is larger than a chunk";

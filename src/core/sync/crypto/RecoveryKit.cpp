@@ -1,9 +1,9 @@
 #include "core/sync/crypto/RecoveryKit.h"
 
+#include "core/framework/AtomicFileWriter.h"
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/SecretBytes.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 namespace vellis {
@@ -16,11 +16,6 @@ QString calendarDate(const QDateTime& instant) {
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
-[[noreturn]] void failWrite(const QString& path, const QSaveFile& file) {
-    throw CryptoFileError(
-        QStringLiteral("Could not write the recovery kit to %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace
@@ -51,14 +46,17 @@ QString buildRecoveryKitText(const QDateTime& createdAt, const QString& email,
 }
 
 void writeRecoveryKitFile(const QString& path, const QString& contents) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) failWrite(path, file);
-    // Narrowed before the first byte is written; an existing wider file is replaced by this one.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) failWrite(path, file);
-    SecretBytes bytes = utf8Secret(contents);
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
-        failWrite(path, file);
-    if (!file.commit()) failWrite(path, file);
+    try {
+        AtomicFileWriter file(path);
+        // Narrowed before the first byte is written; an existing wider file is replaced by this one.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const SecretBytes bytes = utf8Secret(contents);
+        file.write(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+        file.commit();
+    } catch (const FileWriteError& error) {
+        throw CryptoFileError(
+            QStringLiteral("Could not write the recovery kit to %1: %2").arg(path, error.reason()));
+    }
 }
 
 }  // namespace vellis

@@ -1,6 +1,7 @@
 #include "features/notes/export/ExportActions.h"
 
 #include "core/data/notes/NoteRepository.h"
+#include "core/framework/AtomicFileWriter.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunOnWorker.h"
 #include "core/text/ExportName.h"
@@ -15,7 +16,6 @@
 
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace vellis {
@@ -138,12 +138,7 @@ QCoro::Task<> writeExportArchive(QWidget* context, ProviderContainer& container,
         hideVellisToast();
         if (!target) co_return;
         const QString path = *target;
-        co_await runOnWorker([path, archive] {
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
-                throw ExportError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") +
-                                  file.errorString());
-        });
+        co_await runOnWorker([path, archive] { writeFileAtomically(path, archive); });
         // The name the person saved under, which may differ from the one proposed.
         showResult(text(exporttexts::saved).arg(exportBasename(path)));
     } catch (const std::exception& error) {

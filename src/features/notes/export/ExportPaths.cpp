@@ -1,18 +1,18 @@
 #include "features/notes/export/ExportPaths.h"
 
+#include "core/text/ExportName.h"
+
 #include <QStringList>
 
 namespace vellis {
 
 bool isSafeExportPath(const QString& path) {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/'))) return false;
-    for (const QChar c : path) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    }
     const QStringList parts = path.split(QLatin1Char('/'));
     for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+        for (const QChar c : part) {
+            if (isForbiddenInExportName(c)) return false;
+        }
     }
     return true;
 }

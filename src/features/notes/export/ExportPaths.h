@@ -14,7 +14,8 @@ public:
 };
 
 // Whether a relative export path stays where it is put: non-empty parts joined by "/", none of
-// them "." or "..", no back slash, colon or control character, not absolute.
+// them "." or "..", not absolute, and no character that a cleaned export name cannot hold
+// (isForbiddenInExportName).
 bool isSafeExportPath(const QString& path);
 
 // The last part of a path: back slashes read as "/", one trailing "/" dropped, the text after the

@@ -2,6 +2,7 @@
 
 #include "core/data/notes/NoteRepository.h"
 #include "core/framework/AppPaths.h"
+#include "core/framework/AtomicFileWriter.h"
 #include "core/framework/ProviderContainer.h"
 #include "core/framework/RunDetached.h"
 #include "core/framework/RunOnWorker.h"
@@ -21,7 +22,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace vellis {
@@ -53,11 +53,7 @@ QCoro::Task<Note> freshOrGiven(ProviderContainer& container, Note note) {
 }
 
 void writeText(const QString& path, const QString& content) {
-    QSaveFile file(path);
-    const QByteArray bytes = content.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw VellisError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") +
-                          file.errorString());
+    writeFileAtomically(path, content.toUtf8());
 }
 
 void copyFile(const QString& from, const QString& to) {
@@ -66,17 +62,16 @@ void copyFile(const QString& from, const QString& to) {
     if (!source.open(QIODevice::ReadOnly))
         throw VellisError(QStringLiteral("Could not read ") + from + QStringLiteral(": ") +
                           source.errorString());
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        throw VellisError(QStringLiteral("Could not write ") + to + QStringLiteral(": ") +
-                          target.errorString());
-    while (!source.atEnd()) {
+    AtomicFileWriter target(to);
+    for (;;) {
         const QByteArray chunk = source.read(kCopyChunkBytes);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) break;
-        if (target.write(chunk) != chunk.size()) break;
+        if (chunk.isEmpty()) break;
+        target.write(chunk);
     }
-    if (source.error() != QFileDevice::NoError || !target.commit())
-        throw VellisError(QStringLiteral("Could not copy the recording to ") + to);
+    if (source.error() != QFileDevice::NoError)
+        throw VellisError(QStringLiteral("Could not read ") + from + QStringLiteral(": ") +
+                          source.errorString());
+    target.commit();
 }
 
 // Whether the existing file lies directly in the folder, links resolved.

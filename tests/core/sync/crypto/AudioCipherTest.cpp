@@ -1,4 +1,5 @@
 #include "CryptoTestSupport.h"
+#include "FileSizeLimit.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
 #include "core/sync/crypto/AudioCipher.h"
@@ -183,6 +184,10 @@ TEST_F(AudioCipherTest, DamagedFilesFailWithTheirOwnErrorAndRestoreNothing) {
         {"final flag cleared", [](QByteArray& f, auto& fr) { f[fr[2].offset] = 0; }, authentication, auth},
         {"first frame flagged final", [](QByteArray& f, auto& fr) { f[fr[0].offset] = 1; }, authentication,
          auth},
+        {"middle frame flagged 2", [](QByteArray& f, auto& fr) { f[fr[1].offset] = 2; }, format,
+         cryptotexts::audioBadFinalFlag},
+        {"last frame flagged 255", [](QByteArray& f, auto& fr) { f[fr[2].offset] = char(255); }, format,
+         cryptotexts::audioBadFinalFlag},
         {"last frame dropped", [](QByteArray& f, auto& fr) { f.truncate(fr[2].offset); }, format,
          cryptotexts::audioNoFinalFrame},
         {"header only", [](QByteArray& f, auto&) { f.truncate(9); }, format, cryptotexts::audioNoFinalFrame},
@@ -258,4 +263,41 @@ TEST_F(AudioCipherTest, MissingOrUnwritableFilesAreFileErrorsWithoutOutput) {
     writeFileBytes(path("plain.m4a"), "x");
     EXPECT_THROW(AudioCipher::encryptFile(path("plain.m4a"), path("no-folder/backup.vlab"), _key),
                  CryptoFileError);
+}
+
+// The disk fills up part-way through a frame: the caller hears why, and a file already at the
+// target keeps its bytes.
+TEST_F(AudioCipherTest, AFullDiskIsAFileErrorThatSaysWhyAndKeepsTheEarlierFile) {
+    const QByteArray plain = patterned(kChunk + 10);
+    writeFileBytes(path("in.vlab"), encrypt(plain));
+    struct Row {
+        const char* name;
+        std::function<void()> run;
+        QString target;
+    };
+    const Row rows[] = {
+        {"encrypting", [&] { AudioCipher::encryptFile(path("plain.m4a"), path("backup.vlab"), _key); },
+         path("backup.vlab")},
+        {"decrypting", [&] { AudioCipher::decryptFile(path("in.vlab"), path("restored.m4a"), _key); },
+         path("restored.m4a")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFileBytes(row.target, "earlier file");
+        const QStringList entriesBefore = QDir(_folder.path()).entryList(QDir::Files | QDir::Hidden);
+        std::optional<QString> failure;
+        {
+            vellis::testing::FileSizeLimit limit(1 << 20);
+            ASSERT_TRUE(limit.isActive());
+            try {
+                row.run();
+            } catch (const CryptoFileError& error) {
+                failure = error.message();
+            }
+        }
+        ASSERT_TRUE(failure) << "the write answered success";
+        EXPECT_EQ(*failure, "Could not write " + row.target + ": File too large");
+        EXPECT_EQ(readFileBytes(row.target), "earlier file");
+        EXPECT_EQ(QDir(_folder.path()).entryList(QDir::Files | QDir::Hidden), entriesBefore);
+    }
 }

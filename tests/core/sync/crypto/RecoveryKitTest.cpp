@@ -1,8 +1,10 @@
+#include "FileSizeLimit.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/RecoveryKit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 
 using namespace vellis;
+using vellis::testing::FileSizeLimit;
 using vellis::testing::readFileBytes;
 using vellis::testing::TempFolder;
 using vellis::testing::writeFileBytes;
@@ -108,4 +111,30 @@ TEST(RecoveryKitFile, AFailedWriteThrowsAndLeavesNothing) {
     const QString path = folder.file("missing-folder/kit.txt");
     EXPECT_THROW(writeRecoveryKitFile(path, "kit\n"), CryptoFileError);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// The disk fills up while the kit is written: nothing of the new kit fits, or only its start.
+TEST(RecoveryKitFile, AFullDiskFailsTheWriteAndKeepsTheEarlierKit) {
+    for (const rlim_t room : {rlim_t(0), rlim_t(100)}) {
+        SCOPED_TRACE(room);
+        TempFolder folder;
+        const QString path = folder.file("kit.txt");
+        const QByteArray earlier = buildRecoveryKitText(localTime(2026, 3, 5), "a@b.io", kKey).toUtf8();
+        writeFileBytes(path, earlier);
+        const QString contents = buildRecoveryKitText(localTime(2026, 3, 6), "someone@example.org", kKey);
+        std::optional<QString> failure;
+        {
+            FileSizeLimit limit(room);
+            ASSERT_TRUE(limit.isActive());
+            try {
+                writeRecoveryKitFile(path, contents);
+            } catch (const CryptoFileError& error) {
+                failure = error.message();
+            }
+        }
+        ASSERT_TRUE(failure) << "the write answered success";
+        EXPECT_TRUE(failure->contains("File too large")) << failure->toStdString();
+        EXPECT_EQ(readFileBytes(path), earlier);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kit.txt"});
+    }
 }

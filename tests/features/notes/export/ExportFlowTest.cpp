@@ -4,6 +4,7 @@
 #include "features/notes/export/ExportTexts.h"
 
 #include "../MenusFixture.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -97,6 +98,55 @@ TEST_F(ExportFlowTest, AFolderThatCannotBeWrittenEndsInTheErrorToast) {
         clock.advance(20);
         return toast().startsWith(QString::fromUtf8(exporttexts::exportFailed));
     })) << toast().toStdString();
+}
+
+// An export over an earlier one, with the disk full once the destination is chosen: the toast
+// says why it failed, never how many notes were exported, and the earlier files keep their bytes.
+TEST_F(ExportFlowTest, AFullDiskEndsTheExportInTheErrorToastAndKeepsTheEarlierFiles) {
+    const QString sub = runTask(repository().createFolder(notebook(), "Sub"));
+    runTask(repository().createNote(notebook(), sub, "Inner", NoteStyle::outline,
+                                    {{"", NoteBlockType::paragraph, "inside", 0}}));
+    createNote("Top");
+    const QString inner = exportRoot.filePath("Notes/Sub/Inner.md");
+    const QString archive = exportRoot.filePath("notes.zip");
+    struct Row {
+        const char* name;
+        std::function<QCoro::Task<>()> exportAgain;
+        QString answer;
+        QString done;
+        const char* failed;
+        QString kept;
+    };
+    const Row rows[] = {
+        {"files", [&] { return exportNotebooksToDirectory(nullptr, container, notebooks()); },
+         exportRoot.path(),
+         QString::fromUtf8(exporttexts::exportedMany).arg(2).arg(QDir(exportRoot.path()).dirName()),
+         exporttexts::exportFailed, inner},
+        {"archive", [&] { return exportNotebooksAsArchive(nullptr, container, notebooks()); }, archive,
+         QString::fromUtf8(exporttexts::saved).arg("notes.zip"), exporttexts::archiveFailed, archive},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(clearToast());
+        files.beforeAnswer = nullptr;
+        files.answers = {row.answer};
+        runTask(row.exportAgain());
+        ASSERT_TRUE(toasted(row.done));
+        ASSERT_TRUE(clearToast());
+        const QByteArray earlier = testing::readFileBytes(row.kept);
+        ASSERT_FALSE(earlier.isEmpty());
+
+        std::optional<testing::FileSizeLimit> fullDisk;
+        files.beforeAnswer = [&fullDisk] { fullDisk.emplace(0); };
+        files.answers = {row.answer};
+        runTask(row.exportAgain());
+        fullDisk.reset();
+        EXPECT_TRUE(waitUntil([&] {
+            clock.advance(20);
+            return toast().startsWith(QString::fromUtf8(row.failed)) && toast().endsWith(": File too large");
+        })) << toast().toStdString();
+        EXPECT_EQ(testing::readFileBytes(row.kept), earlier);
+    }
 }
 
 TEST_F(ExportFlowTest, ALargeNotebookExportsWhileTheEventLoopRuns) {

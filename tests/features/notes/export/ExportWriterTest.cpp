@@ -1,3 +1,7 @@
+#include "FileSizeLimit.h"
+#include "QtPrinting.h"
+#include "TestSupport.h"
+#include "core/text/ExportName.h"
 #include "features/notes/export/ExportPaths.h"
 #include "features/notes/export/ExportWriter.h"
 #include "features/notes/export/ZipArchive.h"
@@ -142,14 +146,48 @@ TEST(ExportWriterTest, FilesAreWrittenIntoTheChosenFolderOnly) {
     for (const QString& path : written) EXPECT_FALSE(path.startsWith("..")) << path.toStdString();
 }
 
+QStringList entriesBelow(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
 TEST(ExportWriterTest, ALinkInTheChosenFolderDoesNotCarryTheExportOutside) {
-    QTemporaryDir root;
-    QTemporaryDir outside;
-    ASSERT_TRUE(QFile::link(outside.path(), root.filePath("Work")));
-    EXPECT_THROW(writeExportToDirectory(root.path(), {{"Work", {{"Plan.md", "# Plan\n\n"}}}}), ExportError);
-    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    struct Row {
+        const char* name;
+        const char* realFolder;  // made in the chosen folder first, when set
+        const char* link;        // in the chosen folder, leading to the other folder
+        QList<ExportGroup> groups;
+    };
+    const Row rows[] = {
+        {"a notebook's folder is a link",
+         nullptr,
+         "Work",
+         {{"A", {{"one.md", "1"}}}, {"Work", {{"Sub/Plan.md", "# Plan\n\n"}}}}},
+        {"a folder further down is a link",
+         "Home",
+         "Home/Sub",
+         {{"Home", {{"Sub/Deep/Plan.md", "# Plan\n\n"}}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        if (row.realFolder) ASSERT_TRUE(QDir(root.path()).mkpath(row.realFolder));
+        ASSERT_TRUE(QFile::link(outside.path(), root.filePath(row.link)));
+        const QStringList before = entriesBelow(root.path());
+        EXPECT_THROW(writeExportToDirectory(root.path(), row.groups), ExportError);
+        EXPECT_EQ(entriesBelow(outside.path()), QStringList());
+        // Refused before anything was made, also the files of the group before it.
+        EXPECT_EQ(entriesBelow(root.path()), before);
+    }
 
     // A link where a file goes is replaced by the file; its target keeps its content.
+    QTemporaryDir root;
+    QTemporaryDir outside;
     QDir(root.path()).mkpath("Home");
     QFile target(outside.filePath("victim.txt"));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
@@ -162,6 +200,34 @@ TEST(ExportWriterTest, ALinkInTheChosenFolderDoesNotCarryTheExportOutside) {
     EXPECT_FALSE(QFileInfo(root.filePath("Home/Plan.md")).isSymLink());
 }
 
+TEST(ExportWriterTest, AnUnsafePathAnywhereIsRefusedBeforeTheFirstFile) {
+    QTemporaryDir root;
+    EXPECT_THROW(writeExportToDirectory(root.path(), {{"A", {{"one.md", "1"}}}, {"B", {{"../two.md", "2"}}}}),
+                 ExportError);
+    EXPECT_EQ(entriesBelow(root.path()), QStringList());
+}
+
+// Names are cleaned by the rule the path check applies, so no name the cleaning gives is refused
+// later: not half-way through a folder export, not for the whole archive.
+TEST(ExportWriterTest, EveryCleanedNamePassesThePathCheck) {
+    QList<char16_t> characters;
+    for (char16_t c = 0; c < 0x80; ++c) characters << c;
+    characters << 0x80 << 0x9f << 0xa0 << 0x2028 << 0xfeff;
+    for (const char16_t c : characters) {
+        const QString cleaned = sanitizeExportName(QStringLiteral("a") + QChar(c) + QStringLiteral("b"), "F");
+        EXPECT_TRUE(isSafeExportPath("Notebook/" + cleaned + ".md")) << "U+" << std::hex << int(c);
+    }
+
+    QTemporaryDir root;
+    const QList<ExportGroup> groups{{"First", {{"one.md", "1"}}},
+                                    {QStringLiteral("a\x7f"
+                                                    "b"),
+                                     {{"two.md", "2"}}}};
+    EXPECT_EQ(writeExportToDirectory(root.path(), groups), 2);
+    EXPECT_EQ(entriesBelow(root.path()), (QStringList{"First", "First/one.md", "a b", "a b/two.md"}));
+    EXPECT_EQ(readArchive(encodeZipArchive(exportArchiveEntries(groups))).size(), 2);
+}
+
 TEST(ExportWriterTest, AFolderThatCannotBeMadeFailsAfterKeepingWhatWasWritten) {
     QTemporaryDir root;
     // A file where the second group's folder has to go: it can never become a folder.
@@ -171,6 +237,34 @@ TEST(ExportWriterTest, AFolderThatCannotBeMadeFailsAfterKeepingWhatWasWritten) {
     EXPECT_THROW(writeExportToDirectory(root.path(), {{"A", {{"one.md", "1"}}}, {"B", {{"two.md", "2"}}}}),
                  ExportError);
     EXPECT_TRUE(QFileInfo::exists(root.filePath("A/one.md")));
+}
+
+// An export over an earlier one while the disk is full: the earlier files keep their bytes and the
+// caller hears why, instead of a count of files written.
+TEST(ExportWriterTest, AFullDiskFailsTheExportAndKeepsTheEarlierFiles) {
+    QTemporaryDir root;
+    const QList<ExportGroup> earlier{
+        {"Notebook", {{"Top.md", "# Top\n\nfirst"}, {"Sub/Inner.md", "# Inner\n\nfirst"}}}};
+    ASSERT_EQ(writeExportToDirectory(root.path(), earlier), 2);
+    const QList<ExportGroup> later{
+        {"Notebook", {{"Top.md", "# Top\n\nsecond"}, {"Sub/Inner.md", "# Inner\n\nsecond"}}}};
+    std::optional<QString> failure;
+    {
+        testing::FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.isActive());
+        try {
+            writeExportToDirectory(root.path(), later);
+        } catch (const ExportError& error) {
+            failure = error.message();
+        }
+    }
+    ASSERT_TRUE(failure) << "the export answered success";
+    EXPECT_TRUE(failure->contains("File too large")) << failure->toStdString();
+    EXPECT_EQ(testing::readFileBytes(root.filePath("Notebook/Top.md")), "# Top\n\nfirst");
+    EXPECT_EQ(testing::readFileBytes(root.filePath("Notebook/Sub/Inner.md")), "# Inner\n\nfirst");
+    EXPECT_EQ(
+        QDir(root.filePath("Notebook")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList{"Sub", "Top.md"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/framework/AppPaths.h"
+#include "core/framework/AtomicFileWriter.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/notes/menus/MenuTexts.h"
 #include "features/notes/menus/NoteActions.h"
@@ -6,6 +7,7 @@
 #include "features/notes/menus/NotebookActions.h"
 
 #include "../MenusFixture.h"
+#include "FileSizeLimit.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -293,6 +295,40 @@ TEST_F(NoteMenusTest, ARecordingIsExportedOnlyFromTheAppsFolders) {
     runTask(shareNoteAudio(nullptr, container, other));
     EXPECT_TRUE(toasted(menutexts::downloadFirst));
     EXPECT_EQ(files.proposed.size(), 1);
+}
+
+// The disk fills up between the save dialog and the write, with no room for the note or with room
+// for part of the recording: the action fails instead of announcing the export, and the file
+// chosen keeps its bytes.
+TEST_F(NoteMenusTest, AFullDiskFailsTheExportOfANoteOrItsRecordingAndKeepsTheChosenFile) {
+    const QString kept = keptAudioDir(appDataDir()) + "/rec.aac";
+    put(kept, QByteArray(2 << 20, 'a'));
+    const QString id = createNote("Walk", {{"", NoteBlockType::paragraph, "body", 0}});
+    runTask(repository().updateNote(id, NoteUpdate{.audioPath = kept}));
+    std::optional<testing::FileSizeLimit> fullDisk;
+    struct Row {
+        const char* name;
+        rlim_t room;
+        std::function<QCoro::Task<>()> action;
+        QString target;
+    };
+    const Row rows[] = {
+        {"note", 0, [&] { return shareNoteMarkdown(nullptr, container, note(id)); },
+         exportRoot.filePath("walk.md")},
+        {"recording", 3 << 19, [&] { return shareNoteAudio(nullptr, container, note(id)); },
+         exportRoot.filePath("walk.aac")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(row.target, "chosen earlier");
+        ASSERT_TRUE(clearToast());
+        files.answers = {row.target};
+        files.beforeAnswer = [&fullDisk, room = row.room] { fullDisk.emplace(room); };
+        EXPECT_THROW(runTask(row.action()), FileWriteError);
+        fullDisk.reset();
+        EXPECT_EQ(written(row.target), "chosen earlier");
+        EXPECT_EQ(toastAfterAWhile(), QString());
+    }
 }
 
 TEST_F(NoteMenusTest, DeletingARecordingRemovesOnlyTheAppsFilesAndTheBackupWhenTheServiceAgrees) {
