@@ -26,7 +26,8 @@ class ReplyWait {
 public:
     enum class Until { DataOrFinished, Finished };
 
-    ReplyWait(QNetworkReply* reply, Until until, StallLimit stall = {})
+    // Without a stall limit the wait has no end of its own.
+    ReplyWait(QNetworkReply* reply, Until until, StallLimit stall = {nullptr, 0})
         : _reply(reply), _until(until), _stall(stall) {}
 
     bool await_ready() const;
