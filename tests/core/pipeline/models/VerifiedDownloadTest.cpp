@@ -1,7 +1,9 @@
+#include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelFileVerifier.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
 #include "core/pipeline/models/StreamDownload.h"
+#include "core/pipeline/speech/ModelFileFetcher.h"
 
 #include "ManualClock.h"
 #include "QtPrinting.h"
@@ -241,6 +243,34 @@ TEST_F(VerifiedDownloadTest, AFullDiskFailsTheDownloadAsSuch) {
     EXPECT_TRUE(failure->isDiskFull()) << failure->message();
     EXPECT_EQ(readFileBytes(destination), "old model");
     EXPECT_FALSE(QFileInfo(destination + ".part").isSymLink());
+}
+
+// The program's fetcher holds every file to the size the catalogue gives it: a host announcing more
+// is refused before a byte is written, and a name the catalogue does not know is never asked for.
+TEST_F(VerifiedDownloadTest, TheFetcherHoldsEachCatalogueFileToItsSize) {
+    const QString speechFile = speechModelFileName(QStringLiteral("base"));
+    const qint64 limit = *modelDownloadByteLimit(speechFile);
+    EXPECT_GT(limit, qint64(kSpeechModelDownloadSizeMb) * 1'000'000);
+    host.serve(speechFile, {200, body, true, -1, limit + 1});
+    host.serveSignedManifest({{speechFile, sha256Hex(body)}}, key);
+    VerifiedModelFileFetcher fetcher(manifests, StallLimit{&clock});
+    const QString target = folder.file(speechFile);
+
+    const auto tooLarge = failureOf<ModelDownloadException>(
+        fetcher.fetch(target, speechFile, host.fileUrl(speechFile), {}, {}));
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->reason(), Reason::tooLarge);
+    EXPECT_FALSE(QFile::exists(target + ".part"));
+
+    host.serve(speechFile, {200, body});
+    runTask(fetcher.fetch(target, speechFile, host.fileUrl(speechFile), {}, {}));
+    EXPECT_EQ(readFileBytes(target), body);
+
+    const qsizetype requests = host.requests().size();
+    EXPECT_THROW(
+        runTask(fetcher.fetch(folder.file("other.bin"), "other.bin", host.fileUrl("other.bin"), {}, {})),
+        ModelFileException);
+    EXPECT_EQ(host.requests().size(), requests);
 }
 
 TEST_F(VerifiedDownloadTest, CancelMidwayLeavesTheDestinationUntouched) {
