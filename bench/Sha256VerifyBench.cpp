@@ -1,5 +1,7 @@
-// SHA-256 verification throughput of a 256 MB model-sized file, next to the system's sha256sum on
-// the same file in the same run.
+// SHA-256 of a 256 MB model-sized file, by the program's own hashing (sha256OfFile, the code that
+// also hashes a download as it arrives) and by `openssl dgst -sha256` on the same file, timed in
+// turn in each iteration. Read "speed_vs_openssl": the program's throughput over the command's
+// (1.0 = as fast; the command's start-up counts against it, so a little above 1 is normal).
 
 #include "core/pipeline/models/ModelFileVerifier.h"
 
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -35,27 +38,48 @@ const QString& benchFile() {
     return path;
 }
 
-void BM_Sha256OfFile(benchmark::State& state) {
-    const QString& path = benchFile();
-    for (auto _ : state) benchmark::DoNotOptimize(vellis::sha256OfFile(path));
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_Sha256OfFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Sha256sumCommand(benchmark::State& state) {
-    const QString& path = benchFile();
-    for (auto _ : state) {
-        QProcess process;
-        process.start(QStringLiteral("sha256sum"), {path});
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("sha256sum is not available");
-            break;
-        }
-        benchmark::DoNotOptimize(process.readAllStandardOutput());
-    }
-    state.SetBytesProcessed(state.iterations() * kFileBytes);
+// The digest the command prints, or empty when it cannot run.
+QString opensslDigest(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("openssl"),
+                  {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-r"), path});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) return {};
+    return QString::fromLatin1(process.readAllStandardOutput()).section(u' ', 0, 0);
 }
-BENCHMARK(BM_Sha256sumCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Sha256OfFileVersusOpensslDgst(benchmark::State& state) {
+    const QString& path = benchFile();
+    double ownSeconds = 0;
+    double opensslSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const QString own = vellis::sha256OfFile(path);
+        const double ownRun = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        const QString theirs = opensslDigest(path);
+        opensslSeconds += secondsSince(start);
+        ownSeconds += ownRun;
+        if (theirs.isEmpty()) {
+            state.SkipWithError("openssl dgst is not available");
+            return;
+        }
+        if (own != theirs) {
+            state.SkipWithError("the digests differ");
+            return;
+        }
+        state.SetIterationTime(ownRun);
+    }
+    const double runs = double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+    state.counters["own_MBps"] = double(kFileBytes) * runs / ownSeconds / 1e6;
+    state.counters["openssl_MBps"] = double(kFileBytes) * runs / opensslSeconds / 1e6;
+    state.counters["speed_vs_openssl"] = opensslSeconds / ownSeconds;
+}
+BENCHMARK(BM_Sha256OfFileVersusOpensslDgst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

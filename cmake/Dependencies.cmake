@@ -4,6 +4,8 @@ find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(ZLIB REQUIRED)
+# OpenSSL's libcrypto hashes model files: its EVP layer picks the fastest SHA-256 code for the CPU.
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 # SQLCipher must be the encrypted build, never the system's plain libsqlite3.
 pkg_check_modules(SQLCIPHER REQUIRED IMPORTED_TARGET sqlcipher>=3.44)

@@ -15,10 +15,11 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev
   qtkeychain-qt6-dev qcoro-qt6-dev qt6-qpa-plugins libgl-dev
   # storage, crypto, archives, media
-  libbotan-2-dev libzip-dev zlib1g-dev nlohmann-json3-dev
+  libbotan-2-dev libssl-dev libzip-dev zlib1g-dev nlohmann-json3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  # tests and benchmarks; the microphone test records from a sound server of its own
-  libgtest-dev libgmock-dev libbenchmark-dev pulseaudio
+  # tests and benchmarks; the microphone test records from a sound server of its own; the SHA-256
+  # benchmark measures against `openssl dgst`
+  libgtest-dev libgmock-dev libbenchmark-dev pulseaudio openssl
   # running without a display or desktop session: virtual display, session bus, Secret Service
   xvfb xauth dbus dbus-user-session gnome-keyring
   # fonts

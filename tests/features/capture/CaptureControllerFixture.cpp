@@ -90,17 +90,20 @@ void CaptureControllerFixture::startContainer() {
                             std::make_shared<AudioRecorderFactory>(ScriptedAudioRecorder::factory(script)));
     container->overrideWith(notificationSinkProvider,
                             std::static_pointer_cast<NotificationSink>(notifications));
-    container->overrideWith(modelServiceDependenciesProvider,
-                            std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref&) {
-                                auto deps = std::make_shared<ModelServiceDependencies>();
-                                deps->runtime =
-                                    llmRuntime ? llmRuntime : std::shared_ptr<LlmRuntime>(runtime);
-                                deps->recognizers = recognizers ? recognizers : speech.factory();
-                                deps->fetcher = std::make_shared<FakeModelFileFetcher>();
-                                deps->host = &ModelHost::builtIn();
-                                deps->clock = &clock;
-                                return deps;
-                            }));
+    container->overrideWith(
+        modelServiceDependenciesProvider,
+        std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref&) {
+            auto deps = std::make_shared<ModelServiceDependencies>();
+            deps->runtime = llmRuntime ? llmRuntime : std::shared_ptr<LlmRuntime>(runtime);
+            deps->recognizers = recognizers ? recognizers : speech.factory();
+            deps->fetcher = modelFetcher
+                                ? modelFetcher
+                                : std::shared_ptr<ModelFileFetcher>(std::make_shared<FakeModelFileFetcher>());
+            deps->host = modelHost ? &*modelHost : &ModelHost::builtIn();
+            deps->clock = &clock;
+            deps->logEvent = [this](const QString& event, const QString& detail) { log.log(event, detail); };
+            return deps;
+        }));
     container->overrideWith(captureControllerProvider,
                             std::function<std::shared_ptr<CaptureController>(Ref&)>([this](Ref& ref) {
                                 return makeCaptureController(ref, CaptureEnvironment{&clock, &clock, &log});

@@ -8,6 +8,7 @@
 #include "core/framework/EventLog.h"
 #include "core/framework/PreferencesStore.h"
 #include "core/framework/ProviderContainer.h"
+#include "core/pipeline/models/ModelHost.h"
 #include "doubles/FakeChannelHost.h"
 #include "doubles/FakeNotificationSink.h"
 #include "doubles/InMemorySecretStore.h"
@@ -102,6 +103,9 @@ protected:
     SpeechRecognizerFactory recognizers;
     // A language-model runtime of the program itself instead of the scripted one.
     std::shared_ptr<LlmRuntime> llmRuntime;
+    // A fetcher of model files and the host it fetches from instead of the fake that writes them.
+    std::shared_ptr<ModelFileFetcher> modelFetcher;
+    std::optional<ModelHost> modelHost;
 
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<OpenNoteStore> store;

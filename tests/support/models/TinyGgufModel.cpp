@@ -4,6 +4,7 @@
 #include <gguf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -61,9 +62,51 @@ const char kChatTemplate[] =
     "}}<end_of_turn>\n"
     "{% endfor %}{% if add_generation_prompt %}<start_of_turn>model\n{% endif %}";
 
+int64_t tokenOf(const Vocabulary& vocab, const std::string& piece) {
+    for (size_t id = 0; id < vocab.pieces.size(); ++id)
+        if (vocab.pieces[id] == piece) return int64_t(id);
+    ADD_FAILURE() << "no token " << piece;
+    return 0;
+}
+
+// Makes the model a chain of tokens: every layer's output weights are zero, so the final state is
+// the last token's embedding, and the output weights map the embedding of each token of the answer
+// (and of the line break that ends the prompt, "\n") to the next one. The answer's own line break is
+// the byte token, which reads the same.
+void scriptAnswer(const Vocabulary& vocab, const GgufModelSize& size, ggml_context* tensors) {
+    const std::string space(kSpace);
+    std::vector<int64_t> chain = {tokenOf(vocab, "\n"), tokenOf(vocab, space + "meeting"),
+                                  tokenOf(vocab, space + "plan"), tokenOf(vocab, "<0x0A>"),
+                                  tokenOf(vocab, "-")};
+    for (const char* word : {"we", "will", "ship", "the", "beta", "and", "fix", "login", "today"})
+        chain.push_back(tokenOf(vocab, space + word));
+    chain.push_back(kEndOfTurn);
+    const int64_t width = size.embedding;
+    auto values = [&](const char* name) {
+        ggml_tensor* tensor = ggml_get_tensor(tensors, name);
+        return std::make_pair(static_cast<float*>(tensor->data), ggml_nelements(tensor));
+    };
+    for (int layer = 0; layer < size.layers; ++layer) {
+        for (const char* part : {"attn_output", "ffn_down"}) {
+            const std::string name = "blk." + std::to_string(layer) + "." + part + ".weight";
+            auto [data, count] = values(name.c_str());
+            std::fill(data, data + count, 0.0f);
+        }
+    }
+    auto [embeddings, embeddingCount] = values("token_embd.weight");
+    auto [output, outputCount] = values("output.weight");
+    std::fill(embeddings, embeddings + embeddingCount, 0.0f);
+    std::fill(output, output + outputCount, 0.0f);
+    for (size_t step = 0; step + 1 < chain.size(); ++step) {
+        const int64_t dimension = int64_t(step);
+        embeddings[chain[step] * width + dimension] = 1.0f;
+        output[chain[step + 1] * width + dimension] = 5.0f;  // a logit of 40: certain at any temperature
+    }
+}
+
 }  // namespace
 
-void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed) {
+void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed, GgufAnswer answer) {
     const Vocabulary vocab = vocabulary();
     const int tokens = int(vocab.pieces.size());
     const int headSize = size.embedding / size.heads;
@@ -139,6 +182,7 @@ void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed) 
         }
         gguf_add_tensor(gguf, tensor);
     }
+    if (answer == GgufAnswer::TitleAndPoint) scriptAnswer(vocab, size, tensors);
     const bool written = gguf_write_to_file(gguf, path.toLocal8Bit().constData(), false);
     ggml_free(tensors);
     gguf_free(gguf);

@@ -17,11 +17,22 @@ struct GgufModelSize {
     float endOfTurnScale = 1.0f;
 };
 
-// Writes a GGUF language model of the llama architecture with random weights: a small
-// SentencePiece vocabulary (words, letters and the 256 byte tokens) and a chat template with turn
-// markers, so a runtime tokenises, templates and generates with it as with a real model. Its
-// answers are random text whose length endOfTurnScale sets. Fails the test when it cannot be
-// written.
-void writeTinyGgufModel(const QString& path, GgufModelSize size = {}, unsigned seed = 1);
+// What a generated language model answers.
+enum class GgufAnswer {
+    // Random text, as long as endOfTurnScale lets it run.
+    Random,
+    // Whatever it is asked, "meeting plan", a line break and "- we will ship the beta and fix login
+    // today", then the end of its turn: a title line and one point, long enough to be taken at the
+    // first try, so that shaping, summaries and titles all have something to read. Its layers add
+    // nothing; each token's embedding picks the next one.
+    TitleAndPoint,
+};
+
+// Writes a GGUF language model of the llama architecture: a small SentencePiece vocabulary (words,
+// letters and the 256 byte tokens) and a chat template with turn markers, so a runtime tokenises,
+// templates and generates with it as with a real model. Its weights are random unless the answer
+// is a fixed one. Fails the test when it cannot be written.
+void writeTinyGgufModel(const QString& path, GgufModelSize size = {}, unsigned seed = 1,
+                        GgufAnswer answer = GgufAnswer::Random);
 
 }  // namespace vellis::testing

@@ -102,4 +102,28 @@ QString speechModelPath(const QString& modelName) {
     return QDir(appDataDir()).filePath(speechModelFileName(modelName));
 }
 
+QList<SpeechModelEntry> speechModelCatalogue() {
+    return {{QStringLiteral("base"), kSpeechModelDownloadSizeMb},
+            {QStringLiteral("small"), 490},
+            {QStringLiteral("large-v3-turbo"), 1600}};
+}
+
+QStringList modelHostFileNames() {
+    QStringList names;
+    for (const SpeechModelEntry& speech : speechModelCatalogue()) names << speechModelFileName(speech.name);
+    for (const LlmSpec& spec : llmCatalogue()) names << spec.fileName;
+    return names;
+}
+
+std::optional<qint64> modelDownloadByteLimit(const QString& fileName) {
+    auto withRoom = [](int megabytes) { return qint64(megabytes) * 1'000'000 / 4 * 5; };
+    for (const SpeechModelEntry& speech : speechModelCatalogue()) {
+        if (speechModelFileName(speech.name) == fileName) return withRoom(speech.downloadSizeMb);
+    }
+    for (const LlmSpec& spec : llmCatalogue()) {
+        if (spec.fileName == fileName) return withRoom(spec.downloadSizeMb);
+    }
+    return std::nullopt;
+}
+
 }  // namespace vellis

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,5 +43,21 @@ QString speechModelPath(const QString& modelName);
 
 // A model file counts as present when it exists with at least 1 byte.
 bool modelFilePresent(const QString& path);
+
+// A speech model of the catalogue: its name ("base", "small", "large-v3-turbo") and download size.
+struct SpeechModelEntry {
+    QString name;
+    int downloadSizeMb;
+};
+QList<SpeechModelEntry> speechModelCatalogue();
+
+// The names of every model file the host serves for this catalogue: the speech models, then the
+// language models.
+QStringList modelHostFileNames();
+
+// The most bytes a download of a catalogue file may bring: its size with a quarter more room, so a
+// rebuilt model still fits while an endless or wrong body is cut off long before the disk fills.
+// None for a name outside the catalogue.
+std::optional<qint64> modelDownloadByteLimit(const QString& fileName);
 
 }  // namespace vellis

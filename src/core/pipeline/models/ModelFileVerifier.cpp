@@ -3,16 +3,25 @@
 #include "core/framework/RunOnWorker.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
+#include "core/pipeline/models/Sha256Stream.h"
 
 #include <QFile>
-
-#include <botan/hash.h>
-#include <botan/hex.h>
 
 #include <exception>
 #include <vector>
 
 namespace vellis {
+namespace {
+
+void checkDigest(const QString& path, const QString& expectedDigest, const QString& digest) {
+    if (digest != expectedDigest.toLower()) {
+        throw ModelIntegrityException(QStringLiteral("Integrity check failed for \"") + path +
+                                      QStringLiteral("\": expected ") + expectedDigest +
+                                      QStringLiteral(", got ") + digest + QStringLiteral("."));
+    }
+}
+
+}  // namespace
 
 QString sha256OfFile(const QString& path) {
     QFile file(path);
@@ -20,7 +29,7 @@ QString sha256OfFile(const QString& path) {
         throw ModelFileException(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") +
                                  file.errorString());
     }
-    auto hash = Botan::HashFunction::create_or_throw("SHA-256");
+    Sha256Stream hash;
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const qint64 read = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
@@ -29,9 +38,9 @@ QString sha256OfFile(const QString& path) {
                                      file.errorString());
         }
         if (read == 0) break;
-        hash->update(reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(read));
+        hash.update(buffer.data(), read);
     }
-    return QString::fromStdString(Botan::hex_encode(hash->final(), false));
+    return hash.finishHex();
 }
 
 QCoro::Task<> verifyModelFile(QString path, QString expectedDigest) {
@@ -39,17 +48,14 @@ QCoro::Task<> verifyModelFile(QString path, QString expectedDigest) {
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
     QCoro::Task<QString> hashing = runOnWorker([path] { return sha256OfFile(path); });
     const QString digest = co_await hashing;
-    if (digest != expectedDigest.toLower()) {
-        throw ModelIntegrityException(QStringLiteral("Integrity check failed for \"") + path +
-                                      QStringLiteral("\": expected ") + expectedDigest +
-                                      QStringLiteral(", got ") + digest + QStringLiteral("."));
-    }
+    checkDigest(path, expectedDigest, digest);
 }
 
-QCoro::Task<> verifyDownloadedArtifact(QString path, QString fileName, ModelManifestLoader& manifests) {
+QCoro::Task<> verifyDownloadedArtifact(QString path, QString fileName,
+                                       std::shared_ptr<ModelManifestLoader> manifests) {
     std::exception_ptr failure;
     try {
-        const ModelManifest manifest = co_await manifests.load();
+        const ModelManifest manifest = co_await manifests->load();
         co_await verifyModelFile(path, manifest.digestFor(fileName));
     } catch (...) {
         failure = std::current_exception();
@@ -60,18 +66,34 @@ QCoro::Task<> verifyDownloadedArtifact(QString path, QString fileName, ModelMani
     }
 }
 
-QCoro::Task<> downloadVerifiedModelFile(QString destinationPath, QString fileName, QUrl url,
-                                        DownloadProgress onProgress,
-                                        std::shared_ptr<DownloadCancelToken> cancel,
-                                        ModelManifestLoader& manifests) {
+QCoro::Task<> verifyDownloadedDigest(DownloadedFile file, QString fileName,
+                                     std::shared_ptr<ModelManifestLoader> manifests) {
+    std::exception_ptr failure;
+    try {
+        const ModelManifest manifest = co_await manifests->load();
+        checkDigest(file.path, manifest.digestFor(fileName), file.sha256);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFile::remove(file.path);
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<DownloadedFile> downloadVerifiedModelFile(QString destinationPath, QString fileName, QUrl url,
+                                                      DownloadProgress onProgress,
+                                                      std::shared_ptr<DownloadCancelToken> cancel,
+                                                      std::shared_ptr<ModelManifestLoader> manifests,
+                                                      DownloadLimits limits) {
     // The check and the task are named locals: a lambda or task written inside the co_await
     // expression is a temporary that some compilers destroy twice, releasing its captures early.
-    DownloadedFileCheck verifyBeforeMove = [fileName, &manifests](const QString& workingPath) {
-        return verifyDownloadedArtifact(workingPath, fileName, manifests);
+    DownloadedFileCheck verifyBeforeMove = [fileName, manifests](DownloadedFile workingFile) {
+        return verifyDownloadedDigest(std::move(workingFile), fileName, manifests);
     };
-    QCoro::Task<> downloading = streamDownload(destinationPath, std::move(onProgress), url, std::move(cancel),
-                                               std::move(verifyBeforeMove));
-    co_await downloading;
+    QCoro::Task<DownloadedFile> downloading = streamDownload(
+        destinationPath, std::move(onProgress), url, std::move(cancel), std::move(verifyBeforeMove), limits);
+    co_return co_await downloading;
 }
 
 }  // namespace vellis

@@ -20,10 +20,12 @@ const QString kInvalidSignature =
 QByteArray decodeSignature(const QByteArray& signatureFile) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(signatureFile);
-    if (utf8.hasError()) throw ModelIntegrityException(kInvalidSignature);
+    if (utf8.hasError())
+        throw ModelIntegrityException(kInvalidSignature, ModelIntegrityException::Check::manifestTrust);
     const auto decoded =
         QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) throw ModelIntegrityException(kInvalidSignature);
+    if (!decoded)
+        throw ModelIntegrityException(kInvalidSignature, ModelIntegrityException::Check::manifestTrust);
     return *decoded;
 }
 
@@ -70,7 +72,7 @@ ModelManifest ModelManifest::parseVerified(const QByteArray& manifestBytes, cons
                                            const QByteArray& publicKey) {
     const QByteArray signature = decodeSignature(signatureFile);
     if (!signatureVerifies(manifestBytes, signature, publicKey))
-        throw ModelIntegrityException(kInvalidSignature);
+        throw ModelIntegrityException(kInvalidSignature, ModelIntegrityException::Check::manifestTrust);
     ModelManifest manifest;
     manifest._digests = readArtifacts(manifestBytes);
     return manifest;
@@ -80,7 +82,8 @@ QString ModelManifest::digestFor(const QString& fileName) const {
     const auto found = _digests.constFind(fileName);
     if (found == _digests.constEnd()) {
         throw ModelIntegrityException(QStringLiteral("No manifest entry for \"") + fileName +
-                                      QStringLiteral("\" — refusing to load an unverified artifact."));
+                                          QStringLiteral("\" — refusing to load an unverified artifact."),
+                                      ModelIntegrityException::Check::manifestEntry);
     }
     return *found;
 }

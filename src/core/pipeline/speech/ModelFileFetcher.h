@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pipeline/models/DownloadCancelToken.h"
+#include "core/pipeline/models/ModelManifestLoader.h"
 #include "core/pipeline/models/StreamDownload.h"
 
 #include <QString>
@@ -21,11 +22,20 @@ public:
                                 DownloadProgress onProgress, std::shared_ptr<DownloadCancelToken> cancel) = 0;
 };
 
-// Fetches from the network with the shared manifest.
+// Fetches from the network, checked against the given manifest (the program's shared one unless
+// told otherwise), each file no larger than the catalogue allows it to be.
 class VerifiedModelFileFetcher final : public ModelFileFetcher {
 public:
+    explicit VerifiedModelFileFetcher(
+        std::shared_ptr<ModelManifestLoader> manifests = ModelManifestLoader::shared(),
+        StallLimit stall = {});
+
     QCoro::Task<> fetch(QString destinationPath, QString fileName, QUrl url, DownloadProgress onProgress,
                         std::shared_ptr<DownloadCancelToken> cancel) override;
+
+private:
+    std::shared_ptr<ModelManifestLoader> _manifests;
+    StallLimit _stall;
 };
 
 }  // namespace vellis

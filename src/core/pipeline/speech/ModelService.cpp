@@ -1,5 +1,6 @@
 #include "core/pipeline/speech/ModelService.h"
 
+#include "core/framework/EventLogFormat.h"
 #include "core/pipeline/audio/AsyncEvent.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/shaping/GemmaService.h"
@@ -190,11 +191,14 @@ bool ModelService::modelsDownloaded() const {
     return transcriptModelDownloaded() && languageModelDownloaded();
 }
 
+// "whisper ModelDownloadException: <why>": the type alone cannot tell a silent host from a full disk.
 void ModelService::logDownloadFailure(const char* model, const std::exception& error) const {
-    if (_deps.logEvent) {
-        _deps.logEvent(QStringLiteral("model.download-failed"),
-                       QString::fromLatin1(model) + QLatin1Char(' ') + errorTypeName(error));
-    }
+    if (!_deps.logEvent) return;
+    const QString type = errorTypeName(error);
+    QString reason = QString::fromUtf8(error.what());
+    if (reason.startsWith(type + QStringLiteral(": "))) reason.remove(0, type.size() + 2);
+    _deps.logEvent(QStringLiteral("model.download-failed"),
+                   QString::fromLatin1(model) + QLatin1Char(' ') + eventlog::errorDetail(type, reason, {}));
 }
 
 QCoro::Task<> ModelService::downloadTranscriptModels(ModelDownloadProgress onProgress) {

@@ -50,6 +50,7 @@ QSize ModelDownloadBanner::sizeHint() const {
     const VellisSpacing spacing = space(this);
     const double scale = Theme::instance().textScale();
     double height = type(this).ui.lineSpacing(scale) + 2 * spacing.md;
+    if (!_model.detail.isEmpty()) height += banner_bar::gap + type(this).ui.lineSpacing(scale);
     if (_model.bar != Bar::none) height += banner_bar::gap + banner_bar::height;
     if (!_model.queuedLine.isEmpty()) height += banner_bar::gap + type(this).mono.lineSpacing(scale);
     return {200, static_cast<int>(std::ceil(height))};
@@ -131,6 +132,13 @@ void ModelDownloadBanner::paintEvent(QPaintEvent*) {
         QFontMetricsF(painter.font()).elidedText(_model.text, Qt::ElideRight, textRow.width());
     painter.drawText(textRow, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
 
+    if (!_model.detail.isEmpty()) {
+        painter.setPen(palette.muted);
+        const QRectF detailRow(content.left(), row.bottom() + banner_bar::gap, content.width(), row.height());
+        painter.drawText(
+            detailRow, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetricsF(painter.font()).elidedText(_model.detail, Qt::ElideRight, detailRow.width()));
+    }
     if (_model.bar == Bar::none) return;
     const QRectF track(content.left(), row.bottom() + banner_bar::gap, content.width(), banner_bar::height);
     banner_bar::paint(painter, track, palette,

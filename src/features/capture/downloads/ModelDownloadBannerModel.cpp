@@ -19,6 +19,7 @@ ModelDownloadBannerModel ModelDownloadBannerModel::of(const ModelDownloadState& 
             model.kind = Kind::failed;
             model.text = downloadtext::failed;
             model.action = downloadtext::retry;
+            model.detail = state.errorCause.value_or(QString());
             break;
         case ModelDownloadStatus::downloading: {
             model.kind = Kind::downloading;

@@ -19,6 +19,7 @@ struct ModelDownloadBannerModel {
     double progress = 0;
     bool showsClose = false;  // a language model alone downloads, so it can be stopped
     QString queuedLine;       // "Then: transcription models"
+    QString detail;           // failed only: why, under the first line
 
     static ModelDownloadBannerModel of(const ModelDownloadState& state);
 

@@ -2,6 +2,8 @@
 
 #include "core/framework/ProviderContainer.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
+#include "core/pipeline/models/ModelDownloadFailure.h"
+#include "core/pipeline/models/ReplyWait.h"
 #include "features/capture/downloads/ModelDownloadTexts.h"
 #include "features/capture/notifications/CaptureNotifications.h"
 #include "features/capture/providers/ModelProviders.h"
@@ -10,6 +12,41 @@
 #include <QPointer>
 
 namespace vellis {
+namespace {
+
+// Why a download failed, in words; what the program cannot name is told by the failure's own text.
+QString failureCause(const std::exception& error) {
+    switch (modelDownloadCause(error)) {
+        case ModelDownloadCause::hostUnreachable:
+            return downloadtext::causeHostUnreachable;
+        case ModelDownloadCause::hostError:
+            return downloadtext::causeHostError.arg(
+                dynamic_cast<const ModelDownloadException&>(error).httpStatus());
+        case ModelDownloadCause::manifestUnavailable:
+            return downloadtext::causeManifestUnavailable;
+        case ModelDownloadCause::manifestRefused:
+            return downloadtext::causeManifestRefused;
+        case ModelDownloadCause::notInManifest:
+            return downloadtext::causeNotInManifest;
+        case ModelDownloadCause::checksumMismatch:
+            return downloadtext::causeChecksumMismatch;
+        case ModelDownloadCause::stalled:
+            return downloadtext::causeStalled.arg(kDownloadStallTimeoutMs / 1000);
+        case ModelDownloadCause::tooLarge:
+            return downloadtext::causeTooLarge;
+        case ModelDownloadCause::incomplete:
+            return downloadtext::causeIncomplete;
+        case ModelDownloadCause::diskFull:
+            return downloadtext::causeDiskFull;
+        case ModelDownloadCause::fileError:
+            return downloadtext::causeFileError;
+        case ModelDownloadCause::other:
+            break;
+    }
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
 
 ModelDownloadController::ModelDownloadController(ProviderContainer& container, TimerFactory& timers)
     : _container(container), _timers(timers) {}
@@ -123,14 +160,17 @@ QCoro::Task<> ModelDownloadController::run(Job job, std::optional<LlmModel> llm,
     } else {
         bool cancelled = token && token->isCancelled();
         QString text;
+        QString cause;
         try {
             std::rethrow_exception(failure);
         } catch (const DownloadCancelledException&) {
             cancelled = true;
         } catch (const std::exception& error) {
             text = QString::fromUtf8(error.what());
+            cause = failureCause(error);
         } catch (...) {
             text = QStringLiteral("Unknown error");
+            cause = text;
         }
         if (cancelled) {
             handleCancel();
@@ -138,6 +178,7 @@ QCoro::Task<> ModelDownloadController::run(Job job, std::optional<LlmModel> llm,
             ModelDownloadState failed = state();
             failed.status = ModelDownloadStatus::error;
             failed.error = text;
+            failed.errorCause = cause;
             setState(failed);
         }
     }

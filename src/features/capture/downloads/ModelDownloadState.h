@@ -16,7 +16,8 @@ struct ModelDownloadState {
     double progress = 0;  // 0 to 1
     QString stage;        // the file being fetched; empty before the first report
     std::optional<QString> error;
-    std::optional<LlmModel> llm;  // set while a language model alone downloads
+    std::optional<QString> errorCause;  // why it failed, in words a person can act on
+    std::optional<LlmModel> llm;        // set while a language model alone downloads
     std::optional<QString> queuedLabel;
     std::optional<LlmModel> queuedLlm;
 

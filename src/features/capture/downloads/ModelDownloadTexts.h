@@ -12,6 +12,23 @@ inline constexpr const char* queuedLanguage = "Language model";
 // The banner.
 inline const QString canceled = QStringLiteral("Download canceled.");
 inline const QString failed = QStringLiteral("Model download failed.");
+// Why it failed, shown under that line.
+inline const QString causeHostUnreachable = QStringLiteral("The model host could not be reached.");
+inline const QString causeHostError = QStringLiteral("The model host answered with an error (HTTP %1).");
+inline const QString causeManifestUnavailable =
+    QStringLiteral("The model host’s signed list of models could not be fetched.");
+inline const QString causeManifestRefused =
+    QStringLiteral("The model host’s signed list of models was refused.");
+inline const QString causeNotInManifest =
+    QStringLiteral("The model host’s signed list does not include this model.");
+inline const QString causeChecksumMismatch =
+    QStringLiteral("The downloaded file did not match its checksum and was deleted.");
+inline const QString causeStalled = QStringLiteral("The download stalled: nothing arrived for %1 seconds.");
+inline const QString causeTooLarge =
+    QStringLiteral("The file was larger than this model can be and was deleted.");
+inline const QString causeIncomplete = QStringLiteral("The download ended before the whole file arrived.");
+inline const QString causeDiskFull = QStringLiteral("The disk is full.");
+inline const QString causeFileError = QStringLiteral("The model file could not be saved.");
 inline const QString retry = QStringLiteral("Retry");
 inline const QString downloadingPrefix = QStringLiteral("Downloading ");
 inline const QString everyModel = QStringLiteral("AI models");

@@ -67,10 +67,22 @@ void LoopbackModelHost::serveSignedManifest(const QMap<QString, QString>& digest
 void LoopbackModelHost::respond(const QString& name, QTcpSocket* socket) {
     _requests.append(name);
     const File file = _files.value(name, File{404, "not found"});
+    if (file.silent) {
+        _held.push_back({socket, {}});
+        return;
+    }
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(file.status) + (file.status < 400 ? " OK" : " Error") + "\r\n";
-    if (file.sendLength) head += "Content-Length: " + QByteArray::number(file.body.size()) + "\r\n";
+    if (file.sendLength) {
+        const qint64 length = file.announcedLength >= 0 ? file.announcedLength : file.body.size();
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
+    if (file.endless) {
+        socket->write(head);
+        sendForever(socket, file.body);
+        return;
+    }
     if (file.holdAfter >= 0) {
         socket->write(head + file.body.left(file.holdAfter));
         _held.push_back({socket, file.body.mid(file.holdAfter)});
@@ -80,9 +92,21 @@ void LoopbackModelHost::respond(const QString& name, QTcpSocket* socket) {
     socket->disconnectFromHost();
 }
 
+// Keeps a few pieces queued on the socket and adds one each time the client takes some, until the
+// client goes away.
+void LoopbackModelHost::sendForever(QTcpSocket* socket, QByteArray piece) {
+    const QPointer<QTcpSocket> guarded(socket);
+    auto topUp = [guarded, piece] {
+        if (!guarded || guarded->state() != QAbstractSocket::ConnectedState) return;
+        while (guarded->bytesToWrite() < 4 * piece.size()) guarded->write(piece);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
+}
+
 void LoopbackModelHost::releaseHeld() {
     for (Held& held : _held) {
-        if (!held.socket) continue;
+        if (!held.socket || held.rest.isEmpty()) continue;
         held.socket->write(held.rest);
         held.socket->disconnectFromHost();
     }

@@ -32,14 +32,18 @@ private:
 
 // A model host on 127.0.0.1 that serves files under "/models/" (and the release feeds
 // "/releases/<platform>/latest.json", named by that path without its first slash) exactly as told: status,
-// with or without a length, and optionally holding back the rest of a body until released.
+// with or without a length (or a false one), optionally holding back the rest of a body until
+// released, and as a hostile host would: silent, or sending a body without end.
 class LoopbackModelHost {
 public:
     struct File {
         int status = 200;
         QByteArray body;
         bool sendLength = true;
-        qsizetype holdAfter = -1;  // bytes sent before the rest waits for releaseHeld()
+        qsizetype holdAfter = -1;     // bytes sent before the rest waits for releaseHeld()
+        qint64 announcedLength = -1;  // the Content-Length sent instead of the body's own
+        bool silent = false;          // takes the request and never answers
+        bool endless = false;         // sends body over and over for as long as the client reads
     };
 
     LoopbackModelHost();
@@ -61,6 +65,7 @@ private:
         QByteArray rest;
     };
     void respond(const QString& name, QTcpSocket* socket);
+    static void sendForever(QTcpSocket* socket, QByteArray piece);
 
     QHttpServer _server;
     quint16 _port = 0;

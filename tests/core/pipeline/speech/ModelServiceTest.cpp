@@ -7,9 +7,9 @@
 #include "core/pipeline/speech/ModelsNotDownloadedException.h"
 #include "core/pipeline/speech/WhisperService.h"
 
+#include "TestSupport.h"
 #include "fakes/FakeSpeechBackend.h"
 #include "fakes/ScriptedLlmRuntime.h"
-#include "TestSupport.h"
 
 #include <QFile>
 
@@ -248,7 +248,7 @@ TEST_F(ModelServiceFixture, DownloadsReportTheirStageAndInstallTheLanguageModel)
     EXPECT_TRUE(logged.empty());
 }
 
-TEST_F(ModelServiceFixture, FailedDownloadsAreLoggedWithTheModelAndErrorType) {
+TEST_F(ModelServiceFixture, FailedDownloadsAreLoggedWithTheModelErrorTypeAndReason) {
     auto service = makeService();
     fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
     EXPECT_THROW(runTask(service->downloadTranscriptModels({})), ModelIntegrityException);
@@ -256,8 +256,9 @@ TEST_F(ModelServiceFixture, FailedDownloadsAreLoggedWithTheModelAndErrorType) {
     auto cancel = std::make_shared<DownloadCancelToken>();
     EXPECT_THROW(runTask(service->downloadLanguageModel({}, cancel)), DownloadCancelledException);
     EXPECT_TRUE(fetcher->calls.back().hasCancelToken);
-    EXPECT_EQ(logged, (std::vector<QString>{"model.download-failed whisper ModelIntegrityException",
-                                            "model.download-failed llm DownloadCancelledException"}));
+    EXPECT_EQ(logged,
+              (std::vector<QString>{"model.download-failed whisper ModelIntegrityException: digest mismatch",
+                                    "model.download-failed llm DownloadCancelledException: cancelled"}));
 }
 
 TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {

@@ -37,6 +37,7 @@ TEST(ModelDownloadBannerModelTest, EachStateShowsItsRow) {
     ModelDownloadState failed;
     failed.status = ModelDownloadStatus::error;
     failed.error = "ModelIntegrityException: digest mismatch";
+    failed.errorCause = "The downloaded file did not match its checksum and was deleted.";
     ModelDownloadState canceled;
     canceled.status = ModelDownloadStatus::canceled;
     struct Case {
@@ -47,8 +48,18 @@ TEST(ModelDownloadBannerModelTest, EachStateShowsItsRow) {
     const std::vector<Case> cases = {
         {"idle", {}, {}},
         {"canceled", canceled, {Model::Kind::canceled, "Download canceled."}},
-        // The failure's own text stays out of the banner.
-        {"failed", failed, {Model::Kind::failed, "Model download failed.", "Retry"}},
+        // The failure's own text stays out of the banner; its cause in words goes under the line.
+        {"failed",
+         failed,
+         {Model::Kind::failed,
+          "Model download failed.",
+          "Retry",
+          {},
+          Model::Bar::none,
+          0,
+          false,
+          {},
+          "The downloaded file did not match its checksum and was deleted."}},
         {"before the first report",
          downloading("", 0),
          {Model::Kind::downloading, "Downloading AI models…", {}, "0%", Model::Bar::indeterminate, 0}},

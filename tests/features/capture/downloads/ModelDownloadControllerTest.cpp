@@ -1,4 +1,6 @@
 #include "ModelDownloadFixture.h"
+#include "core/pipeline/models/ModelDownloadErrors.h"
+#include "features/capture/downloads/ModelDownloadBannerModel.h"
 #include "platform/llm/UnavailableLlmRuntime.h"
 
 namespace vellis {
@@ -172,6 +174,58 @@ TEST_F(ModelDownloadControllerTest, ADeleteDuringADownloadKeepsTheBusyGuard) {
     start(controller->downloadTranscriptModels());
     EXPECT_EQ(controller->state().queuedLabel, "Transcription models");
     EXPECT_EQ(fetcher->calls.size(), 1u);
+}
+
+// "Model download failed." alone leaves a person guessing: the state says why, in words, and the
+// banner shows it under that line.
+TEST_F(ModelDownloadControllerTest, AFailureSaysWhyInWords) {
+    using Check = ModelIntegrityException::Check;
+    using Reason = ModelDownloadException::Reason;
+    struct Case {
+        std::exception_ptr failure;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {std::make_exception_ptr(ModelDownloadException("refused", Reason::hostUnreachable)),
+         "The model host could not be reached."},
+        {std::make_exception_ptr(
+             ModelDownloadException("Download failed (HTTP 404)", Reason::httpError, 404)),
+         "The model host answered with an error (HTTP 404)."},
+        {std::make_exception_ptr(ModelIntegrityException("Manifest fetch failed", Check::manifestFetch)),
+         "The model host’s signed list of models could not be fetched."},
+        {std::make_exception_ptr(ModelIntegrityException("signature is invalid", Check::manifestTrust)),
+         "The model host’s signed list of models was refused."},
+        {std::make_exception_ptr(ModelManifestFormatException("not JSON")),
+         "The model host’s signed list of models was refused."},
+        {std::make_exception_ptr(ModelIntegrityException("No manifest entry", Check::manifestEntry)),
+         "The model host’s signed list does not include this model."},
+        {std::make_exception_ptr(ModelIntegrityException("digest mismatch")),
+         "The downloaded file did not match its checksum and was deleted."},
+        {std::make_exception_ptr(ModelDownloadException("stalled", Reason::stalled)),
+         "The download stalled: nothing arrived for 60 seconds."},
+        {std::make_exception_ptr(ModelDownloadException("too large", Reason::tooLarge)),
+         "The file was larger than this model can be and was deleted."},
+        {std::make_exception_ptr(ModelDownloadException("ended early", Reason::incomplete)),
+         "The download ended before the whole file arrived."},
+        {std::make_exception_ptr(ModelFileException("No space left on device", true)), "The disk is full."},
+        {std::make_exception_ptr(ModelFileException("Permission denied")),
+         "The model file could not be saved."},
+        {std::make_exception_ptr(LlmRuntimeError("The runtime cannot read this model.")),
+         "The runtime cannot read this model."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause.toStdString());
+        fetcher->failure = c.failure;
+        start(controller->downloadTranscriptModels());
+        waitForHeldFetch("the speech model");
+        releaseFetch();
+        waitForStatus(Status::error, "the failure");
+
+        EXPECT_EQ(controller->state().errorCause, c.cause);
+        const ModelDownloadBannerModel banner = ModelDownloadBannerModel::of(controller->state());
+        EXPECT_EQ(banner.text, "Model download failed.");
+        EXPECT_EQ(banner.detail, c.cause);
+    }
 }
 
 TEST_F(ModelDownloadControllerTest, ADeleteResetsAnErrorAndAFailedDeleteLeavesIt) {

@@ -110,6 +110,7 @@ TEST_F(ModelDownloadScreenshotTest, BannerInEachState) {
     };
     ModelDownloadState failed;
     failed.status = ModelDownloadStatus::error;
+    failed.errorCause = QStringLiteral("The model host could not be reached.");
     ModelDownloadState canceled;
     canceled.status = ModelDownloadStatus::canceled;
     const std::vector<std::pair<const char*, ModelDownloadState>> states = {
