@@ -7,6 +7,7 @@
 #include "core/data/database/VellisDatabase.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"
+#include "features/capture/CaptureTexts.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "doubles/InMemorySecretStore.h"
 
@@ -67,8 +68,10 @@ protected:
                                const QString& title = QStringLiteral("Recording")) {
         NewNoteOptions options;
         options.pending = true;
+        // As a recording leaves it: its placeholder body.
+        const NoteBlock body{.type = NoteBlockType::paragraph, .text = capturetexts::recordingPlaceholderBody};
         return runTask(repository.createNote(QStringLiteral("notebook"), std::nullopt, title,
-                                             NoteStyle::outline, {}, options));
+                                             NoteStyle::outline, {body}, options));
     }
 
     static void executeDirect(OpenNoteStore& store, const char* sql) {
@@ -111,6 +114,12 @@ TEST_F(PendingRecordingRecoveryTest, RawAudioOfACutShortRecordingBecomesTheRecor
     ASSERT_TRUE(recovered);
     EXPECT_EQ(recovered->title, "Voice note");
     EXPECT_TRUE(recovered->pending);
+    // The note says what happened instead of "Capturing audio…", and how to finish it.
+    ASSERT_EQ(recovered->blocks.size(), 1);
+    EXPECT_EQ(recovered->blocks[0].type, NoteBlockType::paragraph);
+    EXPECT_EQ(recovered->blocks[0].text,
+              QString("This recording was cut short when Vellis closed. The audio recorded until then is saved. "
+              "Click “Generate from audio” to create the note."));
     EXPECT_EQ(recovered->audioDurationMs, 10'000);
     ASSERT_TRUE(recovered->audioPath);
     EXPECT_EQ(QFileInfo(*recovered->audioPath).absolutePath(),
