@@ -34,7 +34,8 @@ protected:
     QuitQuestionsTest() {
         auto prompt = std::make_shared<ConfirmPrompt>();
         // Answers after a real wait, as the dialog does.
-        prompt->ask = [this](QWidget*, QString title, QString, QString confirm) -> QCoro::Task<std::optional<bool>> {
+        prompt->ask = [this](QWidget*, QString title, QString,
+                             QString confirm) -> QCoro::Task<std::optional<bool>> {
             asked << title + " | " + confirm;
             co_await testing::suspendFor(10);
             std::optional<bool> answer;
@@ -86,11 +87,16 @@ TEST_F(QuitQuestionsTest, QuittingAsksWhileACaptureRecordsOrProcesses) {
         CaptureStage stage;
         QString question;  // empty: nothing is asked and the window closes at once
     } cases[] = {
-        {CaptureStage::preparing, {}},     {CaptureStage::recording, recording},
-        {CaptureStage::extracting, processing}, {CaptureStage::uploading, processing},
-        {CaptureStage::decoding, processing},   {CaptureStage::transcribing, processing},
-        {CaptureStage::structuring, processing}, {CaptureStage::summarizing, processing},
-        {CaptureStage::saving, processing},     {CaptureStage::done, {}},
+        {CaptureStage::preparing, {}},
+        {CaptureStage::recording, recording},
+        {CaptureStage::extracting, processing},
+        {CaptureStage::uploading, processing},
+        {CaptureStage::decoding, processing},
+        {CaptureStage::transcribing, processing},
+        {CaptureStage::structuring, processing},
+        {CaptureStage::summarizing, processing},
+        {CaptureStage::saving, processing},
+        {CaptureStage::done, {}},
         {CaptureStage::error, {}},
     };
     for (const auto& c : cases) {

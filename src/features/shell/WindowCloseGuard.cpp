@@ -46,7 +46,8 @@ QCoro::Task<> WindowCloseGuard::askThenClose() {
     std::size_t next = 0;
     std::size_t at = 0;
     while (std::optional<CloseQuestion> due = firstDue(next, &at)) {
-        const std::optional<bool> answer = co_await prompt->ask(_window, due->title, due->message, due->confirm);
+        const std::optional<bool> answer =
+            co_await prompt->ask(_window, due->title, due->message, due->confirm);
         if (!self) co_return;
         // Cancelling keeps the window, and what would have been lost.
         if (answer != true || !_window) {

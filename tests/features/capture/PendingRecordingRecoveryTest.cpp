@@ -1,15 +1,15 @@
 #include "PrivateAppDataFolder.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
+#include "core/data/database/VellisDatabase.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/PreferencesStoreProvider.h"
 #include "core/framework/TimerFactory.h"
-#include "core/data/database/VellisDatabase.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"
+#include "doubles/InMemorySecretStore.h"
 #include "features/capture/CaptureTexts.h"
 #include "features/notes/providers/NoteStoreProviders.h"
-#include "doubles/InMemorySecretStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +69,8 @@ protected:
         NewNoteOptions options;
         options.pending = true;
         // As a recording leaves it: its placeholder body.
-        const NoteBlock body{.type = NoteBlockType::paragraph, .text = capturetexts::recordingPlaceholderBody};
+        const NoteBlock body{.type = NoteBlockType::paragraph,
+                             .text = capturetexts::recordingPlaceholderBody};
         return runTask(repository.createNote(QStringLiteral("notebook"), std::nullopt, title,
                                              NoteStyle::outline, {body}, options));
     }
@@ -117,9 +118,10 @@ TEST_F(PendingRecordingRecoveryTest, RawAudioOfACutShortRecordingBecomesTheRecor
     // The note says what happened instead of "Capturing audio…", and how to finish it.
     ASSERT_EQ(recovered->blocks.size(), 1);
     EXPECT_EQ(recovered->blocks[0].type, NoteBlockType::paragraph);
-    EXPECT_EQ(recovered->blocks[0].text,
-              QString("This recording was cut short when Vellis closed. The audio recorded until then is saved. "
-              "Click “Generate from audio” to create the note."));
+    EXPECT_EQ(
+        recovered->blocks[0].text,
+        QString("This recording was cut short when Vellis closed. The audio recorded until then is saved. "
+                "Click “Generate from audio” to create the note."));
     EXPECT_EQ(recovered->audioDurationMs, 10'000);
     ASSERT_TRUE(recovered->audioPath);
     EXPECT_EQ(QFileInfo(*recovered->audioPath).absolutePath(),

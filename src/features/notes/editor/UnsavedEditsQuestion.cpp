@@ -18,7 +18,8 @@ bool hasUnsavedEdits(const QWidget* window) {
 CloseQuestionSource unsavedEditsQuestion(QWidget* window) {
     return [window = QPointer<QWidget>(window)]() -> std::optional<CloseQuestion> {
         if (!hasUnsavedEdits(window)) return std::nullopt;
-        return CloseQuestion{shelltexts::discardTitle, shelltexts::discardMessage, shelltexts::discardConfirm};
+        return CloseQuestion{shelltexts::discardTitle, shelltexts::discardMessage,
+                             shelltexts::discardConfirm};
     };
 }
 
