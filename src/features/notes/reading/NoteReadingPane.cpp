@@ -159,9 +159,9 @@ void NoteReadingPane::render() {
     showNote(*note);
 }
 
-// The wide layout shows the empty reading pane, not a note that is gone: trashed or deleted, from a
-// list, with its folder or notebook, or on another device. Only a selection that still names this
-// note is let go; the host then replaces this pane.
+// The wide layout shows the empty reading pane, not a note that is gone: trashed or deleted from a
+// list, its own menu or another device. Only a selection that still names this note is let go; the
+// host then replaces this pane.
 void NoteReadingPane::releaseSelection() {
     const auto selected = _container.read(selectedNoteProvider);
     if (selected->state() == _noteId) selected->clear();
