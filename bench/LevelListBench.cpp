@@ -24,15 +24,6 @@ using namespace vellis;
 
 constexpr int kNotes = 20'000;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "LevelListBench";
-    static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 QList<Note> levelNotes(int edit) {
     QList<Note> notes;
     notes.reserve(kNotes);
@@ -58,7 +49,6 @@ QStringList titles(int edit) {
 
 void LevelRefreshToFirstPaint(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    app();
     ShelfListModel model;
     ShelfRowDelegate delegate(model);
     ShelfListView view;
@@ -114,4 +104,13 @@ BENCHMARK(LevelRefreshToFirstPaint)->UseManualTime()->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The application lives in main, so it goes before the exit handlers run: destroyed among them, it
+// would reach for Qt's font cache after that cache's own teardown.
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

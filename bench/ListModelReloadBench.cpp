@@ -49,11 +49,6 @@ void fill(SqlCrdt& crdt) {
 
 struct Store {
     Store() {
-        static int argc = 1;
-        static char name[] = "ListModelReloadBench";
-        static char* argv[] = {name, nullptr};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
         store = std::make_shared<OpenNoteStore>();
         store->db = await(VellisDatabase::open(
             QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"),
@@ -63,16 +58,17 @@ struct Store {
         store->repository = std::make_unique<NoteRepository>(*store->db);
         store->changes = std::make_unique<TableChanges>(*store->db);
     }
-    ~Store() { store.reset(); }
 
-    std::unique_ptr<QApplication> app;
     QTemporaryDir folder;
     std::shared_ptr<OpenNoteStore> store;
 };
 
+// Made by the first benchmark, let go by main while the application still runs.
+std::unique_ptr<Store> fixture;
+
 Store& shared() {
-    static Store instance;
-    return instance;
+    if (!fixture) fixture = std::make_unique<Store>();
+    return *fixture;
 }
 
 void waitUntilLoaded(StoreListModel& model) {
@@ -136,4 +132,14 @@ BENCHMARK(ReloadListModelShownInListView)->UseManualTime()->Unit(benchmark::kMil
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The application lives in main and outlasts the store: destroyed among the exit handlers, it
+// would reach for Qt's font cache after that cache's own teardown.
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture.reset();
+    return 0;
+}

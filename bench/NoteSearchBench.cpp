@@ -1,10 +1,13 @@
 // Search and sorted list reads of the note repository over 20,000 notes in the encrypted database,
 // each timed next to the same statements on a plain, unencrypted SQLite file with the same schema
 // and rows, in the same process. Read the "ratio" counter (encrypted repository / plain SQLite);
-// the encrypted side also includes the hop to the database thread and back.
+// the encrypted side also includes the hop to the database thread and back. Both connections have
+// the note store's settings (WAL and its page cache), so the ratio is not flattered by a cache that
+// only one side has.
 #include <benchmark/benchmark.h>
 
 #include "core/data/database/NoteSchema.h"
+#include "core/data/database/SqliteConnection.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/FtsQuery.h"
 #include "core/data/notes/NoteRepository.h"
@@ -95,6 +98,9 @@ struct Databases {
         repository = std::make_unique<NoteRepository>(*encrypted);
 
         sqlite3_open(folder.filePath(QStringLiteral("plain.db")).toUtf8().constData(), &plain);
+        SqliteStatement::query(plain, QStringLiteral("PRAGMA journal_mode = WAL"));
+        SqliteStatement::execute(
+            plain, QStringLiteral("PRAGMA cache_size = %1").arg(SqliteConnection::kCacheSizePragma));
         SqliteStatement::execute(plain, QStringLiteral("BEGIN"));
         NoteSchema::create(plain);
         SqliteStatement::execute(plain, QStringLiteral("COMMIT"));

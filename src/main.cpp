@@ -2,6 +2,7 @@
 #include "app/AppTexts.h"
 #include "app/DesktopShortcuts.h"
 #include "app/LaunchHandOver.h"
+#include "app/QuitQuestions.h"
 #include "app/SecondLaunchActivation.h"
 #include "app/SingleInstance.h"
 #include "app/Startup.h"
@@ -10,7 +11,6 @@
 #include "core/framework/EventLog.h"
 #include "core/framework/ProviderContainer.h"
 #include "features/capture/view/CaptureScreen.h"
-#include "features/notes/editor/UnsavedEditsGuard.h"
 #include "multimedia/QtAudioBackend.h"
 #include "platform/channels/ChannelMessenger.h"
 #include "platform/channels/DesktopChannelHost.h"
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     window.setWindowTitle(vellis::apptexts::title);
     window.setCentralWidget(new vellis::VellisApp(container));
     new vellis::DesktopShortcuts(&window, container);
-    new vellis::UnsavedEditsGuard(&window, container);
+    vellis::guardQuitting(&window, container);
     window.resize(1200, 800);
     // Toasts and dialogs raised by code without a view open on this window.
     vellis::VellisHost::registerWindow(&window);

@@ -73,6 +73,10 @@ inline const QString shapingUnfinishedBody = QStringLiteral(
     "transcribe again.");
 inline const QString savedForLaterBody = QStringLiteral(
     "Saved to process later. Click “Generate from audio” to create the note when you’re ready.");
+// The body of a note whose recording was cut short (Vellis closed) and recovered at the next start.
+inline const QString recoveredRecordingBody = QStringLiteral(
+    "This recording was cut short when Vellis closed. The audio recorded until then is saved. Click "
+    "“Generate from audio” to create the note.");
 inline const QString failedWithRecordingBody = QStringLiteral(
     "Processing didn’t finish, but your recording is saved. Open the ⋯ menu and click “Generate from "
     "audio” to try again.");

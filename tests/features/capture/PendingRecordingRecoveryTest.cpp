@@ -1,14 +1,15 @@
 #include "PrivateAppDataFolder.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
+#include "core/data/database/VellisDatabase.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/PreferencesStoreProvider.h"
 #include "core/framework/TimerFactory.h"
-#include "core/data/database/VellisDatabase.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"
-#include "features/notes/providers/NoteStoreProviders.h"
 #include "doubles/InMemorySecretStore.h"
+#include "features/capture/CaptureTexts.h"
+#include "features/notes/providers/NoteStoreProviders.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +68,11 @@ protected:
                                const QString& title = QStringLiteral("Recording")) {
         NewNoteOptions options;
         options.pending = true;
+        // As a recording leaves it: its placeholder body.
+        const NoteBlock body{.type = NoteBlockType::paragraph,
+                             .text = capturetexts::recordingPlaceholderBody};
         return runTask(repository.createNote(QStringLiteral("notebook"), std::nullopt, title,
-                                             NoteStyle::outline, {}, options));
+                                             NoteStyle::outline, {body}, options));
     }
 
     static void executeDirect(OpenNoteStore& store, const char* sql) {
@@ -111,6 +115,13 @@ TEST_F(PendingRecordingRecoveryTest, RawAudioOfACutShortRecordingBecomesTheRecor
     ASSERT_TRUE(recovered);
     EXPECT_EQ(recovered->title, "Voice note");
     EXPECT_TRUE(recovered->pending);
+    // The note says what happened instead of "Capturing audio…", and how to finish it.
+    ASSERT_EQ(recovered->blocks.size(), 1);
+    EXPECT_EQ(recovered->blocks[0].type, NoteBlockType::paragraph);
+    EXPECT_EQ(
+        recovered->blocks[0].text,
+        QString("This recording was cut short when Vellis closed. The audio recorded until then is saved. "
+                "Click “Generate from audio” to create the note."));
     EXPECT_EQ(recovered->audioDurationMs, 10'000);
     ASSERT_TRUE(recovered->audioPath);
     EXPECT_EQ(QFileInfo(*recovered->audioPath).absolutePath(),

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -216,10 +217,26 @@ QString stripTrailingArtifacts(const QString& text) {
     return trimEnd(lines.join(QLatin1Char('\n')));
 }
 
+bool isDroppedCharacter(QChar c) {
+    const char16_t code = c.unicode();
+    if (code == u'\t' || code == u'\n') return false;
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xFFFD;
+}
+
 }  // namespace
 
+QString dropControlCharacters(const QString& text) {
+    if (std::none_of(text.cbegin(), text.cend(), isDroppedCharacter)) return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (!isDroppedCharacter(c)) kept += c;
+    }
+    return kept;
+}
+
 QString sanitizeGeneratedText(const QString& input) {
-    QString text = input.trimmed();
+    QString text = dropControlCharacters(input).trimmed();
     if (text.contains(QLatin1Char('\\'))) text.replace(literalLineBreak(), QStringLiteral("\n"));
     text = text.trimmed();
     text = stripLeadingArtifacts(text);

@@ -1,5 +1,7 @@
 #include "core/pipeline/shaping/SummaryParsing.h"
 
+#include "core/pipeline/shaping/OutputSanitizer.h"
+
 #include <QRegularExpression>
 
 namespace vellis {
@@ -22,7 +24,9 @@ QString firstNonBlankLine(const QString& text) {
 
 }  // namespace
 
-ShapedSummary parseSummary(const QString& text) {
+ShapedSummary parseSummary(const QString& answer) {
+    // A cloud summary reaches this without passing the output sanitiser.
+    const QString text = dropControlCharacters(answer);
     static const QRegularExpression bullet = unicodePattern(QStringLiteral(R"(^\s*([-*•]|[0-9]+[.)])\s+)"));
     ShapedSummary summary;
     for (const QString& rawLine : text.split(QLatin1Char('\n'))) {

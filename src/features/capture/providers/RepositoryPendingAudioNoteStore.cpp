@@ -2,6 +2,7 @@
 
 #include "core/data/notes/NoteRepository.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
+#include "features/capture/CaptureTexts.h"
 
 namespace vellis {
 
@@ -20,6 +21,8 @@ QCoro::Task<> RepositoryPendingAudioNoteStore::attachRecording(QString noteId, Q
     update.title = std::move(title);
     update.audioPath = std::move(audioPath);
     update.audioDurationMs = durationMs;
+    update.blocks = QList<NoteBlock>{
+        NoteBlock{.type = NoteBlockType::paragraph, .text = capturetexts::recoveredRecordingBody}};
     return _repository.updateNote(std::move(noteId), std::move(update));
 }
 

@@ -11,7 +11,9 @@ class NoteRepository;
 
 // Start-up recovery of cut-short recordings over the note repository: a note counts when
 // getNote finds it (live, not in the trash), and the recording is attached with updateNote,
-// which writes the note row in one transaction and keeps the note pending.
+// which writes the note row in one transaction and keeps the note pending. The note's body, still
+// the placeholder of the recording or of its processing, then says that the recording was
+// recovered and how to generate the note from it.
 class RepositoryPendingAudioNoteStore final : public PendingAudioNoteStore {
 public:
     explicit RepositoryPendingAudioNoteStore(NoteRepository& repository) : _repository(repository) {}

@@ -17,6 +17,7 @@
 #include "features/notes/reading/PendingNotice.h"
 #include "features/notes/reading/ReadingPaneActions.h"
 #include "features/notes/reading/ReadingTexts.h"
+#include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
 #include "router/AppRouterProvider.h"
 #include "ui/theme/Theme.h"
@@ -152,9 +153,18 @@ void NoteReadingPane::render() {
     const std::optional<Note>& note = *state.valueOrNull();
     if (!note) {
         showPlaceholder(new EmptyView(QString::fromUtf8(readingtexts::noteNotFound)));
+        if (_embedded) releaseSelection();
         return;
     }
     showNote(*note);
+}
+
+// The wide layout shows the empty reading pane, not a note that is gone: trashed or deleted from a
+// list, its own menu or another device. Only a selection that still names this note is let go; the
+// host then replaces this pane.
+void NoteReadingPane::releaseSelection() {
+    const auto selected = _container.read(selectedNoteProvider);
+    if (selected->state() == _noteId) selected->clear();
 }
 
 void NoteReadingPane::showPlaceholder(QWidget* view) {

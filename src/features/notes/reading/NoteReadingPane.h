@@ -4,6 +4,7 @@
 #include "core/data/model/Note.h"
 #include "features/notes/reading/FamilyEntryWatch.h"
 #include "ui/widgets/note/LazyBlockColumn.h"
+#include "ui/widgets/note/TextSelectionArea.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -20,7 +21,6 @@ namespace vellis {
 class PendingNotice;
 class ReadingPaneActions;
 class SelectablePlainText;
-class TextSelectionArea;
 
 // One note for reading: where it lives, its title and date, whether it is finished, its summary,
 // its format and its rendered body under a header with "Edit" and the note menu's button. Routed,
@@ -58,6 +58,7 @@ protected:
 private:
     void render();
     void showPlaceholder(QWidget* view);
+    void releaseSelection();
     void setNoteControlsVisible(bool visible);
     void showNote(const Note& note);
     void buildReadingView();
@@ -88,8 +89,9 @@ private:
     QPointer<QWidget> _body;
     QPointer<QWidget> _reading;
     QPointer<QScrollArea> _scroll;  // replaced with the body; watched while it goes
-    TextSelectionArea* _selection = nullptr;
-    QWidget* _column = nullptr;
+    // Both go with the reading view; the entry animation may still run when a placeholder replaces it.
+    QPointer<TextSelectionArea> _selection;
+    QPointer<QWidget> _column;
     QList<QWidget*> _noteControls;
     QPointer<LazyBlockColumn> _blocks;
     QPointer<SelectablePlainText> _meta;

@@ -61,7 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral(R"(\left( x \right))")},
         SanitizeCase{"TopIsNotTo", QStringLiteral(R"(\top and a \to b)"),
                      QStringLiteral(R"(\top and a → b)")},
-        SanitizeCase{"PimentoIsNotPi", QStringLiteral(R"(\pimento \pi2)"), QStringLiteral(R"(\pimento π2)")}),
+        SanitizeCase{"PimentoIsNotPi", QStringLiteral(R"(\pimento \pi2)"), QStringLiteral(R"(\pimento π2)")},
+        // Control characters a model emitted never reach a stored note; tab and line feed are text.
+        SanitizeCase{"ControlCharactersDropped",
+                     QStringLiteral(u"Ti\u0014tle\u001C\n\nBody\u0007 text\u001F"),
+                     QStringLiteral("Title\n\nBody text")},
+        SanitizeCase{"TabAndLineFeedKept", QStringLiteral("- a\tb\n- c"), QStringLiteral("- a\tb\n- c")},
+        SanitizeCase{"CarriageReturnsDropped", QStringLiteral("One\r\nTwo\r"), QStringLiteral("One\nTwo")},
+        SanitizeCase{"DeleteAndC1Dropped", QStringLiteral(u"A\u007FB\u0085C\u009FD\u0080"),
+                     QStringLiteral("ABCD")},
+        SanitizeCase{"ReplacementCharacterDropped", QStringLiteral(u"Caf\uFFFDe \uFFFD"),
+                     QStringLiteral("Cafe")},
+        SanitizeCase{"LineOfControlsCountsAsBlank",
+                     QStringLiteral(u"\u0014\n---\n# Title\nBody\n\u001C\u0007\n***"),
+                     QStringLiteral("# Title\nBody")},
+        SanitizeCase{"ControlsAmidLatexDropped", QStringLiteral(u"$\\pi\u001F r^2$"), QStringLiteral("π r²")},
+        SanitizeCase{"OtherTextKept", QStringLiteral(u"Größe · 東京 — “ok” 🎙️"),
+                     QStringLiteral(u"Größe · 東京 — “ok” 🎙️")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -115,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SummaryCase{"LaterPlainLinesIgnored",
                                   "\n## Title: Plan\n\n- a\nSome remark\n  -   b  ",
                                   {"Plan", {"a", "b"}}},
-                      SummaryCase{"MarkerNeedsWhiteSpace", "-dash\n- real", {"-dash", {"real"}}}),
+                      SummaryCase{"MarkerNeedsWhiteSpace", "-dash\n- real", {"-dash", {"real"}}},
+                      // A cloud summary is read without the output sanitiser.
+                      SummaryCase{"ControlCharactersDropped",
+                                  QStringLiteral(u"Weekly\u0014 sync\u0007\r\n- Ship\u001F the beta\uFFFD\n"
+                                                 u"\u001C\n- Hire\u0085"),
+                                  {"Weekly sync", {"Ship the beta", "Hire"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TitleCase {

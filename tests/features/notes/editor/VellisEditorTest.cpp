@@ -2,7 +2,7 @@
 #include "features/notes/NoteScreens.h"
 #include "features/notes/editor/EditorTexts.h"
 #include "features/notes/editor/NoteEditScreen.h"
-#include "features/notes/editor/UnsavedEditsGuard.h"
+#include "features/notes/editor/UnsavedEditsQuestion.h"
 #include "features/shell/SelectionState.h"
 #include "ui/widgets/SideFlyout.h"
 
@@ -410,9 +410,9 @@ TEST_F(VellisEditorTest, AnEditorRemovedWhileItsQuestionIsOpenDoesNothingWhenThe
 // --- quitting ---
 
 TEST_F(VellisEditorTest, ClosingTheWindowWithUnsavedEditsAsksAndCancellingKeepsIt) {
-    auto* guard = new UnsavedEditsGuard(&window, container);
+    (new WindowCloseGuard(&window, container))->addQuestion(unsavedEditsQuestion(&window));
     VellisEditor* editor = embedded(std::nullopt, notebook());
-    EXPECT_FALSE(guard->hasUnsavedEdits());
+    EXPECT_FALSE(hasUnsavedEdits(&window));
     EXPECT_TRUE(window.close());  // nothing to lose: closes at once
     EXPECT_TRUE(asked.isEmpty());
     window.show();

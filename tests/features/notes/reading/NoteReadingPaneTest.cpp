@@ -3,6 +3,7 @@
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/NoteScreens.h"
+#include "features/notes/menus/NoteMenus.h"
 #include "features/notes/reading/FormatToggle.h"
 #include "features/notes/reading/HeaderButton.h"
 #include "features/notes/reading/NoteReadingPane.h"
@@ -10,6 +11,7 @@
 #include "features/notes/reading/PendingNotice.h"
 #include "features/notes/reading/ReadingPaneActions.h"
 #include "features/notes/reading/ReadingTexts.h"
+#include "features/shell/NoteReadingHost.h"
 #include "router/ScreenRegistry.h"
 #include "ui/widgets/InlineRich.h"
 #include "ui/widgets/PageStates.h"
@@ -84,6 +86,60 @@ TEST_F(NoteReadingPaneTest, MissingTrashedAndVanishingNotesShowNoteNotFound) {
     ASSERT_TRUE(pane->shownNote());
     runTask(repository().trashNote(shown));
     EXPECT_TRUE(waitUntil([&] { return emptyText(pane) == readingtexts::noteNotFound; }));
+    // The note went while its entry animation ran; the animation ends over the view's remains.
+    QTest::qWait(600);
+    EXPECT_EQ(emptyText(pane), readingtexts::noteNotFound);
+}
+
+// The wide layout's reading pane never stays on "Note not found.": when the note it shows goes
+// away (trashed from a list, or deleted for good elsewhere), the selection lets go of it and the empty
+// reading pane returns.
+TEST_F(NoteReadingPaneTest, TheWideLayoutsPaneEmptiesWhenItsNoteGoesAway) {
+    auto* host = new NoteReadingHost(container, &window);
+    host->setGeometry(window.rect());
+    host->show();
+    const auto showsNote = [&](const QString& id) {
+        auto* pane = qobject_cast<NoteReadingPane*>(host->content());
+        return pane && pane->shownNote() && pane->shownNote()->id == id;
+    };
+    const auto emptied = [&] { return host->shown() == ReadingPaneContent(PlaceholderPaneContent{false}); };
+    const struct {
+        const char* name;
+        std::function<void(const QString& noteId)> remove;
+    } ways[] = {
+        {"Delete in a list's note menu",
+         [&](const QString& id) {
+             for (const SheetMenuItem& item : noteMenuItems(&window, container, note(id)))
+                 if (item.label == "Delete") item.onTap();
+         }},
+        {"deleted for good", [&](const QString& id) { runTask(repository().deleteNote(id)); }},
+    };
+    for (const auto& way : ways) {
+        const QString id = createNote("Shown");
+        const QString other = createNote("Other");
+        container.read(selectedNoteProvider)->set(id);
+        ASSERT_TRUE(waitUntil([&] { return showsNote(id); })) << way.name;
+
+        runTask(repository().trashNote(other));  // another note going leaves the pane alone
+        testing::processEvents();
+        EXPECT_TRUE(showsNote(id)) << way.name;
+
+        way.remove(id);
+        EXPECT_TRUE(waitUntil(emptied)) << way.name;
+        EXPECT_EQ(selected(), std::nullopt) << way.name;
+    }
+
+    // A selection that has already moved on is not taken away by the pane it left.
+    const QString first = createNote("First");
+    const QString second = createNote("Second");
+    container.read(selectedNoteProvider)->set(first);
+    ASSERT_TRUE(waitUntil([&] { return showsNote(first); }));
+    auto* leftBehind = new NoteReadingPane(container, first, false, true, &window);
+    container.read(selectedNoteProvider)->set(second);
+    ASSERT_TRUE(waitUntil([&] { return showsNote(second); }));
+    runTask(repository().trashNote(first));
+    ASSERT_TRUE(waitUntil([&] { return emptyText(leftBehind) == readingtexts::noteNotFound; }));
+    EXPECT_EQ(selected(), second);
 }
 
 TEST_F(NoteReadingPaneTest, ALoadShowsTheSpinnerThenAFailureTheErrorView) {
