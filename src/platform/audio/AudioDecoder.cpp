@@ -224,6 +224,7 @@ private:
 
 MediaSource::MediaSource(const QString& path, const MediaProbeLimits& limits)
     : _input(std::make_unique<Input>()) {
+    ffmpeg::routeLibraryLogs();
     if (path.isEmpty()) throw AudioDecodeError("No file given");
     const QFileInfo file(path);
     _name = file.fileName().isEmpty() ? path : file.fileName();
