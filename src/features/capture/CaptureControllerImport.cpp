@@ -330,7 +330,8 @@ QCoro::Task<QString> CaptureController::decodeImport(ImportRun& run) {
                          QString::number(freshAudioStamp(folder, _clock, {kWavSuffix}, kImportPrefix)) +
                          kWavSuffix;
     run.decodedWav = path;
-    co_await decodeToWav(run.media, path);
+    // The file is let go once decoded, not held open while the audio is fed.
+    co_await decodeToWav(std::exchange(run.media, nullptr), path);
     co_return path;
 }
 

@@ -67,7 +67,7 @@ QString openFailureText(const QString& name, int code) {
         case AVERROR(ENOENT):
             return mediatexts::notFound(name);
         case AVERROR(EISDIR):
-            return mediatexts::isFolder(name);
+            return mediatexts::folderNotFile(name);
         case AVERROR(EACCES):
         case AVERROR(EPERM):
         case AVERROR(EIO):
@@ -230,9 +230,9 @@ MediaSource::MediaSource(const QString& path, const MediaProbeLimits& limits)
     _name = file.fileName().isEmpty() ? path : file.fileName();
     // Checked before FFmpeg opens anything: opening a pipe would wait for a writer forever.
     if (!file.exists()) throw AudioDecodeError(mediatexts::notFound(_name));
-    if (file.isDir()) throw AudioDecodeError(mediatexts::isFolder(_name));
+    if (file.isDir()) throw AudioDecodeError(mediatexts::folderNotFile(_name));
     if (!file.isFile()) throw AudioDecodeError(mediatexts::notRegularFile(_name));
-    if (file.size() == 0) throw AudioDecodeError(mediatexts::isEmpty(_name));
+    if (file.size() == 0) throw AudioDecodeError(mediatexts::emptyFile(_name));
 
     ProbeGuard& guard = _input->guard;
     guard.limits = limits;

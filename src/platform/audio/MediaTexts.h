@@ -9,13 +9,13 @@ namespace vellis::mediatexts {
 inline QString notFound(const QString& name) {
     return QStringLiteral("“%1” could not be found.").arg(name);
 }
-inline QString isFolder(const QString& name) {
+inline QString folderNotFile(const QString& name) {
     return QStringLiteral("“%1” is a folder, not an audio file.").arg(name);
 }
 inline QString notRegularFile(const QString& name) {
     return QStringLiteral("“%1” is a device, pipe or socket, not an audio file.").arg(name);
 }
-inline QString isEmpty(const QString& name) {
+inline QString emptyFile(const QString& name) {
     return QStringLiteral("“%1” is empty.").arg(name);
 }
 inline QString cannotOpen(const QString& name, const QString& reason) {
