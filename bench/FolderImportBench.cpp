@@ -56,9 +56,9 @@ void resetPeakRss() {
 }
 
 QCoro::Task<QString> importFolder(NoteRepository& repository, QString root) {
-    QList<FoundTextFile> files = co_await runOnWorker([root] { return walkTextFiles(root); });
+    FolderWalkResult walk = co_await runOnWorker([root] { return walkTextFiles(root); });
     RepositoryImportStore store(repository);
-    FolderImportRun run(store, std::move(files));
+    FolderImportRun run(store, std::move(walk.files));
     co_return co_await run.run(importedNotebookName(root));
 }
 

@@ -130,7 +130,7 @@ void closeTrack(Track& track) {
 }  // namespace
 
 void writeMediaFile(const QString& path, double seconds, bool withVideo,
-                    std::optional<FixtureAudioTrack> audio) {
+                    std::optional<FixtureAudioTrack> audio, std::optional<double> lastBlockAtSeconds) {
     const QByteArray name = path.toUtf8();
     AVFormatContext* output = nullptr;
     check(avformat_alloc_output_context2(&output, nullptr, nullptr, name.constData()), "output");
@@ -157,6 +157,11 @@ void writeMediaFile(const QString& path, double seconds, bool withVideo,
             fillAudio(*sound, audio->channels);
             drain(output, *sound, sound->frame);
         }
+    }
+    if (sound && lastBlockAtSeconds) {
+        sound->next = qint64(std::llround(*lastBlockAtSeconds * audio->sampleRate));
+        fillAudio(*sound, audio->channels);
+        drain(output, *sound, sound->frame);
     }
     if (video) drain(output, *video, nullptr);
     if (sound) drain(output, *sound, nullptr);
@@ -191,6 +196,25 @@ QByteArray wavWithListChunk(const QByteArray& pcm, int sampleRate, int channels)
                       u16(quint16(channels * 2)) + u16(16) + "LIST" + u32(quint32(list.size())) + list +
                       "data" + u32(quint32(pcm.size())) + pcm;
     return QByteArray("RIFF") + u32(quint32(body.size())) + body;
+}
+
+QByteArray cutOffWav(quint16 formatTag, quint32 claimedSamples, const QByteArray& data) {
+    auto u32 = [](quint32 value) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    auto u16 = [](quint16 value) {
+        QByteArray bytes(2, Qt::Uninitialized);
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    const bool isPcm = formatTag == 1;
+    const quint32 claimedBytes = isPcm ? claimedSamples * 2 : quint32(data.size()) * 200;
+    const QByteArray body = QByteArray("WAVE") + "fmt " + u32(16) + u16(formatTag) + u16(1) + u32(16'000) +
+                            u32(isPcm ? 32'000 : 4'000) + u16(isPcm ? 2 : 1) + u16(isPcm ? 16 : 0) + "fact" +
+                            u32(4) + u32(claimedSamples) + "data" + u32(claimedBytes);
+    return QByteArray("RIFF") + u32(quint32(body.size()) + claimedBytes) + body + data;
 }
 
 }  // namespace vellis::testing

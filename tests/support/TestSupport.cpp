@@ -3,11 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace vellis::testing {
 
@@ -44,6 +50,76 @@ void writeFileBytes(const QString& path, const QByteArray& bytes) {
 
 TempFolder::TempFolder() {
     _dir.setAutoRemove(true);
+}
+
+CapturedStderr::CapturedStderr() {
+    if (!_capture.open()) {
+        ADD_FAILURE() << "could not open a file for the standard error";
+        return;
+    }
+    std::fflush(stderr);
+    _saved = dup(STDERR_FILENO);
+    dup2(_capture.handle(), STDERR_FILENO);
+}
+
+CapturedStderr::~CapturedStderr() {
+    if (_saved < 0) return;
+    std::fflush(stderr);
+    dup2(_saved, STDERR_FILENO);
+    close(_saved);
+}
+
+QByteArray CapturedStderr::text() {
+    std::fflush(stderr);
+    return readFileBytes(_capture.fileName());
+}
+
+namespace {
+
+CapturedLogCategory* capturingCategory = nullptr;
+QMutex capturingLock;
+
+}  // namespace
+
+CapturedLogCategory::CapturedLogCategory(const QString& category) : _category(category) {
+    const QMutexLocker lock(&capturingLock);
+    capturingCategory = this;
+    _previous = qInstallMessageHandler(&CapturedLogCategory::record);
+    QLoggingCategory::setFilterRules(category + QStringLiteral(".debug=true"));
+}
+
+CapturedLogCategory::~CapturedLogCategory() {
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(_previous);
+    const QMutexLocker lock(&capturingLock);
+    capturingCategory = nullptr;
+}
+
+QStringList CapturedLogCategory::messages() const {
+    const QMutexLocker lock(&capturingLock);
+    return _messages;
+}
+
+void CapturedLogCategory::record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    QtMessageHandler previous = nullptr;
+    {
+        const QMutexLocker lock(&capturingLock);
+        if (!capturingCategory) return;
+        if (context.category && capturingCategory->_category == QLatin1String(context.category)) {
+            capturingCategory->_messages << message;
+            return;
+        }
+        previous = capturingCategory->_previous;
+    }
+    if (previous) previous(type, context, message);
+}
+
+qint64 bytesReadByProcess() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 }  // namespace vellis::testing

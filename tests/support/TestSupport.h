@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <QCoro/QCoroTask>
 
@@ -68,5 +70,44 @@ public:
 private:
     QTemporaryDir _dir;
 };
+
+// Everything the process writes to its standard error while this lives: the file descriptor
+// itself is redirected, so libraries that write past Qt are caught too.
+class CapturedStderr {
+public:
+    CapturedStderr();
+    ~CapturedStderr();
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+
+    QByteArray text();
+
+private:
+    QTemporaryFile _capture;
+    int _saved = -1;
+};
+
+// The messages of one logging category while this lives, with its debug messages turned on.
+// One at a time.
+class CapturedLogCategory {
+public:
+    explicit CapturedLogCategory(const QString& category);
+    ~CapturedLogCategory();
+    CapturedLogCategory(const CapturedLogCategory&) = delete;
+    CapturedLogCategory& operator=(const CapturedLogCategory&) = delete;
+
+    QStringList messages() const;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+    QString _category;
+    QStringList _messages;
+    QtMessageHandler _previous = nullptr;
+};
+
+// Bytes the whole process has read through read calls so far (the "rchar" of /proc/self/io),
+// whether from disk or cache; -1 when unknown.
+qint64 bytesReadByProcess();
 
 }  // namespace vellis::testing

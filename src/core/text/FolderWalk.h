@@ -32,10 +32,18 @@ QString pathBasename(const QString& path);
 // The file name without its last extension; a name whose only "." comes first is kept whole.
 QString fileTitleFallback(const QString& fileName);
 
+// What a walk found below a chosen folder.
+struct FolderWalkResult {
+    QList<FoundTextFile> files;
+    // Importable files left out because their names, or the name of a folder above them, are not
+    // valid UTF-8: they cannot become titles and folders, and the person should hear of them.
+    int skippedNames = 0;
+};
+
 // Every importable regular file below `root`, in the order the file system lists them, a
 // directory's files before its next sibling. Symbolic links are never followed, unreadable
 // directories are skipped, and directories deeper than maxDepth are not listed.
-QList<FoundTextFile> walkTextFiles(const QString& root, int maxDepth = kFolderWalkMaxDepth);
+FolderWalkResult walkTextFiles(const QString& root, int maxDepth = kFolderWalkMaxDepth);
 
 // The text of UTF-8 bytes, malformed sequences replaced.
 QString decodeUtf8Leniently(const QByteArray& bytes);

@@ -40,6 +40,7 @@ namespace vellis {
 
 class GemmaService;
 class LiveChunkPath;
+class MediaSource;
 class ModelService;
 class NoteRepository;
 class PendingRawAudio;
@@ -192,8 +193,9 @@ private:
         std::optional<QString> noteId;
         std::shared_ptr<NoteRepository> repository;
         std::optional<QString> keptCopy;
-        bool copyAttached = false;          // the kept copy is on the note
-        std::optional<QString> decodedWav;  // made by the import, deleted once fed
+        bool copyAttached = false;           // the kept copy is on the note
+        std::optional<QString> decodedWav;   // made by the import, deleted once fed
+        std::shared_ptr<MediaSource> media;  // the file, probed once; its decoding goes on from there
     };
     // What an unfinished begin has made, to undo when a discard or a newer capture overtakes it.
     struct BeginProgress {

@@ -113,6 +113,12 @@ QCoro::Task<> CaptureController::runImport(ImportRun& run, const AudioImportOpti
         co_return;
     }
 
+    if (!_extractedWavPath) {
+        // Probed once, before anything is copied and while the import cannot yet be saved for
+        // later: a file that holds no audio is refused as it is.
+        run.media = co_await openAudio(run.path);
+        if (isStale(run.generation)) co_return;
+    }
     setupPipeline();
     update({.stage = CaptureStage::decoding});
     if (!run.redoNoteId) {
@@ -198,9 +204,10 @@ QCoro::Task<> CaptureController::takeNoteToRedo(ImportRun& run) {
 QCoro::Task<std::optional<QString>> CaptureController::extractVideoAudio(QString path, quint64 generation) {
     auto self = shared_from_this();
     update({.stage = CaptureStage::extracting});
-    const bool hasSound = co_await hasAudioTrack(path);
+    // One probe serves the question and the decoding.
+    const std::shared_ptr<MediaSource> video = co_await openMediaQuietly(path);
     if (isStale(generation)) co_return std::nullopt;
-    if (!hasSound) {
+    if (!hasAudioTrack(video)) {
         finishError(capturetexts::videoWithoutSound, capturetexts::videoWithoutSoundTitle);
         co_return std::nullopt;
     }
@@ -217,7 +224,7 @@ QCoro::Task<std::optional<QString>> CaptureController::extractVideoAudio(QString
         pcmPath = base + kPcmSuffix;
         aacPath = base + kAacSuffix;
 
-        co_await decodeToWav(path, wavPath);
+        co_await decodeToWav(video, wavPath);
         if (isStale(generation)) {
             removeQuietly(wavPath);
             co_return std::nullopt;
@@ -323,7 +330,8 @@ QCoro::Task<QString> CaptureController::decodeImport(ImportRun& run) {
                          QString::number(freshAudioStamp(folder, _clock, {kWavSuffix}, kImportPrefix)) +
                          kWavSuffix;
     run.decodedWav = path;
-    co_await decodeToWav(run.path, path);
+    // The file is let go once decoded, not held open while the audio is fed.
+    co_await decodeToWav(std::exchange(run.media, nullptr), path);
     co_return path;
 }
 

@@ -147,6 +147,7 @@ private:
 }  // namespace
 
 void encodePcmFileToAac(const QString& pcmPath, const QString& outPath, int sampleRate, int channels) {
+    ffmpeg::routeLibraryLogs();
     if (sampleRate <= 0 || channels <= 0 || channels > 8)
         throw AacEncodeError(
             QStringLiteral("unsupported audio format: %1 Hz, %2 channels").arg(sampleRate).arg(channels));

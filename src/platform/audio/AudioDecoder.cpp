@@ -2,10 +2,13 @@
 
 #include "platform/audio/AudioFormat.h"
 #include "platform/audio/FfmpegSupport.h"
+#include "platform/audio/MediaTexts.h"
 #include "platform/audio/WavHeader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,12 +17,18 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <memory>
+#include <cerrno>
 
 namespace vellis {
 namespace {
 
 constexpr auto check = ffmpeg::check<AudioDecodeError>;
+
+// The stream search's own bounds: the packet bytes it may buffer (FFmpeg's default) and how far
+// into the streams it looks. Neither holds while a demuxer reads without handing out packets,
+// hence the probe's limits on top.
+constexpr int64_t kProbePacketBytes = 5'000'000;
+constexpr int64_t kAnalyzeDurationUs = 10'000'000;
 
 struct InputClose {
     void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
@@ -28,38 +37,80 @@ struct SwrFree {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
 
-using Input = std::unique_ptr<AVFormatContext, InputClose>;
+// Watches the reading while the file is probed; FFmpeg asks it before each read.
+struct ProbeGuard {
+    enum class Exceeded { nothing, bytes, time };
 
-// Opens a local file only: the "file:" prefix keeps a name such as "concat:a|b" or "http:..."
-// from being read as a protocol, and the white list holds for every file a container refers to.
-Input openInput(const QString& path) {
-    if (path.isEmpty()) throw AudioDecodeError("No file given");
-    const QFileInfo file(path);
-    if (!file.isFile()) throw AudioDecodeError(QStringLiteral("No such file: %1").arg(path));
-    const QByteArray url = "file:" + file.absoluteFilePath().toUtf8();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* opened = nullptr;
-    const int code = avformat_open_input(&opened, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (code < 0)
-        throw AudioDecodeError(QStringLiteral("Cannot open %1: %2").arg(path, ffmpeg::errorText(code)));
-    Input input(opened);
-    check(avformat_find_stream_info(input.get(), nullptr), "reading the streams");
-    return input;
+    const AVFormatContext* context = nullptr;
+    MediaProbeLimits limits;
+    QElapsedTimer clock;
+    bool isProbing = true;
+    Exceeded exceeded = Exceeded::nothing;
+};
+
+int interruptProbe(void* opaque) {
+    auto* guard = static_cast<ProbeGuard*>(opaque);
+    if (!guard->isProbing) return 0;
+    if (guard->exceeded == ProbeGuard::Exceeded::nothing) {
+        const AVIOContext* io = guard->context ? guard->context->pb : nullptr;
+        if (io && io->bytes_read >= guard->limits.maxBytes)
+            guard->exceeded = ProbeGuard::Exceeded::bytes;
+        else if (guard->clock.elapsed() >= guard->limits.maxMs)
+            guard->exceeded = ProbeGuard::Exceeded::time;
+    }
+    return guard->exceeded != ProbeGuard::Exceeded::nothing;
 }
 
-int bestAudioStream(AVFormatContext* input) {
-    return av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+// The reason to give for a failure to open or probe a file.
+QString openFailureText(const QString& name, int code) {
+    switch (code) {
+        case AVERROR(ENOENT):
+            return mediatexts::notFound(name);
+        case AVERROR(EISDIR):
+            return mediatexts::folderNotFile(name);
+        case AVERROR(EACCES):
+        case AVERROR(EPERM):
+        case AVERROR(EIO):
+        case AVERROR(ENOMEM):
+        case AVERROR(EMFILE):
+        case AVERROR(ENFILE):
+            return mediatexts::cannotOpen(name, ffmpeg::errorText(code));
+        default:
+            // Demuxers answer a file they cannot make sense of with many codes, "Invalid
+            // argument" among them; to a person it is all the same.
+            return mediatexts::notMedia(name);
+    }
 }
+
+// The containers that hold one header and then their samples, untimed.
+bool isHeaderAndSamples(const AVInputFormat& format) {
+    static const QStringList names{QStringLiteral("wav"), QStringLiteral("w64"), QStringLiteral("aiff"),
+                                   QStringLiteral("au"), QStringLiteral("caf")};
+    return names.contains(QString::fromLatin1(format.name));
+}
+
+bool isPicture(const AVStream& stream) {
+    // A cover image travels as a video stream of one frame.
+    return stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+           !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+}  // namespace
+
+struct MediaSource::Input {
+    ProbeGuard guard;
+    std::unique_ptr<AVFormatContext, InputClose> context;
+    int audioStream = -1;
+};
+
+namespace {
 
 // Streams the decoded samples, converted to the program's format, into the WAV file's data.
 class WavDecoding {
 public:
-    WavDecoding(const QString& inputPath, const QString& wavPath)
-        : _input(openInput(inputPath)), _wav(wavPath) {
-        _stream = bestAudioStream(_input.get());
-        if (_stream < 0) throw AudioDecodeError(QStringLiteral("No audio track in %1").arg(inputPath));
+    WavDecoding(AVFormatContext* input, int stream, const QString& name, const QString& wavPath)
+        : _input(input), _stream(stream), _name(name), _wav(wavPath) {
+        if (_stream < 0) throw AudioDecodeError(mediatexts::noAudioTrack(name));
         const AVCodecParameters* parameters = _input->streams[_stream]->codecpar;
         const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
         if (!codec)
@@ -80,7 +131,7 @@ public:
 
     void run() {
         while (true) {
-            const int code = av_read_frame(_input.get(), _packet.get());
+            const int code = av_read_frame(_input, _packet.get());
             if (code == AVERROR_EOF) break;
             check(code, "reading the file");
             if (_packet->stream_index == _stream) {
@@ -94,6 +145,8 @@ public:
         check(avcodec_send_packet(_decoder.get(), nullptr), "decoding");
         receiveFrames();
         if (_swr) convert(nullptr, 0);
+        // A header that promises audio the file does not hold is no audio file.
+        if (_dataBytes == 0) throw AudioDecodeError(mediatexts::noAudio(_name));
         if (!_wav.seek(0)) fail();
         write(wavHeader(quint32(_dataBytes)));
         if (!_wav.flush()) fail();
@@ -155,9 +208,10 @@ private:
             QStringLiteral("Cannot write %1: %2").arg(_wav.fileName(), _wav.errorString()));
     }
 
-    Input _input;
+    AVFormatContext* _input;
+    int _stream;
+    QString _name;
     QFile _wav;
-    int _stream = -1;
     ffmpeg::CodecContextPtr _decoder;
     ffmpeg::PacketPtr _packet;
     ffmpeg::FramePtr _frame;
@@ -168,30 +222,104 @@ private:
 
 }  // namespace
 
-AudioFileInfo AudioDecoder::info(const QString& path) {
-    const Input input = openInput(path);
-    AudioFileInfo info;
-    if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
-        info.durationMs = av_rescale(input->duration, 1000, AV_TIME_BASE);
-    info.bitRate = input->bit_rate > 0 ? input->bit_rate : 0;
-    info.format = QString::fromUtf8(input->iformat->name);
-    const int stream = bestAudioStream(input.get());
-    if (stream >= 0) {
-        const AVCodecParameters* parameters = input->streams[stream]->codecpar;
-        info.sampleRate = parameters->sample_rate;
-        info.channels = parameters->ch_layout.nb_channels;
+MediaSource::MediaSource(const QString& path, const MediaProbeLimits& limits)
+    : _input(std::make_unique<Input>()) {
+    ffmpeg::routeLibraryLogs();
+    if (path.isEmpty()) throw AudioDecodeError("No file given");
+    const QFileInfo file(path);
+    _name = file.fileName().isEmpty() ? path : file.fileName();
+    // Checked before FFmpeg opens anything: opening a pipe would wait for a writer forever.
+    if (!file.exists()) throw AudioDecodeError(mediatexts::notFound(_name));
+    if (file.isDir()) throw AudioDecodeError(mediatexts::folderNotFile(_name));
+    if (!file.isFile()) throw AudioDecodeError(mediatexts::notRegularFile(_name));
+    if (file.size() == 0) throw AudioDecodeError(mediatexts::emptyFile(_name));
+
+    ProbeGuard& guard = _input->guard;
+    guard.limits = limits;
+    AVFormatContext* opened = avformat_alloc_context();
+    if (!opened) throw AudioDecodeError("Out of memory");
+    opened->interrupt_callback = AVIOInterruptCB{&interruptProbe, &guard};
+    guard.context = opened;
+    guard.clock.start();
+
+    // The "file:" prefix keeps a name such as "concat:a|b" or "http:..." from being read as a
+    // protocol, and the white list holds for every file a container refers to.
+    const QByteArray url = "file:" + QFile::encodeName(file.absoluteFilePath());
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set_int(&options, "probesize", kProbePacketBytes, 0);
+    av_dict_set_int(&options, "analyzeduration", kAnalyzeDurationUs, 0);
+    const int code = avformat_open_input(&opened, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    const auto refuseOverBounds = [&] {
+        if (guard.exceeded == ProbeGuard::Exceeded::bytes)
+            throw AudioDecodeError(mediatexts::notMedia(_name));
+        if (guard.exceeded == ProbeGuard::Exceeded::time)
+            throw AudioDecodeError(mediatexts::probeTookTooLong(_name));
+    };
+    if (code < 0) {
+        // FFmpeg has freed the context.
+        guard.context = nullptr;
+        refuseOverBounds();
+        throw AudioDecodeError(openFailureText(_name, code));
     }
-    return info;
+    _input->context.reset(opened);
+    // Where the demuxer left off reading the header: the samples of an uncompressed file start here.
+    const int64_t dataStart = avio_tell(opened->pb);
+    const int found = avformat_find_stream_info(opened, nullptr);
+    // An interrupted search may still answer success, with whatever it had found by then.
+    refuseOverBounds();
+    if (found < 0) throw AudioDecodeError(openFailureText(_name, found));
+    guard.isProbing = false;
+
+    _info.format = QString::fromUtf8(opened->iformat->name);
+    _info.bitRate = opened->bit_rate > 0 ? opened->bit_rate : 0;
+    if (opened->duration != AV_NOPTS_VALUE && opened->duration > 0)
+        _info.durationMs = av_rescale(opened->duration, 1000, AV_TIME_BASE);
+    bool hasPicture = false;
+    for (unsigned i = 0; i < opened->nb_streams; ++i)
+        hasPicture = hasPicture || isPicture(*opened->streams[i]);
+    const int stream = av_find_best_stream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodecParameters* audio = stream >= 0 ? opened->streams[stream]->codecpar : nullptr;
+    // A demuxer chosen by the file name alone may claim an audio track it never found a frame of.
+    const bool hasSound = audio && audio->ch_layout.nb_channels > 0 && audio->sample_rate > 0;
+    if (!hasSound && !hasPicture) throw AudioDecodeError(mediatexts::notMedia(_name));
+    if (!hasSound) return;
+    _input->audioStream = stream;
+    _info.sampleRate = audio->sample_rate;
+    _info.channels = audio->ch_layout.nb_channels;
+
+    // A header written before its samples were (or cut off after) may promise more than the file
+    // holds: the samples present bound the duration of a file of uncompressed samples after a
+    // header, where nothing else times them.
+    const int bitsPerSample = av_get_exact_bits_per_sample(audio->codec_id);
+    if (bitsPerSample > 0 && isHeaderAndSamples(*opened->iformat) && opened->nb_streams == 1 &&
+        dataStart >= 0) {
+        const qint64 presentBytes = std::max<qint64>(0, file.size() - dataStart);
+        const qint64 bitsPerSecond = qint64(bitsPerSample) * _info.channels * _info.sampleRate;
+        if (presentBytes * 8 < qint64(bitsPerSample) * _info.channels)
+            throw AudioDecodeError(mediatexts::noAudio(_name));
+        const qint64 presentMs = presentBytes * 8 * 1000 / bitsPerSecond;
+        _info.durationMs = _info.durationMs > 0 ? std::min(_info.durationMs, presentMs) : presentMs;
+    }
 }
 
-void AudioDecoder::convertToWav(const QString& inputPath, const QString& wavPath) {
-    try {
-        WavDecoding decoding(inputPath, wavPath);
-        decoding.run();
-    } catch (...) {
-        QFile::remove(wavPath);
-        throw;
-    }
+MediaSource::~MediaSource() = default;
+
+void MediaSource::convertToWav(const QString& wavPath) {
+    if (_decoded) throw AudioDecodeError(QStringLiteral("“%1” was already decoded").arg(_name));
+    _decoded = true;
+    // Half a WAV file is never left behind, whatever stopped the decoding.
+    struct RemoveUnlessWritten {
+        const QString& path;
+        bool isWritten = false;
+        ~RemoveUnlessWritten() {
+            if (!isWritten) QFile::remove(path);
+        }
+    } output{wavPath};
+    WavDecoding decoding(_input->context.get(), _input->audioStream, _name, wavPath);
+    decoding.run();
+    output.isWritten = true;
 }
 
 }  // namespace vellis

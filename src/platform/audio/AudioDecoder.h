@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace vellis {
 
 VELLIS_DECLARE_ERROR(AudioDecodeError, VellisError);
@@ -19,16 +21,49 @@ struct AudioFileInfo {
     bool operator==(const AudioFileInfo&) const = default;
 };
 
-// Audio and video files through FFmpeg. Only local files are opened: a path is never read as a
-// network address or another protocol, and the containers it names may not reach beyond files.
-// Both calls block their thread and throw AudioDecodeError with FFmpeg's reason.
-class AudioDecoder {
+// How much of a file the probe may read, and for how long, to learn what it holds. Some demuxers
+// meet a file of something else by scanning on to its end while holding on to what they read;
+// past either bound the file is refused.
+struct MediaProbeLimits {
+    qint64 maxBytes = 32 * 1024 * 1024;
+    qint64 maxMs = 15'000;
+};
+
+// One audio or video file through FFmpeg, opened and probed once; decoding goes on from what the
+// probe read. Only local files are opened: a path is never read as a network address or another
+// protocol, and the containers it names may not reach beyond files. Blocks its thread; one thread
+// at a time. Every failure is an AudioDecodeError whose text says, for a person, what is wrong
+// with the file.
+class MediaSource {
 public:
-    static AudioFileInfo info(const QString& path);
+    // Refuses what is not a readable media file: a missing path, a folder, a device or pipe, an
+    // empty file, a file no demuxer recognises within the limits, or one holding neither sound
+    // nor picture.
+    explicit MediaSource(const QString& path, const MediaProbeLimits& limits = {});
+    ~MediaSource();
+    MediaSource(const MediaSource&) = delete;
+    MediaSource& operator=(const MediaSource&) = delete;
+
+    // For uncompressed audio the duration is that of the samples present in the file, whatever
+    // its header claims.
+    const AudioFileInfo& info() const { return _info; }
+    // The file's name, as the decoder's messages give it.
+    const QString& name() const { return _name; }
+    bool hasAudioTrack() const { return _info.channels > 0; }
+
     // Decodes the best audio track into a WAV file of the program's format (16-bit mono PCM at
-    // 16 kHz, with the plain 44-byte header), streaming in small blocks. The WAV file is replaced
-    // when present and removed again when decoding fails.
-    static void convertToWav(const QString& inputPath, const QString& wavPath);
+    // 16 kHz, with the plain 44-byte header), streaming in small blocks; fails when the track
+    // yields no samples. The WAV file is replaced when present and removed again when decoding
+    // fails. Once per source: it reads the file to its end.
+    void convertToWav(const QString& wavPath);
+
+private:
+    struct Input;
+
+    QString _name;  // the file's name, for messages
+    std::unique_ptr<Input> _input;
+    AudioFileInfo _info;
+    bool _decoded = false;
 };
 
 }  // namespace vellis

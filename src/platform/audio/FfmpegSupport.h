@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QLoggingCategory>
 #include <QString>
 
 extern "C" {
@@ -10,10 +11,24 @@ extern "C" {
 
 #include <memory>
 
+namespace vellis {
+class EventLog;
+}
+
 namespace vellis::ffmpeg {
+
+// FFmpeg's own messages, off by default: QT_LOGGING_RULES="vellis.media.ffmpeg.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcFfmpeg)
 
 // FFmpeg's own words for an error code.
 QString errorText(int code);
+
+// Takes FFmpeg's messages off the console, once per process, before the first file is opened:
+// what it says about the files it reads is ours to report. Its fatal errors go to the event log.
+void routeLibraryLogs();
+// Where one message of FFmpeg goes: fatal errors and worse become one "media.ffmpeg-error"
+// event; everything else goes to lcFfmpeg only.
+void routeLogLine(EventLog& log, int level, const QString& line);
 
 // Throws `Error` naming the failed step when FFmpeg reports an error (a negative code).
 template <typename Error>

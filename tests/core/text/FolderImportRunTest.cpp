@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +99,8 @@ private:
 
 TEST(FolderWalk, FindsTextFilesByLowerCaseExtensionWithoutFollowingLinksOrGoingPastDepth32) {
     GeneratedTree tree;
-    const QList<FoundTextFile> found = walkTextFiles(tree.root);
+    const FolderWalkResult walk = walkTextFiles(tree.root);
+    const QList<FoundTextFile>& found = walk.files;
     QStringList chain;
     for (int level = 1; level <= 32; ++level) chain << QString("d%1").arg(level);
     QStringList expected{
@@ -105,13 +110,38 @@ TEST(FolderWalk, FindsTextFilesByLowerCaseExtensionWithoutFollowingLinksOrGoingP
     EXPECT_EQ(relativePaths(found), expected);
     for (const FoundTextFile& file : found)
         EXPECT_TRUE(file.path.startsWith(tree.root)) << file.path.toStdString();
+    EXPECT_EQ(walk.skippedNames, 0);
+}
+
+TEST(FolderWalk, FilesWhoseNamesAreNotUtf8AreCountedNotLost) {
+    GeneratedTree tree;
+    const QStringList found = relativePaths(walkTextFiles(tree.root).files);
+    const QByteArray root = QFile::encodeName(tree.root);
+    const auto writeRaw = [](const QByteArray& path) {
+        FILE* file = std::fopen(path.constData(), "w");
+        ASSERT_NE(file, nullptr) << path.toHex().toStdString();
+        std::fputs("text", file);
+        std::fclose(file);
+    };
+    // Latin-1 names, as older systems and archives make them: the file, or a folder above it.
+    writeRaw(root + "/caf\xE9.md");
+    writeRaw(root + "/ph\xF6to.png");  // not importable, whatever its name
+    ASSERT_EQ(::mkdir(root + "/d\xE9j\xE0", 0700), 0);
+    writeRaw(root + "/d\xE9j\xE0/inside.txt");
+    ASSERT_EQ(::mkdir(root + "/d\xE9j\xE0/deeper", 0700), 0);
+    writeRaw(root + "/d\xE9j\xE0/deeper/further.md");
+    writeRaw(root + "/sub/\xFF.text");
+
+    const FolderWalkResult walk = walkTextFiles(tree.root);
+    EXPECT_EQ(walk.skippedNames, 4);
+    EXPECT_EQ(relativePaths(walk.files), found);
 }
 
 TEST(FolderWalk, AnUnreadableDirectoryIsSkippedAndTheWalkGoesOn) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
     GeneratedTree tree;
     QFile::setPermissions(tree.root + "/sub", QFileDevice::WriteOwner);
-    const QStringList paths = relativePaths(walkTextFiles(tree.root));
+    const QStringList paths = relativePaths(walkTextFiles(tree.root).files);
     QFile::setPermissions(tree.root + "/sub",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(paths.contains("sub/b.txt"));

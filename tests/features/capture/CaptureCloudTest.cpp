@@ -1,5 +1,6 @@
 #include "CaptureCloudFixture.h"
 
+#include "MediaFixtures.h"
 #include "core/framework/AppPaths.h"
 #include "core/framework/EnumNames.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
@@ -38,30 +39,6 @@ QCoro::Task<> importInBackground(std::shared_ptr<CaptureController> capture, QSt
 QCoro::Task<> stopInBackground(std::shared_ptr<CaptureController> capture, bool* done) {
     co_await capture->stop();
     *done = true;
-}
-
-void appendLe(QByteArray& bytes, quint32 value, int size) {
-    for (int i = 0; i < size; ++i) bytes.append(char((value >> (8 * i)) & 0xFF));
-}
-
-// The header of 16 kHz mono 16-bit PCM whose "fact" chunk and data size speak of `samples`.
-QByteArray wavClaimingSamples(quint32 samples) {
-    QByteArray header("RIFF");
-    appendLe(header, 4 + 24 + 12 + 8 + samples * 2, 4);
-    header += "WAVEfmt ";
-    appendLe(header, 16, 4);
-    appendLe(header, 1, 2);
-    appendLe(header, 1, 2);
-    appendLe(header, 16'000, 4);
-    appendLe(header, 32'000, 4);
-    appendLe(header, 2, 2);
-    appendLe(header, 16, 2);
-    header += "fact";
-    appendLe(header, 4, 4);
-    appendLe(header, samples, 4);
-    header += "data";
-    appendLe(header, samples * 2, 4);
-    return header;
 }
 
 class CaptureCloudTest : public CaptureCloudFixture {
@@ -689,10 +666,10 @@ TEST_F(CaptureCloudTest, TheCloudTakesUpToSixHoursAndOneHundredTwentyEightMebiby
 
 TEST_F(CaptureCloudTest, AnImportTooLongForTheCloudStaysPendingWithItsCopyAndIsFinishedOnTheDevice) {
     placeModels();
-    // A WAV whose header counts the samples of a millisecond over six hours, with two seconds of
-    // sound in it.
-    const QString source = folder.file("long.wav");
-    writeFileBytes(source, wavClaimingSamples(quint32((21'600'000LL + 1) * 16)) + voicedPcm(2));
+    // Two seconds of sound and one more block timed six hours in: longer than the cloud takes,
+    // quick to decode.
+    const QString source = folder.file("long.mka");
+    writeMediaFile(source, 2.0, false, FixtureAudioTrack{16'000, 1}, 21'600.0);
     import(source);
     const std::optional<QString> id = noteSeen();
     ASSERT_TRUE(id);

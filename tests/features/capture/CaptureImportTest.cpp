@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace vellis::testing {
 namespace {
 
@@ -266,14 +268,62 @@ TEST_F(CaptureImportTest, WithoutModelsTheImportEndsBeforeAnythingIsMade) {
     EXPECT_TRUE(keptRecordings().isEmpty());
 }
 
-TEST_F(CaptureImportTest, AFileTheDecoderCannotReadEndsWithItsReasonAndKeepsTheCopyOnAPendingNote) {
+TEST_F(CaptureImportTest, WhatIsNoAudioFileIsRefusedSayingWhatItIsBeforeAnythingIsKept) {
     placeModels();
-    writeFileBytes(folder.file("talk.mp3"), QByteArray("not audio at all").repeated(64));
-    import(folder.file("talk.mp3"));
+    writeFileBytes(folder.file("talk.mp3"), QByteArray("not audio at all\n").repeated(64));
+    writeFileBytes(folder.file("empty.m4a"), QByteArray());
+    writeFileBytes(folder.file("header.wav"), cutOffWav(1, 48'000, QByteArray()));
+    QDir().mkpath(folder.file("folder.wav"));
+    // A pipe would keep a copy or a decoder waiting for a writer forever.
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.file("pipe.wav")).constData(), 0600), 0);
+    QFile::link("/dev/null", folder.file("device.wav"));
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"talk.mp3", "“talk.mp3” is not an audio or video file that can be read."},
+        {"empty.m4a", "“empty.m4a” is empty."},
+        {"header.wav", "“header.wav” contains no audio."},
+        {"folder.wav", "“folder.wav” is a folder, not an audio file."},
+        {"pipe.wav", "“pipe.wav” is a device, pipe or socket, not an audio file."},
+        {"device.wav", "“device.wav” is a device, pipe or socket, not an audio file."},
+    };
+    const qsizetype notesBefore = allNotes().size();
+    for (const Case& c : cases) {
+        import(folder.file(c.file));
+        EXPECT_EQ(capture->state().stage, CaptureStage::error) << c.file;
+        EXPECT_EQ(capture->state().error, QStringLiteral("Could not import the audio.\n") + c.reason)
+            << c.file;
+        // Nothing was copied, so the placeholder goes.
+        EXPECT_TRUE(waitUntil([&] { return allNotes().size() == notesBefore; })) << c.file;
+        EXPECT_TRUE(keptRecordings().isEmpty()) << c.file;
+    }
+}
+
+TEST_F(CaptureImportTest, ALargeFileOfSomethingElseIsRefusedWithoutBeingReadWhole) {
+    placeModels();
+    // 50 MB of zeros named as MP3: a demuxer picked by the name scans such a file to its end.
+    const QString big = folder.file("big.mp3");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(50 * 1000 * 1000));
+    file.close();
+    const qint64 readBefore = bytesReadByProcess();
+    import(big);
+    const qint64 read = bytesReadByProcess() - readBefore;
+    EXPECT_EQ(capture->state().error,
+              "Could not import the audio.\n“big.mp3” is not an audio or video file that can be read.");
+    EXPECT_LT(read, QFileInfo(big).size());
+    EXPECT_TRUE(keptRecordings().isEmpty());
+}
+
+TEST_F(CaptureImportTest, AFileThatFailsWhileDecodingEndsWithItsReasonAndKeepsTheCopyOnAPendingNote) {
+    placeModels();
+    // An MP3 track in a WAV file that holds no MP3 frame: it probes as audio and decodes to nothing.
+    writeFileBytes(folder.file("talk.wav"), cutOffWav(0x55, 48'000, QByteArray(4'096, '\0')));
+    import(folder.file("talk.wav"));
     EXPECT_EQ(capture->state().stage, CaptureStage::error);
-    const QString error = capture->state().error.value_or("");
-    EXPECT_TRUE(error.startsWith("Could not import the audio.\n")) << error.toStdString();
-    EXPECT_GT(error.section('\n', 1).size(), 0);
+    EXPECT_EQ(capture->state().error, "Could not import the audio.\n“talk.wav” contains no audio.");
     // The kept copy is the recording of a pending note, to be tried again from the note.
     std::optional<Note> kept;
     ASSERT_TRUE(waitUntil([&] {

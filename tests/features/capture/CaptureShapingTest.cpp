@@ -18,19 +18,9 @@ QStringList textsOf(const QList<NoteBlock>& blocks) {
     return texts;
 }
 
-// What the program wrote to the console while a test listened.
-QStringList consoleLines;
-bool listening = false;
-QtMessageHandler previousHandler = nullptr;  // none: Qt's own
-
 // Recordings shaped on the device with the speech fakes and the scripted language model.
 class CaptureShapingTest : public CaptureControllerFixture {
 protected:
-    ~CaptureShapingTest() override {
-        if (listening) qInstallMessageHandler(previousHandler);
-        listening = false;
-    }
-
     CaptureShapingTest() {
         // Pieces move the manual clock, so the shaping times and the memory probe run on it.
         runtime = std::make_shared<ScriptedLlmRuntime>(std::make_shared<ScriptedLlmModel>(&clock));
@@ -204,10 +194,7 @@ TEST_F(CaptureShapingTest, StatisticsFollowTheTableWithThePeakMemoryFromTheProbe
         return QVariant(stats);
     };
     const QString shaped = QStringLiteral("# Weekly plan\n\n- book the venue for Friday");
-    consoleLines.clear();
-    listening = true;
-    previousHandler = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { consoleLines.append(message); });
+    CapturedLogCategory memoryLines(QStringLiteral("vellis.capture.memory"));
     model().queue(
         ScriptedReply{{"# Weekly plan\n\n", "- book the venue for Friday"}, 15'000, false, std::nullopt, 20});
     model().queue(ScriptedReply{{"Venue for the week\n", "- Friday is the day for the venue"}, 700});
@@ -246,8 +233,8 @@ TEST_F(CaptureShapingTest, StatisticsFollowTheTableWithThePeakMemoryFromTheProbe
     EXPECT_EQ(saved->summary, QStringList{"Friday is the day for the venue"});
     // The live transcript was completed at its own pace while the note was shaped.
     EXPECT_EQ(capture->state().liveTranscript, "we planned the week");
-    // The probe's line went to the console, never to the event log.
-    EXPECT_EQ(consoleLines.filter("[mem]"),
+    // The probe's line went to its logging category, never to the event log.
+    EXPECT_EQ(memoryLines.messages(),
               QStringList{"[mem] peak footprint: 450 MB  min available: 3000 MB  limit: 4096 MB"});
     log.waitForWrites();
     EXPECT_FALSE(QString::fromUtf8(readFileBytes(folder.file(EventLog::currentFileName))).contains("[mem]"));

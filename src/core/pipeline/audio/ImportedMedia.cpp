@@ -2,6 +2,7 @@
 
 #include "core/framework/RunOnWorker.h"
 #include "platform/audio/AudioDecoder.h"
+#include "platform/audio/MediaTexts.h"
 
 #include <QStringList>
 
@@ -12,11 +13,12 @@ namespace {
 // A dot and at most five characters.
 constexpr qsizetype kMaximumExtensionLength = 5;
 
-std::optional<AudioFileInfo> infoQuietly(const QString& path) {
+std::shared_ptr<MediaSource> openOrNothing(const QString& path) {
     try {
-        return AudioDecoder::info(path);
-    } catch (...) {
-        return std::nullopt;
+        return std::make_shared<MediaSource>(path);
+    } catch (const AudioDecodeError&) {
+        // The callers' rule: a file that cannot be read has no duration and no sound.
+        return nullptr;
     }
 }
 
@@ -43,22 +45,32 @@ QString keptCopySuffix(const QString& path) {
     return extension.isEmpty() ? QStringLiteral(".m4a") : QLatin1Char('.') + extension;
 }
 
+QCoro::Task<std::shared_ptr<MediaSource>> openAudio(QString path) {
+    QCoro::Task<std::shared_ptr<MediaSource>> opening = runOnWorker([path] {
+        auto media = std::make_shared<MediaSource>(path);
+        if (!media->hasAudioTrack()) throw AudioDecodeError(mediatexts::noAudioTrack(media->name()));
+        return media;
+    });
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<std::shared_ptr<MediaSource>> openMediaQuietly(QString path) {
+    QCoro::Task<std::shared_ptr<MediaSource>> opening = runOnWorker([path] { return openOrNothing(path); });
+    co_return co_await std::move(opening);
+}
+
 QCoro::Task<std::optional<qint64>> probeAudioDurationMs(QString path) {
-    QCoro::Task<std::optional<AudioFileInfo>> reading = runOnWorker([path] { return infoQuietly(path); });
-    const std::optional<AudioFileInfo> info = co_await std::move(reading);
-    if (!info || info->durationMs < 1) co_return std::nullopt;
-    co_return info->durationMs;
+    const std::shared_ptr<MediaSource> media = co_await openMediaQuietly(path);
+    if (!media || media->info().durationMs < 1) co_return std::nullopt;
+    co_return media->info().durationMs;
 }
 
-QCoro::Task<bool> hasAudioTrack(QString path) {
-    QCoro::Task<std::optional<AudioFileInfo>> reading = runOnWorker([path] { return infoQuietly(path); });
-    const std::optional<AudioFileInfo> info = co_await std::move(reading);
-    co_return info && info->channels > 0;
+bool hasAudioTrack(const std::shared_ptr<MediaSource>& media) {
+    return media && media->hasAudioTrack();
 }
 
-QCoro::Task<> decodeToWav(QString inputPath, QString wavPath) {
-    QCoro::Task<> decoding =
-        runOnWorker([inputPath, wavPath] { AudioDecoder::convertToWav(inputPath, wavPath); });
+QCoro::Task<> decodeToWav(std::shared_ptr<MediaSource> media, QString wavPath) {
+    QCoro::Task<> decoding = runOnWorker([media, wavPath] { media->convertToWav(wavPath); });
     co_await std::move(decoding);
 }
 

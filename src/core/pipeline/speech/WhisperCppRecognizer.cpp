@@ -66,7 +66,7 @@ WhisperCppRecognizer::~WhisperCppRecognizer() = default;
 
 QCoro::Task<> WhisperCppRecognizer::load(const QString& modelPath) {
     prepareGgml();
-    whisper_log_set(ggmlWarningsOnly, nullptr);
+    whisper_log_set(routeGgmlLog, nullptr);
     // Named, not a temporary of the co_await expression: g++ 12 destroys such temporaries twice.
     QCoro::Task<whisper_context*> opening =
         runOnWorker([modelPath] { return openWhisperModelFile(modelPath); });

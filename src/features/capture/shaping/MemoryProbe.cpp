@@ -2,11 +2,15 @@
 
 #include "core/framework/RunDetached.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 namespace vellis {
 
 namespace {
+
+// A developer's figure, not news for whoever runs the program: off unless asked for with
+// QT_LOGGING_RULES="vellis.capture.memory.debug=true".
+Q_LOGGING_CATEGORY(lcMemory, "vellis.capture.memory", QtWarningMsg)
 
 constexpr qint64 kBytesPerMiB = 1'048'576;
 constexpr int kLimitMiB = 4096;
@@ -74,7 +78,7 @@ QString MemoryProbe::summaryLine(qint64 peakBytes, std::optional<qint64> lowestA
 }
 
 void MemoryProbe::writeToConsole(const QString& line) {
-    qInfo().noquote() << line;
+    qCDebug(lcMemory).noquote() << line;
 }
 
 }  // namespace vellis

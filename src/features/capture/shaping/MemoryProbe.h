@@ -15,7 +15,8 @@ namespace vellis {
 
 // Samples the program's memory while the language model shapes a note: once at the start, then
 // every 15 s, keeping the peak footprint and the lowest available memory. Stopping writes one
-// diagnostic line to the console, never to the event log.
+// diagnostic line to the console, never to the event log; by default the console is the logging
+// category "vellis.capture.memory", which is off unless enabled.
 class MemoryProbe {
 public:
     static constexpr int kIntervalMs = 15'000;

@@ -48,4 +48,13 @@ inline QString imported(int count, const QString& notebookName) {
         .arg(count == 1 ? QStringLiteral("note") : QStringLiteral("notes"), notebookName);
 }
 
+// Appended to the folder import's outcome when files were left out for their names:
+// " Skipped 1 file whose name could not be read." / " Skipped 2 files whose names could not be read."
+inline QString withSkippedNames(const QString& outcome, int skipped) {
+    if (skipped <= 0) return outcome;
+    return outcome + (skipped == 1
+                          ? QStringLiteral(" Skipped 1 file whose name could not be read.")
+                          : QStringLiteral(" Skipped %1 files whose names could not be read.").arg(skipped));
+}
+
 }  // namespace vellis::addtexts

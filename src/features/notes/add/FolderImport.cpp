@@ -35,17 +35,17 @@ QCoro::Task<> importDirectoryAsNotebook(QWidget* context, ProviderContainer& con
     try {
         const QString root = *chosen;
         // Paths only: the texts are read one by one as their notes are made.
-        QList<FoundTextFile> files = co_await runOnWorker([root] { return walkTextFiles(root); });
-        if (files.isEmpty()) {
-            progress->fail(addtexts::nothingToImport);
+        FolderWalkResult walk = co_await runOnWorker([root] { return walkTextFiles(root); });
+        if (walk.files.isEmpty()) {
+            progress->fail(addtexts::withSkippedNames(addtexts::nothingToImport, walk.skippedNames));
             co_return;
         }
         if (!alive) throw VellisError("The note store has closed.");
         const std::shared_ptr<NoteRepository> repository = co_await container.future(noteRepositoryProvider);
         const QString name = importedNotebookName(root);
-        const int total = int(files.size());
+        const int total = int(walk.files.size());
         RepositoryImportStore store(*repository);
-        FolderImportRun run(store, std::move(files));
+        FolderImportRun run(store, std::move(walk.files));
         const QString notebookId = co_await run.run(name, [progress, total](int done) {
             if (done == 0) {
                 progress->beginImport(total);
@@ -54,7 +54,8 @@ QCoro::Task<> importDirectoryAsNotebook(QWidget* context, ProviderContainer& con
             if (progress->state().phase == FolderImportPhase::importing)
                 progress->update(progress->state().copyWith(done));
         });
-        progress->finish(addtexts::imported(run.imported(), name));
+        progress->finish(
+            addtexts::withSkippedNames(addtexts::imported(run.imported(), name), walk.skippedNames));
         router->push(NotebookScreenArgs{notebookId, std::nullopt});
     } catch (const std::exception&) {
         progress->fail(addtexts::importFailed);

@@ -2,6 +2,7 @@
 
 #include "MediaFixtures.h"
 #include "TestSupport.h"
+#include "platform/audio/AudioDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,13 @@ TEST(ImportedMedia, ProbesReportDurationAndSoundAndNothingForUnreadableFiles) {
     const std::optional<qint64> duration = runTask(probeAudioDurationMs(folder.file("tone.m4a")));
     ASSERT_TRUE(duration);
     EXPECT_NEAR(*duration, 2'000, 100);
-    EXPECT_TRUE(runTask(hasAudioTrack(folder.file("tone.m4a"))));
+    EXPECT_TRUE(hasAudioTrack(runTask(openMediaQuietly(folder.file("tone.m4a")))));
 
-    EXPECT_FALSE(runTask(hasAudioTrack(folder.file("silent.mkv"))));
+    EXPECT_FALSE(hasAudioTrack(runTask(openMediaQuietly(folder.file("silent.mkv")))));
+    // What an audio import can decode has sound.
+    EXPECT_THROW(runTask(openAudio(folder.file("silent.mkv"))), AudioDecodeError);
     EXPECT_EQ(runTask(probeAudioDurationMs(folder.file("junk.m4a"))), std::nullopt);
-    EXPECT_FALSE(runTask(hasAudioTrack(folder.file("junk.m4a"))));
+    EXPECT_EQ(runTask(openMediaQuietly(folder.file("junk.m4a"))), nullptr);
     EXPECT_EQ(runTask(probeAudioDurationMs(folder.file("missing.m4a"))), std::nullopt);
 }
 

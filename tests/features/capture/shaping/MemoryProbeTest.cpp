@@ -108,6 +108,23 @@ TEST_F(MemoryProbeTest, WithoutAnyFigureThePeakIsNoneAndTheLineSaysZero) {
     EXPECT_EQ(console, QStringList{"[mem] peak footprint: 0 MB"});
 }
 
+TEST_F(MemoryProbeTest, ByDefaultTheLineIsForDevelopersWhoTurnItsCategoryOn) {
+    answers = {memory(300 * kMiB, std::nullopt), memory(300 * kMiB, std::nullopt)};
+    const auto shapeOnce = [this] {
+        MemoryProbe probe(clock, sampler());
+        probe.start();
+        waitForAnswers();
+    };
+    testing::CapturedStderr console;
+    shapeOnce();
+    const QByteArray said = console.text();
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+
+    testing::CapturedLogCategory category(QStringLiteral("vellis.capture.memory"));
+    shapeOnce();
+    EXPECT_EQ(category.messages(), QStringList{"[mem] peak footprint: 300 MB"});
+}
+
 TEST(MemoryProbeLine, RoundsDownToWholeMebibytes) {
     EXPECT_EQ(MemoryProbe::summaryLine(2 * kMiB - 1, kMiB - 1),
               "[mem] peak footprint: 1 MB  min available: 0 MB  limit: 4096 MB");

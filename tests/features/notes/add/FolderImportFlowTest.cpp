@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace vellis {
 namespace {
 
@@ -109,6 +111,40 @@ TEST_F(FolderImportFlowTest, OneFileIsOneNote) {
     EXPECT_EQ(states.back(), "done 0/0 Imported 1 note into “Single”.");
 }
 
+TEST_F(FolderImportFlowTest, FilesWhoseNamesCannotBeReadAreNamedInTheOutcome) {
+    // Latin-1 names, which are not UTF-8: one beside an imported file, one alone in its folder.
+    const auto writeRaw = [](const QString& folder, const QByteArray& name) {
+        QDir().mkpath(folder);
+        const QByteArray path = QFile::encodeName(folder) + '/' + name;
+        FILE* file = std::fopen(path.constData(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("text", file);
+        std::fclose(file);
+    };
+    const QString mixed = store.folder.file("Mixed");
+    write(mixed, "kept.md", "kept");
+    writeRaw(mixed, "caf\xE9.md");
+    writeRaw(mixed, "r\xE9sum\xE9.txt");
+    const QString onlyBad = store.folder.file("Only bad");
+    writeRaw(onlyBad, "caf\xE9.md");
+    struct Case {
+        QString pick;
+        QString outcome;
+    };
+    const Case cases[] = {
+        {mixed, "done 0/0 Imported 1 note into “Mixed”. Skipped 2 files whose names could not be read."},
+        {onlyBad,
+         "error 0/0 No Markdown or text files found in that folder. Skipped 1 file whose name could not be "
+         "read."},
+    };
+    for (const Case& c : cases) {
+        states.clear();
+        nextPick = c.pick;
+        import();
+        EXPECT_EQ(states.back(), c.outcome);
+    }
+}
+
 TEST_F(FolderImportFlowTest, NothingToImportAPickerThatFailsAndACancelledPick) {
     const QString empty = store.folder.file("Nothing here");
     write(empty, "photo.jpg", "jpg");
@@ -154,10 +190,13 @@ TEST_F(FolderImportFlowTest, AFailingWriteStopsWithTheMessageAndKeepsWhatWasMade
 
 TEST_F(FolderImportFlowTest, ALargeTreeKeepsTheEventLoopTurningWhileItIsWalked) {
     const QString root = store.folder.file("Large");
-    // Many directories of files that are not imported: the walk takes a while, the import only
-    // reads the one Markdown file.
-    for (int d = 0; d < 600; ++d)
+    // Many directories, each listed on its own, and files that are not imported: the walk takes a
+    // while (the listing of a directory, more than its files), the import only reads the one
+    // Markdown file.
+    for (int d = 0; d < 600; ++d) {
         for (int f = 0; f < 10; ++f) write(root, QString("dir%1/file%2.dat").arg(d).arg(f), "x");
+        for (int e = 0; e < 2; ++e) QDir(root).mkdir(QString("dir%1/empty%2").arg(d).arg(e));
+    }
     write(root, "dir7/found.md", "# Found");
     int ticksWhileScanning = 0;
     QTimer timer;
