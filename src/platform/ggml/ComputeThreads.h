@@ -13,10 +13,11 @@ namespace vellis {
 // step back. The counts therefore follow the physical cores the process may run on, never the
 // logical processors.
 struct ComputeThreads {
-    // Speech recognition stops scaling here: on a 16-core machine the encoder gains nothing past
-    // 8 threads, and with the other cores busy each decoded token took 7 ms at 6 to 8 threads,
-    // 20 to 40 ms at 12 and 60 to 130 ms at 16 (generated model of the base model's size, 11 s
-    // of speech; bench/SpeechRecognitionBench.cpp measures it again).
+    // Speech recognition stops scaling here. Measured on a 16-core machine with about half its
+    // cores busy elsewhere (a generated model of the base model's size, 11 s of speech, median of
+    // 5 interleaved runs): encoding took 485 ms at 6 threads, 401 ms at 8, 420 at 10, 584 at 12
+    // and 691 at 16; each decoded token 5.9 ms at 6, 5.2 at 8, 18 at 10, 21 at 12 and 32 at 16.
+    // bench/SpeechRecognitionBench.cpp compares the choice with the former 6 threads.
     static constexpr int speechCap = 8;
 
     int speech = 1;              // one speech-recognition request
