@@ -3,9 +3,9 @@
 // the difference is what the runtime adds (its compute thread, streamed pieces, UTF-8 joining).
 // The goal is under 5 %.
 //
-// Then the program's thread choice (every physical core) against the one it replaced (half the
-// logical processors), on a larger generated model: reading a long prompt and generating tokens,
-// timed apart, in turns in the same run.
+// Then the program's thread choice (physical cores, capped for generating) against the one it
+// replaced (half the logical processors), on a larger generated model: reading a long prompt and
+// generating tokens, timed apart, in turns in the same run.
 
 #include "models/TinyGgufModel.h"
 #include "platform/ggml/ComputeThreads.h"

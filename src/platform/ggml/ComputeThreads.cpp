@@ -112,8 +112,8 @@ int ComputeThreads::physicalCoresFromCpuinfo(const QByteArray& cpuinfo, const QL
 ComputeThreads ComputeThreads::forPhysicalCores(int physicalCores) {
     const int cores = std::max(1, physicalCores);
     ComputeThreads threads;
-    threads.speech = std::min(cores, speechCap);
-    threads.languageGeneration = cores;
+    threads.speech = std::min(cores, tokenStepCap);
+    threads.languageGeneration = std::min(cores, tokenStepCap);
     threads.languagePrompt = cores;
     return threads;
 }

@@ -11,14 +11,15 @@ namespace vellis {
 // ggml splits each operation across its threads and waits for the slowest one, so a thread that
 // shares its core with another (a second hardware thread, or another busy program) holds every
 // step back. The counts therefore follow the physical cores the process may run on, never the
-// logical processors.
+// logical processors. Work that goes a token at a time (speech recognition, generating text) is
+// capped where it stops getting faster; reading a prompt in batches takes every physical core.
 struct ComputeThreads {
     // Speech recognition stops scaling here. Measured on a 16-core machine with about half its
     // cores busy elsewhere (a generated model of the base model's size, 11 s of speech, median of
     // 5 interleaved runs): encoding took 485 ms at 6 threads, 401 ms at 8, 420 at 10, 584 at 12
     // and 691 at 16; each decoded token 5.9 ms at 6, 5.2 at 8, 18 at 10, 21 at 12 and 32 at 16.
     // bench/SpeechRecognitionBench.cpp compares the choice with the former 6 threads.
-    static constexpr int speechCap = 8;
+    static constexpr int tokenStepCap = 8;
 
     int speech = 1;              // one speech-recognition request
     int languageGeneration = 1;  // the language model, one token at a time

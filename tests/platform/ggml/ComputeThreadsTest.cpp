@@ -103,24 +103,20 @@ TEST(ComputeThreads, ReadsSysfsProcessorLists) {
         EXPECT_TRUE(ComputeThreads::parseCpuList(malformed).isEmpty()) << malformed;
 }
 
-TEST(ComputeThreads, SpeechStopsAtItsCapAndTheLanguageModelUsesEveryCore) {
+TEST(ComputeThreads, TokenStepsStopAtTheCapAndPromptsTakeEveryCore) {
+    constexpr int cap = ComputeThreads::tokenStepCap;
     struct Case {
         int cores;
         ComputeThreads expected;
     };
     const Case cases[] = {
-        {0, {1, 1, 1}},
-        {4, {4, 4, 4}},
-        {ComputeThreads::speechCap,
-         {ComputeThreads::speechCap, ComputeThreads::speechCap, ComputeThreads::speechCap}},
-        {16, {ComputeThreads::speechCap, 16, 16}},
-        {64, {ComputeThreads::speechCap, 64, 64}},
+        {0, {1, 1, 1}}, {4, {4, 4, 4}}, {cap, {cap, cap, cap}}, {16, {cap, cap, 16}}, {64, {cap, cap, 64}},
     };
     for (const Case& c : cases) EXPECT_EQ(ComputeThreads::forPhysicalCores(c.cores), c.expected) << c.cores;
     const ComputeThreads& machine = ComputeThreads::machine();
     EXPECT_GE(machine.speech, 1);
-    EXPECT_LE(machine.speech, ComputeThreads::speechCap);
-    EXPECT_GE(machine.languagePrompt, machine.speech);
+    EXPECT_LE(machine.speech, cap);
+    EXPECT_GE(machine.languagePrompt, machine.languageGeneration);
 }
 
 }  // namespace
