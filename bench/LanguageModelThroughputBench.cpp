@@ -2,8 +2,13 @@
 // generated model, prompt, sampler and threads in the same run: both produce the same tokens, so
 // the difference is what the runtime adds (its compute thread, streamed pieces, UTF-8 joining).
 // The goal is under 5 %.
+//
+// Then the program's thread choice (physical cores, capped for generating) against the one it
+// replaced (half the logical processors), on a larger generated model: reading a long prompt and
+// generating tokens, timed apart, in turns in the same run.
 
 #include "models/TinyGgufModel.h"
+#include "platform/ggml/ComputeThreads.h"
 #include "platform/llm/LlamaCppContext.h"
 #include "platform/llm/LlamaCppRuntime.h"
 #include "platform/llm/LlmWorkerJob.h"
@@ -12,11 +17,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 #include <llama.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -51,8 +58,8 @@ public:
         contextParams.n_ctx = kContextTokens;
         contextParams.n_batch = kContextTokens;
         contextParams.n_ubatch = kContextTokens;
-        contextParams.n_threads = LlamaCppContext::generationThreads();
-        contextParams.n_threads_batch = LlamaCppContext::generationThreads();
+        contextParams.n_threads = ComputeThreads::machine().languageGeneration;
+        contextParams.n_threads_batch = ComputeThreads::machine().languagePrompt;
         contextParams.no_perf = true;
         _context = llama_init_from_model(_model, contextParams);
     }
@@ -166,6 +173,93 @@ void BM_RuntimeAgainstDirectDecoding(benchmark::State& state) {
     state.counters["runtime_cost_pct"] = (runtimeSeconds / directSeconds - 1.0) * 100.0;
 }
 BENCHMARK(BM_RuntimeAgainstDirectDecoding)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+constexpr int kPromptTokens = 480;
+constexpr int kGeneratedTokens = 48;
+
+// A model large enough for its matrix products, not the threads' start-up, to take the time.
+struct ThreadComparison {
+    ThreadComparison() {
+        static int argc = 1;
+        static char name[] = "LanguageModelThroughputBench";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+        const QString path = folder.filePath(QStringLiteral("larger.gguf"));
+        testing::writeTinyGgufModel(path, testing::GgufModelSize{1024, 8, 16, 8, 2816, kContextTokens});
+        llama_model_params modelParams = llama_model_default_params();
+        modelParams.n_gpu_layers = 0;
+        model = llama_model_load_from_file(path.toStdString().c_str(), modelParams);
+        llama_context_params contextParams = llama_context_default_params();
+        contextParams.n_ctx = kContextTokens;
+        contextParams.n_batch = kContextTokens;
+        contextParams.n_ubatch = kContextTokens;
+        contextParams.no_perf = true;
+        context = llama_init_from_model(model, contextParams);
+        const int vocabulary = llama_vocab_n_tokens(llama_model_get_vocab(model));
+        for (int i = 0; i < kPromptTokens; ++i) prompt.push_back(llama_token(5 + (i * 7) % (vocabulary - 5)));
+    }
+    ~ThreadComparison() {
+        llama_free(context);
+        llama_model_free(model);
+    }
+
+    // Seconds to read the prompt and to generate the tokens after it, on these threads.
+    std::pair<double, double> run(int generationThreads, int promptThreads) {
+        llama_set_n_threads(context, generationThreads, promptThreads);
+        llama_memory_clear(llama_get_memory(context), true);
+        auto start = std::chrono::steady_clock::now();
+        llama_decode(context, llama_batch_get_one(prompt.data(), int32_t(prompt.size())));
+        const double reading = secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        llama_token token = prompt.back();
+        for (int i = 0; i < kGeneratedTokens; ++i) {
+            const float* logits = llama_get_logits_ith(context, -1);
+            token = llama_token(
+                std::max_element(logits, logits + llama_vocab_n_tokens(llama_model_get_vocab(model))) -
+                logits);
+            llama_decode(context, llama_batch_get_one(&token, 1));
+        }
+        return {reading, secondsSince(start)};
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    QTemporaryDir folder;
+    llama_model* model = nullptr;
+    llama_context* context = nullptr;
+    std::vector<llama_token> prompt;
+};
+
+// Above 1 the program's choice is faster.
+void BM_ThreadChoiceAgainstHalfTheProcessors(benchmark::State& state) {
+    static ThreadComparison bench;
+    const int former = std::max(1, QThread::idealThreadCount() / 2);
+    const ComputeThreads& chosen = ComputeThreads::machine();
+    double formerReading = 0, formerGenerating = 0, chosenReading = 0, chosenGenerating = 0;
+    for (auto _ : state) {
+        // On the runtime's compute thread, as the program runs them.
+        std::this_thread::sleep_for(kTeamSettles);
+        const auto [reading, generating] =
+            QtConcurrent::run(&llmComputeThread(), [&] { return bench.run(former, former); }).result();
+        formerReading += reading;
+        formerGenerating += generating;
+        std::this_thread::sleep_for(kTeamSettles);
+        const auto [chosenRead, chosenGenerated] =
+            QtConcurrent::run(&llmComputeThread(), [&] {
+                return bench.run(chosen.languageGeneration, chosen.languagePrompt);
+            }).result();
+        chosenReading += chosenRead;
+        chosenGenerating += chosenGenerated;
+    }
+    state.counters["former_threads"] = former;
+    state.counters["chosen_generation_threads"] = chosen.languageGeneration;
+    state.counters["chosen_prompt_threads"] = chosen.languagePrompt;
+    state.counters["prompt_former_over_chosen_time"] = formerReading / chosenReading;
+    state.counters["generation_former_over_chosen_time"] = formerGenerating / chosenGenerating;
+}
+BENCHMARK(BM_ThreadChoiceAgainstHalfTheProcessors)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 }  // namespace
 
 BENCHMARK_MAIN();

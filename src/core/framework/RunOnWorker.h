@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QThreadPool>
 #include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,9 +17,11 @@ namespace vellis {
 // Runs job on the worker pool and completes on the calling thread with its result. The pool
 // wraps every exception that is not a QException; the job's own exception is passed on instead,
 // so callers catch the error types they expect.
+// The pool is the global one unless given.
 template <typename Job>
-QCoro::Task<std::invoke_result_t<Job>> runOnWorker(Job job) {
-    QFuture<std::invoke_result_t<Job>> running = QtConcurrent::run(std::move(job));
+QCoro::Task<std::invoke_result_t<Job>> runOnWorker(Job job, QThreadPool* pool = nullptr) {
+    QFuture<std::invoke_result_t<Job>> running =
+        QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), std::move(job));
     std::exception_ptr failure;
     try {
         co_return co_await running;

@@ -5,6 +5,7 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "features/capture/CloudConsent.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
+#include "features/capture/downloads/ModelDownloadBannerModel.h"
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"
 #include "features/capture/providers/ModelProviders.h"
@@ -37,8 +38,9 @@ int asrIndex(AsrModel model) {
     return 0;
 }
 
-// Known true, known false, or not known yet (loading, or failed).
-std::optional<bool> knownValue(const AsyncValue<bool>& value) {
+// The value when known; none while loading, or after a failure.
+template <class T>
+std::optional<T> knownValue(const AsyncValue<T>& value) {
     if (!value.hasValue()) return std::nullopt;
     return *value.valueOrNull();
 }
@@ -98,7 +100,7 @@ SettingsAiScreen::SettingsAiScreen(ProviderContainer& container, bool inPane, QW
     addRow(_speakers);
 
     addRow(settingsSectionLabel(onDeviceTranscription));
-    _banner = new ModelDownloadBanner(container.read(modelDownloadControllerProvider));
+    _banner = new ModelDownloadBanner(container);
     addRow(new DownloadBannerSlot(_banner));
     _installed = settingsActionRow(
         transcription, [this] { runDetached(confirmDeleteTranscript()); }, transcriptionInstalled,
@@ -151,8 +153,12 @@ void SettingsAiScreen::refresh() {
     _mode->setSubtitle(settings.detectSpeakers ? modeLockedSubtitle : modeSubtitle);
     _speakers->control()->setSelected(settings.detectSpeakers ? 1 : 0);
 
-    const bool quiet =
-        download.status == ModelDownloadStatus::idle || download.status == ModelDownloadStatus::canceled;
+    // As the banner shows it: a failure whose files are in place and loadable since is over.
+    const ModelFilesSnapshot files{knownValue(_watch->async(transcriptModelFileProvider)),
+                                   knownValue(_watch->async(languageModelFileProvider))};
+    const ModelDownloadBannerModel::Kind banner = ModelDownloadBannerModel::of(download, files).kind;
+    const bool quiet = banner != ModelDownloadBannerModel::Kind::downloading &&
+                       banner != ModelDownloadBannerModel::Kind::failed;
     _installed->setVisible(quiet && transcriptPresent == true);
     _download->setVisible(quiet && transcriptPresent == false);
     _asr->control()->setSelected(asrIndex(settings.asrModel));

@@ -101,7 +101,7 @@ SettingsCaptureScreen::SettingsCaptureScreen(ProviderContainer& container, bool 
                                settingsOnOff(livePreviewShown(container, initial),
                                              [this](bool on) { runDetached(toggleLivePreview(on)); }));
     addRow(_live);
-    _banner = new ModelDownloadBanner(container.read(modelDownloadControllerProvider));
+    _banner = new ModelDownloadBanner(container);
     addRow(new DownloadBannerSlot(_banner));
 
     _keepAudio = settingsChoiceTile(

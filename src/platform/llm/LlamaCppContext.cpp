@@ -1,10 +1,10 @@
 #include "platform/llm/LlamaCppContext.h"
 
+#include "platform/ggml/ComputeThreads.h"
 #include "platform/ggml/GgmlSetup.h"
 #include "platform/llm/Utf8PieceBuffer.h"
 
 #include <QString>
-#include <QThread>
 
 #include <llama.h>
 
@@ -97,10 +97,6 @@ void checkDecoded(int32_t status, const char* step) {
 
 }  // namespace
 
-int LlamaCppContext::generationThreads() {
-    return std::max(1, QThread::idealThreadCount() / 2);
-}
-
 std::shared_ptr<LlamaCppContext> LlamaCppContext::load(const std::string& path, int maxTokens,
                                                        LlmModelFamily family,
                                                        const std::function<bool()>& keepLoading) {
@@ -130,8 +126,8 @@ std::shared_ptr<LlamaCppContext> LlamaCppContext::load(const std::string& path, 
     contextParams.n_ctx = static_cast<uint32_t>(std::max(1, maxTokens));
     contextParams.n_batch = static_cast<uint32_t>(std::clamp(maxTokens, 1, kMaxBatch));
     contextParams.n_ubatch = contextParams.n_batch;
-    contextParams.n_threads = generationThreads();
-    contextParams.n_threads_batch = generationThreads();
+    contextParams.n_threads = ComputeThreads::machine().languageGeneration;
+    contextParams.n_threads_batch = ComputeThreads::machine().languagePrompt;
     contextParams.no_perf = true;
     llama_context* context = nullptr;
     try {

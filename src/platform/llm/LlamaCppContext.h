@@ -41,10 +41,6 @@ public:
     void close() { _closed.store(true); }
     bool isClosed() const { return _closed.load(); }
 
-    // The CPU threads a generation uses: half the logical processors, since two hardware threads
-    // of one core only slow each other down in these matrix products.
-    static int generationThreads();
-
 private:
     LlamaCppContext(llama_model* model, llama_context* context, LlmModelFamily family);
 

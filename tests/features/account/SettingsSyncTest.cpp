@@ -144,9 +144,7 @@ TEST_F(SettingsSyncTest, ASyncedSpeechModelIsTakenOnlyWhenItsFileIsOnTheDevice) 
     ASSERT_TRUE(waitForPuts(1));
     settle();
 
-    const QString modelFile = speechModelPath(asrModelName(AsrModel::small));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(modelFile).absolutePath()));
-    writeFileBytes(modelFile, "model");
+    installModelFile(speechModelPath(asrModelName(AsrModel::small)));
     SyncedDevice b(service, clock);
     b.start();
     signIn(b);

@@ -38,6 +38,7 @@ struct SyncedDevice {
                                std::function<std::shared_ptr<ModelServiceDependencies>(Ref&)>([this](Ref&) {
                                    auto deps = std::make_shared<ModelServiceDependencies>();
                                    deps->recognizers = speech.factory();
+                                   deps->files = offlineModelFileGate(std::make_shared<ScriptedLoadProbe>());
                                    deps->host = &ModelHost::builtIn();
                                    return deps;
                                }));

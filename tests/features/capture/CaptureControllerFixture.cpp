@@ -99,6 +99,8 @@ void CaptureControllerFixture::startContainer() {
             deps->fetcher = modelFetcher
                                 ? modelFetcher
                                 : std::shared_ptr<ModelFileFetcher>(std::make_shared<FakeModelFileFetcher>());
+            deps->files =
+                offlineModelFileGate(loadProbe ? loadProbe : std::shared_ptr<ModelLoadProbe>(scriptedProbe));
             deps->host = modelHost ? &*modelHost : &ModelHost::builtIn();
             deps->clock = &clock;
             deps->logEvent = [this](const QString& event, const QString& detail) { log.log(event, detail); };
@@ -128,8 +130,8 @@ void CaptureControllerFixture::restartNoteStore() {
 }
 
 void CaptureControllerFixture::placeModels() {
-    writeModelFile(speechModelPath(asrModelName(settings().state().asrModel)));
-    writeModelFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName));
+    installModelFile(speechModelPath(asrModelName(settings().state().asrModel)));
+    installModelFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName));
 }
 
 CaptureSettingsController& CaptureControllerFixture::settings() {

@@ -106,6 +106,9 @@ protected:
     // A fetcher of model files and the host it fetches from instead of the fake that writes them.
     std::shared_ptr<ModelFileFetcher> modelFetcher;
     std::optional<ModelHost> modelHost;
+    // The model files' load check: scripted (every file loads) unless a test gives a real one.
+    std::shared_ptr<ScriptedLoadProbe> scriptedProbe = std::make_shared<ScriptedLoadProbe>();
+    std::shared_ptr<ModelLoadProbe> loadProbe;
 
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<OpenNoteStore> store;

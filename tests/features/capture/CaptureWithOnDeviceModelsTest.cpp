@@ -2,6 +2,8 @@
 
 #include "core/framework/AppPaths.h"
 #include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/speech/ModelLoadProbe.h"
+#include "features/capture/providers/ModelProviders.h"
 #include "models/SpeechSample.h"
 #include "models/TinyGgufModel.h"
 #include "models/TinyWhisperModel.h"
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace vellis::testing {
 namespace {
@@ -30,13 +34,25 @@ protected:
     CaptureWithOnDeviceModelsTest() {
         recognizers = platformSpeechRecognizerFactory();
         llmRuntime = std::make_shared<LlamaCppRuntime>(desktopLlmDir());
+        loadProbe = std::make_shared<ChildProcessLoadProbe>(VELLIS_MODEL_PROBE);
         QDir().mkpath(QFileInfo(speechModelFile()).absolutePath());
         writeTinyWhisperModel(speechModelFile());
+        recordModelDownload(speechModelFile());
         QDir().mkpath(desktopLlmDir());
         GgufModelSize size;
         size.endOfTurnScale = 2.0f;  // answers of a few dozen words
         writeTinyGgufModel(languageModelFile(), size);
+        recordModelDownload(languageModelFile());
         script->chunks = chunksOf(speechSamplePcm(), 3'200);
+    }
+
+    // What the program does at start: it looks at the model files (checking a new one's load).
+    ModelFileState checkModelFiles(const QString& file) {
+        container->invalidate(transcriptModelFileProvider);
+        container->invalidate(languageModelFileProvider);
+        runTask(container->future(modelsAvailableProvider));
+        return runTask(container->future(file == speechModelFile() ? transcriptModelFileProvider
+                                                                   : languageModelFileProvider));
     }
 
     QString recordTheSample() {
@@ -49,6 +65,7 @@ protected:
 };
 
 TEST_F(CaptureWithOnDeviceModelsTest, ASpokenRecordingEndsAsAFinishedShapedNote) {
+    EXPECT_TRUE(checkModelFiles(languageModelFile()).isUsable());
     QStringList drafts;
     QObject::connect(capture.get(), &StateNotifier::changed, [&] {
         if (!capture->state().shapedDraft.isEmpty()) drafts.append(capture->state().shapedDraft);
@@ -76,28 +93,46 @@ TEST_F(CaptureWithOnDeviceModelsTest, ASpokenRecordingEndsAsAFinishedShapedNote)
     EXPECT_GE(saved->captureStats->segmentCount, 1);
 }
 
+// A refused model file leaves the capture as no model does: a voice note with its recording.
 TEST_F(CaptureWithOnDeviceModelsTest, AModelThatFailsToLoadLeavesAVoiceNoteWithItsRecording) {
     struct Case {
         const char* name;
         QString file;
+        std::function<void()> damage;
     };
     const Case cases[] = {
-        {"damaged speech model", speechModelFile()},
-        {"damaged language model", languageModelFile()},
+        // Cut short after its download: its size tells.
+        {"damaged speech model", speechModelFile(),
+         [] { writeFileBytes(speechModelFile(), readFileBytes(speechModelFile()).left(100'000)); }},
+        {"damaged language model", languageModelFile(),
+         [] { writeFileBytes(languageModelFile(), readFileBytes(languageModelFile()).left(100'000)); }},
+        // Downloaded so, verified: only loading it shows, and the loader aborts on it.
+        {"language model that makes its loader abort", languageModelFile(),
+         [] {
+             writeTinyGgufModel(languageModelFile(), {}, 1, GgufAnswer::Random,
+                                GgufDefect::duplicateVocabularyString);
+             recordModelDownload(languageModelFile());
+         }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const QByteArray intact = readFileBytes(c.file);
-        writeFileBytes(c.file, intact.left(100'000));
+        c.damage();
+        const ModelFileState state = checkModelFiles(c.file);
+        EXPECT_EQ(state.status, ModelFileState::Status::unusable);
+        EXPECT_TRUE(state.problem.contains(QFileInfo(c.file).fileName())) << state.problem.toStdString();
+
         const QString id = recordTheSample();
-        EXPECT_EQ(capture->state().stage, CaptureStage::done) << c.name;
+        EXPECT_EQ(capture->state().stage, CaptureStage::done);
         const std::optional<Note> saved = note(id);
-        ASSERT_TRUE(saved) << c.name;
-        EXPECT_EQ(saved->title, "Voice note") << c.name;
-        EXPECT_TRUE(saved->pending) << c.name;
-        EXPECT_EQ(saved->rawTranscript.value_or(QString()), QString()) << c.name;
-        ASSERT_TRUE(saved->audioPath) << c.name;
-        EXPECT_TRUE(QFile::exists(*saved->audioPath)) << c.name;
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->title, "Voice note");
+        EXPECT_TRUE(saved->pending);
+        EXPECT_EQ(saved->rawTranscript.value_or(QString()), QString());
+        ASSERT_TRUE(saved->audioPath);
+        EXPECT_TRUE(QFile::exists(*saved->audioPath));
         writeFileBytes(c.file, intact);
+        recordModelDownload(c.file);
     }
 }
 

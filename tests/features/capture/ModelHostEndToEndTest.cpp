@@ -1,5 +1,7 @@
 #include "CaptureControllerFixture.h"
 
+#include "core/pipeline/speech/ModelLoadProbe.h"
+
 #include "core/framework/AppPaths.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelFileVerifier.h"
@@ -105,13 +107,15 @@ std::pair<int, QByteArray> fetch(const QUrl& url) {
 }
 
 // Generated models, laid out, signed and served by the project's own model-host command, and
-// downloaded, checked and run by the program's own download controller, model service, speech
-// recogniser and language-model runtime: nothing between the host and the stored note is a stand-in.
+// downloaded, checked and run by the program's own download controller, model service, model-load
+// checker, speech recogniser and language-model runtime: nothing between the host and the stored
+// note is a stand-in.
 class ModelHostEndToEndTest : public CaptureControllerFixture {
 protected:
     ModelHostEndToEndTest() {
         recognizers = platformSpeechRecognizerFactory();
         llmRuntime = std::make_shared<LlamaCppRuntime>(desktopLlmDir());
+        loadProbe = std::make_shared<ChildProcessLoadProbe>(VELLIS_MODEL_PROBE);
         QDir().mkpath(sources);
         writeTinyWhisperModel(QDir(sources).filePath(speechFile()));
         writeTinyGgufModel(QDir(sources).filePath(languageFile()), {}, 1, GgufAnswer::TitleAndPoint);

@@ -47,6 +47,7 @@ protected:
         deps->runtime = runtime;
         deps->recognizers = speech.factory();
         deps->fetcher = failingFetcher();
+        deps->files = testing::offlineModelFileGate(loadProbe);
         deps->host = &ModelHost::builtIn();
         container->overrideWith(modelServiceDependenciesProvider, deps);
         container->overrideWith<PreferencesStore>(preferencesStoreProvider, preferences);
@@ -68,6 +69,7 @@ protected:
 
     testing::PrivateAppDataFolder appData;  // every model file lies in it
     testing::FakeSpeechBackend speech;
+    std::shared_ptr<testing::ScriptedLoadProbe> loadProbe = std::make_shared<testing::ScriptedLoadProbe>();
     std::shared_ptr<LlmRuntime> runtime = std::make_shared<UnavailableLlmRuntime>();
     std::shared_ptr<FaultyPreferencesStore> preferences = std::make_shared<FaultyPreferencesStore>(file, log);
 };
@@ -196,8 +198,8 @@ TEST_F(ModelProvidersTest, TheDeviceMemoryArrivingLaterKeepsTheService) {
 }
 
 TEST_F(ModelProvidersTest, AReplacedServiceKeepsItsModelsUntilTheCaptureThatPinsItReleasesIt) {
-    testing::writeModelFile(speechModelPath("base"));
-    testing::writeModelFile(speechModelPath("small"));
+    testing::installModelFile(speechModelPath("base"));
+    testing::installModelFile(speechModelPath("small"));
     auto container = freshContainer();
     auto settings = container->read(captureSettingsProvider);
 
@@ -244,9 +246,9 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
     int round = 0;
     for (const Case& c : cases) {
         removeModelFiles();
-        if (c.speech) testing::writeModelFile(speechModelPath("base"), *c.speech);
-        if (c.e2b) testing::writeModelFile(llmPath(LlmModel::e2b), *c.e2b);
-        if (c.minicpm) testing::writeModelFile(llmPath(LlmModel::minicpm), *c.minicpm);
+        if (c.speech) testing::installModelFile(speechModelPath("base"), *c.speech);
+        if (c.e2b) testing::installModelFile(llmPath(LlmModel::e2b), *c.e2b);
+        if (c.minicpm) testing::installModelFile(llmPath(LlmModel::minicpm), *c.minicpm);
         usePreferencesFile(QString("availability-%1.ini").arg(++round));
         auto container = freshContainer();
         EXPECT_EQ(runTask(container->future(transcriptModelsAvailableProvider)), c.transcript) << c.files;
@@ -257,7 +259,7 @@ TEST_F(ModelProvidersTest, AvailabilityFollowsTheModelFilesOfTheCurrentService) 
 
     // Choosing another model replaces the service, and the entries answer for the new one.
     removeModelFiles();
-    testing::writeModelFile(llmPath(LlmModel::e4b));
+    testing::installModelFile(llmPath(LlmModel::e4b));
     usePreferencesFile("availability-choice.ini");
     auto container = freshContainer();
     EXPECT_FALSE(runTask(container->future(languageModelAvailableProvider)));
@@ -275,6 +277,7 @@ TEST_F(ModelProvidersTest, DownloadFailuresAreRecordedInTheProgramsEventLog) {
                                 auto deps = modelServiceDependenciesProvider.build(ref);
                                 deps->recognizers = speech.factory();
                                 deps->fetcher = failingFetcher();
+                                deps->files = testing::offlineModelFileGate(loadProbe);
                                 return deps;
                             }));
     const auto service = container->read(modelServiceProvider);

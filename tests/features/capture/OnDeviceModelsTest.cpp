@@ -8,7 +8,10 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/shaping/GemmaService.h"
 #include "core/pipeline/shaping/ShapingPrompts.h"
+#include "core/pipeline/speech/ModelLoadProbe.h"
+#include "core/pipeline/speech/ModelsNotDownloadedException.h"
 #include "core/pipeline/speech/WhisperService.h"
+#include "fakes/ScriptedLoadProbe.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "models/SpeechSample.h"
 #include "models/TinyGgufModel.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
@@ -42,19 +46,31 @@ QString languageModelFile() {
     return desktopLlmPath(llmSpec(LlmModel::e2b).fileName);
 }
 
-// The program's own model dependencies (recogniser, runtime, verified fetcher, built-in host) over
-// generated models in a private application folder: nothing here is a test double.
+// The program's own model dependencies (recogniser, runtime, verified fetcher, built-in host, the
+// model-load checker) over generated models in a private application folder: nothing here is a
+// test double. The files are placed as a verified download leaves them: recorded, their load not
+// yet checked.
 class OnDeviceModelsTest : public ::testing::Test {
 protected:
     static void placeSpeechModel() {
         QDir().mkpath(QFileInfo(speechModelFile()).absolutePath());
         testing::writeTinyWhisperModel(speechModelFile());
+        testing::recordModelDownload(speechModelFile());
     }
     static void placeLanguageModel() {
         QDir().mkpath(desktopLlmDir());
         testing::GgufModelSize size;
         size.endOfTurnScale = 2.0f;  // answers of a few dozen words
         testing::writeTinyGgufModel(languageModelFile(), size);
+        testing::recordModelDownload(languageModelFile());
+    }
+    // A fresh start of the program's providers; the checker is found where the build puts it.
+    static std::unique_ptr<ProviderContainer> programContainer() {
+        auto container = std::make_unique<ProviderContainer>();
+        container->overrideWith(
+            modelLoadProbeProvider,
+            std::shared_ptr<ModelLoadProbe>(std::make_shared<ChildProcessLoadProbe>(VELLIS_MODEL_PROBE)));
+        return container;
     }
 
     std::shared_ptr<ModelService> service() { return container->read(modelServiceProvider); }
@@ -92,16 +108,18 @@ protected:
 
     testing::PrivateAppDataFolder appData;  // first: every model file lies in it
     testing::TempFolder work;
-    std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();
+    std::unique_ptr<ProviderContainer> container = programContainer();
 };
 
-TEST_F(OnDeviceModelsTest, TheProgramsServiceCountsModelsAvailableOnceTheirFilesExist) {
+TEST_F(OnDeviceModelsTest, TheProgramsServiceCountsModelsAvailableOnceTheirFilesExistAndLoad) {
     EXPECT_FALSE(runTask(container->future(modelsAvailableProvider)));
     placeSpeechModel();
     placeLanguageModel();
-    container->invalidate(modelsAvailableProvider);
+    container->invalidate(transcriptModelFileProvider);
+    container->invalidate(languageModelFileProvider);
     EXPECT_TRUE(runTask(container->future(modelsAvailableProvider)));
     EXPECT_TRUE(runTask(container->future(transcriptModelsAvailableProvider)));
+    EXPECT_TRUE(service()->modelsDownloaded());
 }
 
 TEST_F(OnDeviceModelsTest, ARecordingBecomesATranscriptAndAShapedNote) {
@@ -135,57 +153,67 @@ TEST_F(OnDeviceModelsTest, ARecordingBecomesATranscriptAndAShapedNote) {
     EXPECT_EQ(models->whisper(), nullptr);
 }
 
-TEST_F(OnDeviceModelsTest, ADamagedModelFailsTheLoadAndLeavesEveryFileInPlace) {
+// A file that does not load never reaches the program's own loaders: the checker refuses it, and
+// a loader that aborts on it ends the checker, not this process.
+TEST_F(OnDeviceModelsTest, ADamagedModelIsRefusedByNameAndCountsAsNotInstalled) {
+    const auto randomBytes = [](const QString& path) {
+        std::mt19937 random(3);
+        QByteArray noise(20'000, '\0');
+        for (char& byte : noise) byte = char(random());
+        testing::writeFileBytes(path, noise);
+    };
     struct Case {
         const char* what;
-        std::function<QString()> damage;  // damages one model file and names it
+        QString file;
+        std::function<void()> damage;  // puts a damaged file in place as a download would
     };
     const Case cases[] = {
-        {"speech model cut short",
+        {"speech model cut short", speechModelFile(),
          [] {
              testing::writeFileBytes(speechModelFile(),
                                      testing::readFileBytes(speechModelFile()).left(100'000));
-             return speechModelFile();
          }},
-        {"language model cut short",
+        {"speech model of random bytes", speechModelFile(), [&] { randomBytes(speechModelFile()); }},
+        {"language model of random bytes", languageModelFile(), [&] { randomBytes(languageModelFile()); }},
+        {"language model with a vocabulary string twice", languageModelFile(),
          [] {
-             testing::writeFileBytes(languageModelFile(),
-                                     testing::readFileBytes(languageModelFile()).left(50'000));
-             return languageModelFile();
-         }},
-        {"language model of random bytes",
-         [] {
-             std::mt19937 random(3);
-             QByteArray noise(20'000, '\0');
-             for (char& byte : noise) byte = char(random());
-             testing::writeFileBytes(languageModelFile(), noise);
-             return languageModelFile();
+             testing::writeTinyGgufModel(languageModelFile(), {}, 1, testing::GgufAnswer::Random,
+                                         testing::GgufDefect::duplicateVocabularyString);
          }},
     };
     for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.what);
         placeSpeechModel();
         placeLanguageModel();
-        const QString file = damaged.damage();
-        container = std::make_unique<ProviderContainer>();
-        const std::shared_ptr<ModelService> models = service();
-        try {
-            runTask(models->ensureLoaded());
-            ADD_FAILURE() << damaged.what << " loaded";
-        } catch (const VellisError& error) {
-            EXPECT_TRUE(error.message().contains(file)) << damaged.what << ": " << error.what();
-        }
-        // A capture treats this as a failed load; the files stay for the person to replace.
-        EXPECT_TRUE(QFile::exists(speechModelFile())) << damaged.what;
-        EXPECT_TRUE(QFile::exists(languageModelFile())) << damaged.what;
-        EXPECT_TRUE(models->modelsDownloaded()) << damaged.what;
-        EXPECT_EQ(models->shaper(), nullptr) << damaged.what;
+        damaged.damage();
+        testing::recordModelDownload(damaged.file);
+        container = programContainer();
 
-        // The next load tries afresh and succeeds once the file is whole again.
+        const bool isSpeech = damaged.file == speechModelFile();
+        const ModelFileState state =
+            runTask(container->future(isSpeech ? transcriptModelFileProvider : languageModelFileProvider));
+        EXPECT_EQ(state.status, ModelFileState::Status::unusable);
+        EXPECT_TRUE(state.problem.contains(QFileInfo(damaged.file).fileName()))
+            << state.problem.toStdString();
+        EXPECT_TRUE(state.problem.contains("Download it again")) << state.problem.toStdString();
+        // What the AI page shows, and what a capture asks before it loads.
+        EXPECT_FALSE(runTask(container->future(isSpeech ? transcriptModelsAvailableProvider
+                                                        : languageModelAvailableProvider)));
+        EXPECT_FALSE(runTask(container->future(modelsAvailableProvider)));
+        const std::shared_ptr<ModelService> models = service();
+        EXPECT_FALSE(models->modelsDownloaded());
+        EXPECT_THROW(runTask(models->ensureLoaded()), ModelsNotDownloadedException);
+        EXPECT_EQ(models->whisper(), nullptr);
+        // The files stay for a new download to replace.
+        EXPECT_TRUE(QFile::exists(damaged.file));
+
+        // A whole file downloaded again loads.
         placeSpeechModel();
         placeLanguageModel();
-        runTask(models->ensureLoaded());
-        EXPECT_NE(models->shaper(), nullptr) << damaged.what;
-        runTask(models->unload());
+        container = programContainer();
+        runTask(service()->ensureLoaded());
+        EXPECT_NE(service()->shaper(), nullptr);
+        runTask(service()->unload());
     }
 }
 

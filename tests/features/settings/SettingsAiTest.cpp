@@ -3,9 +3,13 @@
 #include "SettingsModelsFixture.h"
 #include "core/framework/RunDetached.h"
 #include "features/capture/CloudConsent.h"
+#include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/settings/kit/SettingsHeader.h"
 #include "features/settings/kit/SettingsRows.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,30 @@ TEST_F(SettingsAiTest, TranscriptionRowsFollowTheDownload) {
     waitUntil([&] { return downloads()->state().status == ModelDownloadStatus::canceled; });
     QTest::qWait(10);
     EXPECT_TRUE(shown(page->transcriptionRow()));
+}
+
+// Files in place that the program refuses (the load check of a new download failed) are not
+// called installed, and the banner names them.
+TEST_F(SettingsAiTest, ModelFilesThatDoNotLoadAreNotCalledInstalled) {
+    const QString speech = speechModelPath(asrModelName(AsrModel::base));
+    const QString language = desktopLlmPath(llmSpec(LlmModel::e2b).fileName);
+    for (const QString& path : {speech, language}) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        testing::writeFileBytes(path, "random bytes");
+        testing::recordModelDownload(path);
+    }
+    loadProbe->refused = {"ggml-base.bin", llmSpec(LlmModel::e2b).fileName};
+    open();
+    EXPECT_FALSE(shown(page->transcriptionRow()));
+    EXPECT_TRUE(shown(page->downloadTranscriptionRow()));
+    EXPECT_EQ(page->languageModelRow()->subtitle(), "Gemma4 E2B · not downloaded");
+    waitForEntry(installedLlmsProvider);
+    EXPECT_TRUE(container.read(installedLlmsProvider).valueOrNull()->isEmpty());
+    auto* banner = static_cast<ModelDownloadBanner*>(page->banner());
+    waitUntil([&] { return banner->model().kind == ModelDownloadBannerModel::Kind::unusable; });
+    EXPECT_EQ(banner->model().text,
+              "Model files ggml-base.bin and " + llmSpec(LlmModel::e2b).fileName + " can’t be used.");
+    EXPECT_TRUE(QFile::exists(speech));
 }
 
 TEST_F(SettingsAiTest, PickingAModelSwitchesWhenPresentAndOtherwiseOffersItsDownload) {

@@ -34,6 +34,7 @@ public:
         deps->runtime = runtime;
         deps->recognizers = speech.factory();
         deps->fetcher = fetcher;
+        deps->files = offlineModelFileGate(loadProbe);
         deps->host = &ModelHost::builtIn();
         container.overrideWith(modelServiceDependenciesProvider, deps);
         container.overrideWith(notificationSinkProvider, std::static_pointer_cast<NotificationSink>(sink));
@@ -61,9 +62,9 @@ public:
 
     // Puts a language model's file in place, as a finished download leaves it.
     void installLanguageModel(LlmModel model) {
-        writeModelFile(desktopLlmPath(llmSpec(model).fileName));
+        installModelFile(desktopLlmPath(llmSpec(model).fileName));
         container.invalidate(installedLlmsProvider);
-        container.invalidate(languageModelAvailableProvider);
+        container.invalidate(languageModelFileProvider);
         waitForEntry(installedLlmsProvider);
         waitForEntry(languageModelAvailableProvider);
     }
@@ -111,6 +112,7 @@ public:
     PrivateAppDataFolder appData;
     FakeSpeechBackend speech;
     std::shared_ptr<FakeModelFileFetcher> fetcher = std::make_shared<FakeModelFileFetcher>();
+    std::shared_ptr<ScriptedLoadProbe> loadProbe = std::make_shared<ScriptedLoadProbe>();
     std::shared_ptr<ScriptedLlmRuntime> runtime = std::make_shared<ScriptedLlmRuntime>();
     std::shared_ptr<FakeNotificationSink> sink = std::make_shared<FakeNotificationSink>();
     bool discarded = false;

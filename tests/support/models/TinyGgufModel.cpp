@@ -106,8 +106,10 @@ void scriptAnswer(const Vocabulary& vocab, const GgufModelSize& size, ggml_conte
 
 }  // namespace
 
-void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed, GgufAnswer answer) {
-    const Vocabulary vocab = vocabulary();
+void writeTinyGgufModel(const QString& path, GgufModelSize size, unsigned seed, GgufAnswer answer,
+                        GgufDefect defect) {
+    Vocabulary vocab = vocabulary();
+    if (defect == GgufDefect::duplicateVocabularyString) vocab.add(std::string(kSpace) + "note", kNormal);
     const int tokens = int(vocab.pieces.size());
     const int headSize = size.embedding / size.heads;
     const int kvWidth = headSize * size.kvHeads;

@@ -32,7 +32,15 @@ enum class GgufAnswer {
 // letters and the 256 byte tokens) and a chat template with turn markers, so a runtime tokenises,
 // templates and generates with it as with a real model. Its weights are random unless the answer
 // is a fixed one. Fails the test when it cannot be written.
+// A fault written into a generated model on purpose.
+enum class GgufDefect {
+    none,
+    // One vocabulary string twice: well-formed GGUF, but llama.cpp's loader asserts on it and
+    // ends the process.
+    duplicateVocabularyString,
+};
+
 void writeTinyGgufModel(const QString& path, GgufModelSize size = {}, unsigned seed = 1,
-                        GgufAnswer answer = GgufAnswer::Random);
+                        GgufAnswer answer = GgufAnswer::Random, GgufDefect defect = GgufDefect::none);
 
 }  // namespace vellis::testing

@@ -15,8 +15,9 @@ struct WhisperModelSize {
     int textLayers = 2;
     int textContext = 128;  // also bounds the tokens one 30-second window can produce
 
-    // The dimensions of the published "tiny" model.
+    // The dimensions of the published "tiny" and "base" models.
     static WhisperModelSize standardTiny() { return {384, 6, 4, 384, 6, 4, 448}; }
+    static WhisperModelSize standardBase() { return {512, 8, 6, 512, 8, 6, 448}; }
 };
 
 // What a generated model answers to any audio.

@@ -2,6 +2,7 @@
 
 #include "core/framework/RunOnWorker.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
+#include "core/pipeline/models/ModelInstallRecord.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
 #include "core/pipeline/models/Sha256Stream.h"
 
@@ -93,7 +94,9 @@ QCoro::Task<DownloadedFile> downloadVerifiedModelFile(QString destinationPath, Q
     };
     QCoro::Task<DownloadedFile> downloading = streamDownload(
         destinationPath, std::move(onProgress), url, std::move(cancel), std::move(verifyBeforeMove), limits);
-    co_return co_await downloading;
+    DownloadedFile placed = co_await downloading;
+    ModelInstallRecord::recordVerifiedDownload(placed.path, placed.size, placed.sha256);
+    co_return placed;
 }
 
 }  // namespace vellis

@@ -33,7 +33,8 @@ QCoro::Task<> verifyDownloadedDigest(DownloadedFile file, QString fileName,
 
 // Downloads a model file and checks it against the manifest entry of fileName before it is
 // moved to destinationPath, so an unchecked file is never at the model's path. Gives the placed
-// file with the size and digest that were checked.
+// file with the size and digest that were checked, which also go into the install record of its
+// folder.
 QCoro::Task<DownloadedFile> downloadVerifiedModelFile(QString destinationPath, QString fileName, QUrl url,
                                                       DownloadProgress onProgress,
                                                       std::shared_ptr<DownloadCancelToken> cancel,

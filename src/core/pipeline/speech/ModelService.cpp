@@ -11,6 +11,7 @@
 #include "platform/llm/LlmRuntime.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 #include <utility>
@@ -53,7 +54,7 @@ ModelService::ModelService(ModelServiceConfig config, ModelServiceDependencies d
 
 std::shared_ptr<WhisperService> ModelService::makeWhisperService() const {
     return std::make_shared<WhisperService>(_config.speechModel, _config.transcriptionGpuDevice,
-                                            _deps.recognizers, _deps.fetcher, *_deps.host);
+                                            _deps.recognizers, _deps.fetcher, _deps.files, *_deps.host);
 }
 
 QCoro::Task<> ModelService::awaitStoredLoad(std::shared_ptr<StoredLoad>& slot, bool isFullLoad) {
@@ -103,19 +104,23 @@ QCoro::Task<> ModelService::loadWhisper() {
     }
 }
 
+// A file that still needs its first check is checked here, before anything loads it; a refused
+// one counts as missing, so the capture goes on as it does without models.
 QCoro::Task<> ModelService::runWhisperLoad() {
     auto self = shared_from_this();
-    if (!transcriptModelDownloaded()) throw ModelsNotDownloadedException();
+    if (!(co_await checkTranscriptModelFile()).isUsable()) throw ModelsNotDownloadedException();
     co_await loadWhisper();
 }
 
 QCoro::Task<> ModelService::runFullLoad() {
     auto self = shared_from_this();
-    if (!modelsDownloaded()) throw ModelsNotDownloadedException();
+    // The speech model first: the language model is not even checked while it is missing.
+    if (!(co_await checkTranscriptModelFile()).isUsable()) throw ModelsNotDownloadedException();
+    if (!(co_await checkLanguageModelFile()).isUsable()) throw ModelsNotDownloadedException();
     co_await loadWhisper();
     if (_runtimeModel && _shaper) co_return;
     const LlmSpec spec = llmSpec(_config.llm, *_deps.host);
-    const QString path = desktopLlmPath(spec.fileName);
+    const QString path = languageModelPath();
     co_await _deps.runtime->installFromFile(path, spec.family);
     const LlmBackend backend = _config.useGpuForLlm ? LlmBackend::Gpu : LlmBackend::Cpu;
     std::shared_ptr<LlmRuntimeModel> model =
@@ -174,7 +179,8 @@ QString ModelService::llmLabel() const {
 
 bool ModelService::whisperDownloaded(AsrModel model) const {
     // Without a recogniser a speech model file is of no use, so it counts as missing.
-    return _deps.recognizers && modelFilePresent(speechModelPath(asrModelName(model)));
+    return _deps.recognizers &&
+           _deps.files->stateOf(speechModelPath(asrModelName(model)), ModelKind::speech).isUsable();
 }
 
 bool ModelService::transcriptModelDownloaded() const {
@@ -184,11 +190,31 @@ bool ModelService::transcriptModelDownloaded() const {
 bool ModelService::languageModelDownloaded() const {
     // Without a runtime that can install it, a model file is of no use, so it counts as missing.
     if (_deps.runtime && _deps.runtime->cannotInstallReason()) return false;
-    return modelFilePresent(desktopLlmPath(llmSpec(_config.llm, *_deps.host).fileName));
+    return _deps.files->stateOf(languageModelPath(), ModelKind::language).isUsable();
 }
 
 bool ModelService::modelsDownloaded() const {
     return transcriptModelDownloaded() && languageModelDownloaded();
+}
+
+QString ModelService::languageModelPath() const {
+    return desktopLlmPath(llmSpec(_config.llm, *_deps.host).fileName);
+}
+
+QCoro::Task<ModelFileState> ModelService::checkTranscriptModelFile() {
+    auto self = shared_from_this();
+    const QString path = speechModelPath(asrModelName(_config.speechModel));
+    if (!_deps.recognizers)
+        co_return ModelFileState{ModelFileState::Status::missing, QFileInfo(path).fileName()};
+    co_return co_await _deps.files->check(path, ModelKind::speech);
+}
+
+QCoro::Task<ModelFileState> ModelService::checkLanguageModelFile() {
+    auto self = shared_from_this();
+    const QString path = languageModelPath();
+    if (_deps.runtime && _deps.runtime->cannotInstallReason())
+        co_return ModelFileState{ModelFileState::Status::missing, QFileInfo(path).fileName()};
+    co_return co_await _deps.files->check(path, ModelKind::language);
 }
 
 // "whisper ModelDownloadException: <why>": the type alone cannot tell a silent host from a full disk.
@@ -225,11 +251,14 @@ QCoro::Task<> ModelService::downloadLanguageModel(ModelDownloadProgress onProgre
     try {
         if (const std::optional<QString> reason = _deps.runtime->cannotInstallReason())
             throw LlmRuntimeError(*reason);
-        if (!modelFilePresent(path)) {
+        const ModelFileState state = co_await _deps.files->check(path, ModelKind::language);
+        // A refused file stays until this download replaces it.
+        if (!state.isUsable()) {
             DownloadProgress progress = stageProgress(onProgress, speech_texts::languageModelStage());
             const QString fileName = spec.fileName;
             const QUrl url = spec.downloadUrl;
             co_await _deps.fetcher->fetch(path, fileName, url, progress, cancel);
+            co_await _deps.files->acceptDownloaded(path, ModelKind::language);
         }
         co_await _deps.runtime->installFromFile(path, spec.family);
     } catch (const std::exception& error) {
@@ -252,7 +281,9 @@ QCoro::Task<> ModelService::deleteTranscriptModels() {
     }
     _whisperLoad.reset();
     _fullLoad.reset();
-    removeFileIfPresent(speechModelPath(asrModelName(_config.speechModel)));
+    const QString path = speechModelPath(asrModelName(_config.speechModel));
+    removeFileIfPresent(path);
+    _deps.files->forget(path);
 }
 
 QCoro::Task<> ModelService::deleteLanguageModel() {
@@ -266,7 +297,9 @@ QCoro::Task<> ModelService::deleteLanguageModel() {
 QCoro::Task<> ModelService::removeLanguageModelFile(LlmModel model) {
     auto self = shared_from_this();
     const QString fileName = llmSpec(model, *_deps.host).fileName;
-    removeFileIfPresent(desktopLlmPath(fileName));
+    const QString path = desktopLlmPath(fileName);
+    removeFileIfPresent(path);
+    _deps.files->forget(path);
     const bool installed = co_await _deps.runtime->isInstalled(fileName);
     if (installed) co_await _deps.runtime->uninstall(fileName);
 }

@@ -2,6 +2,7 @@
 
 #include "core/framework/Clock.h"
 #include "core/pipeline/models/DownloadCancelToken.h"
+#include "core/pipeline/speech/ModelFileGate.h"
 #include "core/pipeline/speech/ModelServiceConfig.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
 #include "platform/llm/LlmRuntime.h"
@@ -27,6 +28,8 @@ struct ModelServiceDependencies {
     std::shared_ptr<LlmRuntime> runtime;
     SpeechRecognizerFactory recognizers;  // empty: this build cannot recognise speech
     std::shared_ptr<ModelFileFetcher> fetcher;
+    // Decides which present model files may be loaded (install record, load check).
+    std::shared_ptr<ModelFileGate> files;
     const ModelHost* host = nullptr;
     const Clock* clock = &SystemClock::instance();
     // Records an event of the program's event log (name, detail).
@@ -59,10 +62,17 @@ public:
     QCoro::Task<> unload();
 
     QString llmLabel() const;
+    // Whether the model files are installed: present and usable as far as their install record
+    // tells. Cheap; a file that still needs its first check counts as not installed.
     bool modelsDownloaded() const;
     bool transcriptModelDownloaded() const;
     bool whisperDownloaded(AsrModel model) const;
     bool languageModelDownloaded() const;
+    // Where the chosen models' files stand, settling a file that still needs its first check.
+    // A file this build cannot use at all (no recogniser, a runtime that cannot install) is
+    // missing.
+    QCoro::Task<ModelFileState> checkTranscriptModelFile();
+    QCoro::Task<ModelFileState> checkLanguageModelFile();
 
     QCoro::Task<> downloadModels(ModelDownloadProgress onProgress);
     QCoro::Task<> downloadTranscriptModels(ModelDownloadProgress onProgress);
@@ -90,6 +100,7 @@ private:
     ModelService(ModelServiceConfig config, ModelServiceDependencies dependencies);
 
     std::shared_ptr<WhisperService> makeWhisperService() const;
+    QString languageModelPath() const;
     QCoro::Task<> awaitStoredLoad(std::shared_ptr<StoredLoad>& slot, bool isFullLoad);
     QCoro::Task<> runFullLoad();
     QCoro::Task<> runWhisperLoad();

@@ -16,11 +16,12 @@ VELLIS_DECLARE_ERROR(SpeechRecognitionError, VellisError);
 // This build has no speech recogniser, so on-device transcription cannot run at all.
 VELLIS_DECLARE_ERROR(SpeechRecognizerUnavailableError, VellisError);
 
-// The settings of one transcription request. The program always sends the same request; they are
-// spelled out so every recogniser honours them and tests can see them.
+// The settings of one transcription request. The program always sends the same request, but for
+// the language when it is known; they are spelled out so every recogniser honours them and tests
+// can see them.
 struct SpeechRequest {
-    int threads = 6;
-    QString language = QStringLiteral("auto");  // detected per request
+    int threads = 1;                            // the program sends ComputeThreads' choice
+    QString language = QStringLiteral("auto");  // detected per request unless the caller knows it
     bool translate = false;
     bool timestamps = false;
     bool specialTokens = false;

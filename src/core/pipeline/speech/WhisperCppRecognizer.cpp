@@ -5,6 +5,7 @@
 #include "core/pipeline/speech/WhisperModelFile.h"
 #include "platform/ggml/GgmlSetup.h"
 
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <whisper.h>
@@ -25,6 +26,21 @@ struct WhisperCppRecognizer::Context {
 };
 
 namespace {
+
+// The one thread that transcribes. ggml computes on a team of OpenMP threads that belongs to the
+// calling thread and spins for a while after each step: on changing pool threads every request
+// would start a new team while the last one still spins, and the teams would take each other's
+// cores.
+QThreadPool& speechComputeThread() {
+    static QThreadPool pool;
+    static const bool isSingle = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);  // the thread, and its compute team, stay for the program's life
+        return true;
+    }();
+    Q_UNUSED(isSingle);
+    return pool;
+}
 
 std::vector<float> floatSamples(const QByteArray& pcm) {
     std::vector<float> samples(size_t(pcm.size() / 2));
@@ -84,11 +100,13 @@ QCoro::Task<QString> WhisperCppRecognizer::transcribeWav(const QString& wavPath,
                                                          const SpeechRequest& request) {
     std::shared_ptr<Context> context = _context;
     if (!context) throw SpeechRecognitionError(QStringLiteral("The speech model is not loaded"));
-    QCoro::Task<QString> running = runOnWorker([context, path = wavPath, request] {
-        const std::vector<float> samples = floatSamples(readWavPcm(path));
-        std::lock_guard lock(context->busy);
-        return runRequest(context->handle, samples, request);
-    });
+    QCoro::Task<QString> running = runOnWorker(
+        [context, path = wavPath, request] {
+            const std::vector<float> samples = floatSamples(readWavPcm(path));
+            std::lock_guard lock(context->busy);
+            return runRequest(context->handle, samples, request);
+        },
+        &speechComputeThread());
     co_return co_await running;
 }
 

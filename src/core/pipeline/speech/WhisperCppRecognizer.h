@@ -7,7 +7,7 @@
 namespace vellis {
 
 // The recogniser backed by the whisper.cpp library. The model context is kept between requests;
-// requests on one context run one at a time, each on a worker thread. A model file that cannot be
+// requests run one at a time, all on one compute thread of their own. A model file that cannot be
 // read (missing, empty, cut short, not a speech model) fails its load with SpeechRecognitionError
 // naming the file, and the file is left where it is.
 class WhisperCppRecognizer final : public SpeechRecognizer {

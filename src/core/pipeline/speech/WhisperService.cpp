@@ -4,7 +4,9 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"
+#include "core/pipeline/speech/ModelFileGate.h"
 #include "core/pipeline/speech/SpeechTexts.h"
+#include "platform/ggml/ComputeThreads.h"
 
 #include <exception>
 #include <utility>
@@ -13,15 +15,20 @@ namespace vellis {
 
 WhisperService::WhisperService(AsrModel model, std::optional<int> gpuDevice,
                                SpeechRecognizerFactory recognizers, std::shared_ptr<ModelFileFetcher> fetcher,
-                               const ModelHost& host)
+                               std::shared_ptr<ModelFileGate> files, const ModelHost& host)
     : _model(model),
       _gpuDevice(gpuDevice),
       _recognizers(std::move(recognizers)),
       _fetcher(std::move(fetcher)),
+      _files(std::move(files)),
       _host(host) {}
 
 const SpeechRequest& WhisperService::request() {
-    static const SpeechRequest fixed;
+    static const SpeechRequest fixed = [] {
+        SpeechRequest request;
+        request.threads = ComputeThreads::machine().speech;
+        return request;
+    }();
     return fixed;
 }
 
@@ -29,11 +36,13 @@ QCoro::Task<> WhisperService::resolveModelFile(DownloadProgress onProgress) {
     if (_modelPath) co_return;
     const QString fileName = speechModelFileName(asrModelName(_model));
     const QString path = speechModelPath(asrModelName(_model));
-    // A present file is trusted as it is; only a fresh download is checked against the manifest.
-    if (!modelFilePresent(path)) {
+    const ModelFileState state = co_await _files->check(path, ModelKind::speech);
+    // Only a usable file is loaded. A refused one stays until this download replaces it.
+    if (!state.isUsable()) {
         const QUrl url = _host.fileUrl(fileName);
         std::shared_ptr<DownloadCancelToken> noCancel;
         co_await _fetcher->fetch(path, fileName, url, onProgress, noCancel);
+        co_await _files->acceptDownloaded(path, ModelKind::speech);
     }
     _modelPath = path;
 }
@@ -62,15 +71,17 @@ QCoro::Task<> WhisperService::ensureLoaded(DownloadProgress onProgress) {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<QString> WhisperService::transcribeWav(QString wavPath) {
+QCoro::Task<QString> WhisperService::transcribeWav(QString wavPath, std::optional<QString> language) {
     ++_requestsInFlight;
+    SpeechRequest sent = request();
+    if (language) sent.language = *language;
     QString text;
     std::exception_ptr failure;
     try {
         co_await ensureLoaded();
         // Held for the whole request, so a dispose meanwhile cannot free the model under it.
         std::shared_ptr<SpeechRecognizer> recognizer = _recognizer;
-        text = co_await recognizer->transcribeWav(wavPath, request());
+        text = co_await recognizer->transcribeWav(wavPath, sent);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -3,6 +3,9 @@
 #include "core/framework/RunDetached.h"
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"
+#include "features/capture/providers/ModelProviders.h"
+#include "features/capture/settings/CaptureSettingsController.h"
+#include "features/settings/kit/EntryWatch.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcon.h"
 #include "ui/theme/VellisIcons.h"
@@ -24,9 +27,21 @@ using Bar = ModelDownloadBannerModel::Bar;
 
 }  // namespace
 
-ModelDownloadBanner::ModelDownloadBanner(std::shared_ptr<ModelDownloadController> controller, QWidget* parent)
-    : QWidget(parent), _controller(std::move(controller)), _sweep(banner_bar::makeSweep(this)) {
-    connect(_controller.get(), &StateNotifier::changed, this, &ModelDownloadBanner::refresh);
+namespace {
+
+std::optional<ModelFileState> known(const AsyncValue<ModelFileState>& value) {
+    if (!value.hasValue()) return std::nullopt;
+    return *value.valueOrNull();
+}
+
+}  // namespace
+
+ModelDownloadBanner::ModelDownloadBanner(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      _container(container),
+      _watch(new EntryWatch(
+          container, [this] { refresh(); }, this)),
+      _sweep(banner_bar::makeSweep(this)) {
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         updateGeometry();
         update();
@@ -36,7 +51,10 @@ ModelDownloadBanner::ModelDownloadBanner(std::shared_ptr<ModelDownloadController
 }
 
 void ModelDownloadBanner::refresh() {
-    _model = ModelDownloadBannerModel::of(_controller->state());
+    _controller = _watch->holder(modelDownloadControllerProvider);
+    const ModelFilesSnapshot files{known(_watch->async(transcriptModelFileProvider)),
+                                   known(_watch->async(languageModelFileProvider))};
+    _model = ModelDownloadBannerModel::of(_controller->state(), files);
     setVisible(_model.kind != Kind::hidden);
     if (_model.bar == Bar::indeterminate)
         _sweep->start();
@@ -67,7 +85,7 @@ QRectF ModelDownloadBanner::firstRow() const {
             type(this).ui.lineSpacing(Theme::instance().textScale())};
 }
 
-QRectF ModelDownloadBanner::retryRect() const {
+QRectF ModelDownloadBanner::actionRect() const {
     if (_model.action.isEmpty()) return {};
     const QFontMetricsF metrics(type(this).uiStrong.font(Theme::instance().textScale()));
     const QRectF row = firstRow();
@@ -84,10 +102,31 @@ QRectF ModelDownloadBanner::closeRect() const {
 void ModelDownloadBanner::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     // A little slack around the small targets.
-    if (retryRect().adjusted(-6, -6, 6, 6).contains(at)) {
-        runDetached(_controller->retry());
+    if (actionRect().adjusted(-6, -6, 6, 6).contains(at)) {
+        runAction();
     } else if (closeRect().adjusted(-6, -6, 6, 6).contains(at)) {
         runDetached(confirmCancelModelDownload(this, _controller));
+    }
+}
+
+void ModelDownloadBanner::runAction() {
+    if (_model.kind == Kind::failed) {
+        runDetached(_controller->retry());
+        return;
+    }
+    if (_model.kind != Kind::unusable) return;
+    switch (_model.repair) {
+        case ModelDownloadJob::transcript:
+            runDetached(_controller->downloadTranscriptModels());
+            break;
+        case ModelDownloadJob::language:
+            // The model stays selected whatever happens to its download.
+            runDetached(_controller->downloadLanguageModel(
+                _container.read(captureSettingsProvider)->state().selectedLlm));
+            break;
+        case ModelDownloadJob::all:
+            runDetached(_controller->download());
+            break;
     }
 }
 
@@ -110,8 +149,8 @@ void ModelDownloadBanner::paintEvent(QPaintEvent*) {
     if (!_model.action.isEmpty()) {
         painter.setFont(styles.uiStrong.font(scale));
         painter.setPen(palette.accent);
-        painter.drawText(retryRect(), Qt::AlignRight | Qt::AlignVCenter, _model.action);
-        textRow.setRight(retryRect().left() - spacing.sm);
+        painter.drawText(actionRect(), Qt::AlignRight | Qt::AlignVCenter, _model.action);
+        textRow.setRight(actionRect().left() - spacing.sm);
     }
     if (_model.showsClose) {
         const QRectF icon = closeRect();

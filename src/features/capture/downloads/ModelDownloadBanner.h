@@ -11,20 +11,24 @@ class QVariantAnimation;
 
 namespace vellis {
 
+class EntryWatch;
 class ModelDownloadController;
+class ProviderContainer;
 
-// Shows the running, failed or cancelled model download wherever a page places it; idle, it is
-// hidden and takes no space. "Retry" runs the last job again; the close icon of a language-model
+// Shows the running, failed or cancelled model download wherever a page places it, and a present
+// model file the program refuses to load; otherwise it is hidden and takes no space. It follows
+// the download controller of the container and the current models' files. "Retry" runs the last
+// job again, "Download again" fetches the refused files; the close icon of a language-model
 // download asks before stopping it.
 class ModelDownloadBanner : public QWidget {
 public:
-    explicit ModelDownloadBanner(std::shared_ptr<ModelDownloadController> controller,
-                                 QWidget* parent = nullptr);
+    explicit ModelDownloadBanner(ProviderContainer& container, QWidget* parent = nullptr);
 
     const ModelDownloadBannerModel& model() const { return _model; }
     QSize sizeHint() const override;
-    // Where "Retry" and the close icon lie, for clicks (empty when not shown).
-    QRectF retryRect() const;
+    // Where the action ("Retry", "Download again") and the close icon lie, for clicks (empty when
+    // not shown).
+    QRectF actionRect() const;
     QRectF closeRect() const;
 
 protected:
@@ -33,9 +37,12 @@ protected:
 
 private:
     void refresh();
+    void runAction();
     QRectF contentRect() const;
     QRectF firstRow() const;
 
+    ProviderContainer& _container;
+    EntryWatch* _watch;
     std::shared_ptr<ModelDownloadController> _controller;
     ModelDownloadBannerModel _model;
     QVariantAnimation* _sweep;

@@ -5,17 +5,65 @@
 #include <cmath>
 
 namespace vellis {
+namespace {
 
-ModelDownloadBannerModel ModelDownloadBannerModel::of(const ModelDownloadState& state) {
+using Status = ModelFileState::Status;
+
+bool knownUsable(const std::optional<ModelFileState>& file) {
+    return file && file->isUsable();
+}
+
+bool knownUnusable(const std::optional<ModelFileState>& file) {
+    return file && file->status == Status::unusable;
+}
+
+// Whether the files a job fetches are all installed and loadable now.
+bool jobSettled(ModelDownloadJob job, const ModelFilesSnapshot& files) {
+    switch (job) {
+        case ModelDownloadJob::transcript:
+            return knownUsable(files.speech);
+        case ModelDownloadJob::language:
+            return knownUsable(files.language);
+        case ModelDownloadJob::all:
+            break;
+    }
+    return knownUsable(files.speech) && knownUsable(files.language);
+}
+
+ModelDownloadBannerModel refusedFiles(const ModelFilesSnapshot& files) {
+    ModelDownloadBannerModel model;
+    const bool speech = knownUnusable(files.speech);
+    const bool language = knownUnusable(files.language);
+    if (!speech && !language) return model;
+    model.kind = ModelDownloadBannerModel::Kind::unusable;
+    model.action = downloadtext::downloadAgain;
+    if (speech && language) {
+        model.text = downloadtext::unusableFiles.arg(files.speech->fileName, files.language->fileName);
+        model.repair = ModelDownloadJob::all;
+    } else {
+        const ModelFileState& refused = speech ? *files.speech : *files.language;
+        model.text = downloadtext::unusableFile.arg(refused.fileName);
+        model.detail = refused.problem;
+        model.repair = speech ? ModelDownloadJob::transcript : ModelDownloadJob::language;
+    }
+    return model;
+}
+
+}  // namespace
+
+ModelDownloadBannerModel ModelDownloadBannerModel::of(const ModelDownloadState& state,
+                                                      const ModelFilesSnapshot& files) {
     ModelDownloadBannerModel model;
     switch (state.status) {
         case ModelDownloadStatus::idle:
-            break;
+            return refusedFiles(files);
         case ModelDownloadStatus::canceled:
             model.kind = Kind::canceled;
             model.text = downloadtext::canceled;
             break;
         case ModelDownloadStatus::error:
+            // Put in place since (another job, another model chosen): nothing failed any more.
+            if (jobSettled(state.job, files)) return refusedFiles(files);
             model.kind = Kind::failed;
             model.text = downloadtext::failed;
             model.action = downloadtext::retry;

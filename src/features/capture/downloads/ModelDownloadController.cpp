@@ -114,6 +114,7 @@ QCoro::Task<> ModelDownloadController::run(Job job, std::optional<LlmModel> llm,
     ModelDownloadState running;
     running.status = ModelDownloadStatus::downloading;
     running.llm = llm;
+    running.job = job.kind;
     if (_queued) running = running.withQueued(_queued->label, _queued->llm);
     setState(running);
 
@@ -180,6 +181,8 @@ QCoro::Task<> ModelDownloadController::run(Job job, std::optional<LlmModel> llm,
             failed.error = text;
             failed.errorCause = cause;
             setState(failed);
+            // A job that failed part way may still have put a file in place, or refused one.
+            invalidateAvailability();
         }
     }
     _cancelToken.reset();
@@ -269,6 +272,9 @@ void ModelDownloadController::restoreSelection(std::optional<LlmModel> model) {
 }
 
 void ModelDownloadController::invalidateAvailability() {
+    // The file states first: the entries below follow them.
+    _container.invalidate(transcriptModelFileProvider);
+    _container.invalidate(languageModelFileProvider);
     _container.invalidate(modelsAvailableProvider);
     _container.invalidate(languageModelAvailableProvider);
     _container.invalidate(installedLlmsProvider);

@@ -47,7 +47,7 @@ public:
     QCoro::Task<> deleteTranscriptModels();
 
 private:
-    enum class JobKind { all, transcript, language };
+    using JobKind = ModelDownloadJob;
     struct Job {
         JobKind kind;
         std::optional<LlmModel> revertSelection;

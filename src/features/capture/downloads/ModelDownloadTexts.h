@@ -34,6 +34,10 @@ inline const QString downloadingPrefix = QStringLiteral("Downloading ");
 inline const QString everyModel = QStringLiteral("AI models");
 inline const QString ellipsis = QStringLiteral("…");
 inline const QString thenPrefix = QStringLiteral("Then: ");
+// A present model file the program refuses to load; %1 (and %2) are file names.
+inline const QString unusableFile = QStringLiteral("Model file %1 can’t be used.");
+inline const QString unusableFiles = QStringLiteral("Model files %1 and %2 can’t be used.");
+inline const QString downloadAgain = QStringLiteral("Download again");
 
 // The first-run prompt and the generic download prompt.
 inline const QString setupTitle = QStringLiteral("Set up on-device AI");

@@ -3,7 +3,10 @@
 #include "core/framework/EventLog.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
+#include "core/pipeline/models/ModelManifestLoader.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"
+#include "core/pipeline/speech/ModelFileGate.h"
+#include "core/pipeline/speech/ModelLoadProbe.h"
 #include "core/pipeline/speech/ModelServiceConfig.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
 #include "features/capture/bridges/DeviceStats.h"
@@ -32,8 +35,12 @@ QCoro::Task<> startOnDeviceModelLibraries() {
     co_return;
 }
 
+const Provider<ModelLoadProbe> modelLoadProbeProvider{
+    "modelLoadProbe",
+    [](Ref&) -> std::shared_ptr<ModelLoadProbe> { return ChildProcessLoadProbe::besideProgram(); }};
+
 const Provider<ModelServiceDependencies> modelServiceDependenciesProvider{
-    "modelServiceDependencies", [](Ref&) {
+    "modelServiceDependencies", [](Ref& ref) {
         auto deps = std::make_shared<ModelServiceDependencies>();
         deps->runtime = std::make_shared<LlamaCppRuntime>(desktopLlmDir());
         deps->recognizers = platformSpeechRecognizerFactory();
@@ -42,6 +49,8 @@ const Provider<ModelServiceDependencies> modelServiceDependenciesProvider{
         deps->logEvent = [](const QString& event, const QString& detail) {
             EventLog::shared().log(event, detail);
         };
+        deps->files = std::make_shared<ModelFileGate>(ref.watch(modelLoadProbeProvider),
+                                                      ModelManifestLoader::shared(), deps->logEvent);
         return deps;
     }};
 
@@ -89,27 +98,43 @@ const Provider<ModelService> modelServiceProvider{
         return slot->serviceFor(configFor(settings->state(), llm));
     }};
 
+const AsyncProvider<ModelFileState> transcriptModelFileProvider{
+    "transcriptModelFile", [](Ref& ref) -> QCoro::Task<ModelFileState> {
+        co_return co_await ref.watch(modelServiceProvider)->checkTranscriptModelFile();
+    }};
+
+const AsyncProvider<ModelFileState> languageModelFileProvider{
+    "languageModelFile", [](Ref& ref) -> QCoro::Task<ModelFileState> {
+        co_return co_await ref.watch(modelServiceProvider)->checkLanguageModelFile();
+    }};
+
 const AsyncProvider<bool> transcriptModelsAvailableProvider{
     "transcriptModelsAvailable", [](Ref& ref) -> QCoro::Task<bool> {
-        co_return ref.watch(modelServiceProvider)->transcriptModelDownloaded();
+        co_return (co_await ref.watchFuture(transcriptModelFileProvider)).isUsable();
     }};
 
 const AsyncProvider<bool> languageModelAvailableProvider{
     "languageModelAvailable", [](Ref& ref) -> QCoro::Task<bool> {
-        co_return ref.watch(modelServiceProvider)->languageModelDownloaded();
+        co_return (co_await ref.watchFuture(languageModelFileProvider)).isUsable();
     }};
 
 const AsyncProvider<bool> modelsAvailableProvider{
-    "modelsAvailable",
-    [](Ref& ref) -> QCoro::Task<bool> { co_return ref.watch(modelServiceProvider)->modelsDownloaded(); }};
+    "modelsAvailable", [](Ref& ref) -> QCoro::Task<bool> {
+        // The language model is not asked about while the speech model is missing.
+        if (!(co_await ref.watchFuture(transcriptModelFileProvider)).isUsable()) co_return false;
+        co_return (co_await ref.watchFuture(languageModelFileProvider)).isUsable();
+    }};
 
 const AsyncProvider<QList<LlmModel>> installedLlmsProvider{
     "installedLlms", [](Ref& ref) -> QCoro::Task<QList<LlmModel>> {
         QList<LlmModel> installed;
         const auto deps = ref.watch(modelServiceDependenciesProvider);
         if (deps->runtime && deps->runtime->cannotInstallReason()) co_return installed;
-        for (const LlmModel model : {LlmModel::e2b, LlmModel::e4b, LlmModel::minicpm})
-            if (llmModelDownloaded(model)) installed.append(model);
+        for (const LlmModel model : {LlmModel::e2b, LlmModel::e4b, LlmModel::minicpm}) {
+            const QString path = desktopLlmPath(llmSpec(model, *deps->host).fileName);
+            const ModelFileState state = co_await deps->files->check(path, ModelKind::language);
+            if (state.isUsable()) installed.append(model);
+        }
         co_return installed;
     }};
 

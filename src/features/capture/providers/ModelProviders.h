@@ -16,9 +16,13 @@ namespace vellis {
 // below through it, which keeps the recogniser and the runtime in the program when it is linked.
 QCoro::Task<> startOnDeviceModelLibraries();
 
+// The check that loads a newly installed model file once in a child process before the program
+// loads it: the checker program beside the running program.
+extern const Provider<ModelLoadProbe> modelLoadProbeProvider;
 // What every model service works with: the language-model runtime and speech recogniser of this
-// build, verified downloads from the built-in model host, and download failures recorded in the
-// program's event log. Tests override it with fakes.
+// build, verified downloads from the built-in model host, the install records and load check of
+// model files, and download failures recorded in the program's event log. Tests override it with
+// fakes.
 extern const Provider<ModelServiceDependencies> modelServiceDependenciesProvider;
 // Keeps the service of the current settings; a replaced one unloads once no capture pins it.
 extern const Provider<ModelServiceSlot> modelServiceSlotProvider;
@@ -33,11 +37,15 @@ extern const Provider<LlmModel> effectiveLlmProvider;
 // backend of the CPU-only model, the default model chosen by name) keep it.
 extern const Provider<ModelService> modelServiceProvider;
 
-// Whether the current service's model files are present (at least 1 byte each).
+// Where the current service's model files stand; a file that still needs its first check is
+// checked while the entry loads.
+extern const AsyncProvider<ModelFileState> transcriptModelFileProvider;
+extern const AsyncProvider<ModelFileState> languageModelFileProvider;
+// Whether the current service's model files are installed: present, verified and loadable.
 extern const AsyncProvider<bool> transcriptModelsAvailableProvider;
 extern const AsyncProvider<bool> languageModelAvailableProvider;
 extern const AsyncProvider<bool> modelsAvailableProvider;
-// The language models whose file is present, in catalogue order (e2b, e4b, minicpm).
+// The language models whose file is installed, in catalogue order (e2b, e4b, minicpm).
 extern const AsyncProvider<QList<LlmModel>> installedLlmsProvider;
 
 }  // namespace vellis

@@ -149,7 +149,7 @@ LibraryScreen::LibraryScreen(ProviderContainer& container, QWidget* parent)
         QString::fromUtf8(librarytexts::searchAll),
         [owner] { owner->read(appRouterProvider)->push(SearchScreenArgs{}); }, searchSlot));
     column->addWidget(searchSlot);
-    column->addWidget(new ModelDownloadBanner(container.read(modelDownloadControllerProvider), this));
+    column->addWidget(new ModelDownloadBanner(container, this));
     column->addWidget(new FolderImportBanner(container.read(folderImportControllerProvider), this));
     column->addWidget(_syncBanner);
 

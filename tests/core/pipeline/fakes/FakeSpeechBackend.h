@@ -2,8 +2,12 @@
 
 #include "core/pipeline/audio/AsyncEvent.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
+#include "core/pipeline/models/ModelInstallRecord.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"
 #include "core/pipeline/speech/SpeechRecognizer.h"
+
+#include "fakes/LoopbackModelHost.h"
+#include "fakes/ScriptedLoadProbe.h"
 
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
@@ -112,22 +116,21 @@ public:
         QDir().mkpath(QFileInfo(destinationPath).absolutePath());
         QFile file(destinationPath);
         file.open(QIODevice::WriteOnly);
-        file.write("model");
+        file.write(body);
+        file.close();
+        // As the verified download records it; its load is checked next.
+        ModelInstallRecord::recordVerifiedDownload(destinationPath, body.size(), sha256Hex(body));
         if (onProgress) onProgress(1.0);
         co_return;
     }
 
     std::vector<Call> calls;
+    QByteArray body = "model";  // what every fetch puts in place
     std::exception_ptr failure;
     // Held fetches wait until the test fires `release`.
     bool holdFetches = false;
     int held = 0;
     AsyncEvent release;
 };
-
-inline void writeModelFile(const QString& path, const QByteArray& bytes = "model") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    writeFileBytes(path, bytes);
-}
 
 }  // namespace vellis::testing

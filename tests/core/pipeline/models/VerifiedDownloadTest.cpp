@@ -1,6 +1,7 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelFileVerifier.h"
+#include "core/pipeline/models/ModelInstallRecord.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
 #include "core/pipeline/models/StreamDownload.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"
@@ -112,8 +113,15 @@ protected:
 
 TEST_F(VerifiedDownloadTest, VerifiedFileReplacesTheDestinationWithProgressAndItsStreamedDigest) {
     placeEarlierModel();
+    ModelInstallRecord record = ModelInstallRecord::beside(destination);
+    record.put(kModelName, {9, sha256Hex("old model"), ModelInstallEntry::LoadCheck::passed, QString()});
 
     const DownloadedFile placed = runTask(download());
+
+    // The new file's size and digest are recorded; its load is checked before anything loads it.
+    EXPECT_EQ(
+        record.entry(kModelName),
+        (ModelInstallEntry{body.size(), sha256Hex(body), ModelInstallEntry::LoadCheck::pending, QString()}));
 
     EXPECT_EQ(readFileBytes(destination), body);
     EXPECT_FALSE(QFile::exists(destination + ".part"));
@@ -314,14 +322,18 @@ TEST_F(VerifiedDownloadTest, DigestMismatchNeverReachesTheModelPath) {
     EXPECT_TRUE(leftNothingBehind());
 }
 
-TEST_F(VerifiedDownloadTest, DigestMismatchKeepsAnEarlierFileInPlace) {
+TEST_F(VerifiedDownloadTest, DigestMismatchKeepsAnEarlierFileAndItsRecordInPlace) {
     placeEarlierModel();
+    const ModelInstallEntry earlier{9, sha256Hex("old model"), ModelInstallEntry::LoadCheck::passed,
+                                    QString()};
+    ModelInstallRecord::beside(destination).put(kModelName, earlier);
     host.serveSignedManifest({{kModelName, sha256Hex("something else")}}, key);
 
     failureOf<ModelIntegrityException>(download());
 
     EXPECT_EQ(readFileBytes(destination), "old model");
     EXPECT_FALSE(QFile::exists(destination + ".part"));
+    EXPECT_EQ(ModelInstallRecord::beside(destination).entry(kModelName), earlier);
 }
 
 TEST_F(VerifiedDownloadTest, UpperCaseDigestMatches) {
@@ -330,6 +342,7 @@ TEST_F(VerifiedDownloadTest, UpperCaseDigestMatches) {
     runTask(download());
 
     EXPECT_EQ(readFileBytes(destination), body);
+    EXPECT_EQ(ModelInstallRecord::beside(destination).entry(kModelName)->sha256, sha256Hex(body));
 }
 
 TEST_F(VerifiedDownloadTest, ManifestFailuresRefuseTheFile) {

@@ -1,6 +1,7 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelHost.h"
+#include "core/pipeline/models/ModelInstallRecord.h"
 #include "core/pipeline/models/ModelIntegrityException.h"
 #include "core/pipeline/shaping/GemmaService.h"
 #include "core/pipeline/speech/ModelService.h"
@@ -64,8 +65,8 @@ protected:
 
     QString llmPath(LlmModel model) const { return desktopLlmPath(llmSpec(model, host).fileName); }
     void writeAllModels() {
-        testing::writeModelFile(speechModelPath("base"));
-        testing::writeModelFile(llmPath(LlmModel::e2b));
+        testing::installModelFile(speechModelPath("base"));
+        testing::installModelFile(llmPath(LlmModel::e2b));
     }
 
     ModelServiceDependencies dependencies(bool hasRecognizer = true) {
@@ -78,6 +79,7 @@ protected:
         deps.logEvent = [this](const QString& event, const QString& detail) {
             logged.push_back(event + " " + detail);
         };
+        deps.files = files;
         return deps;
     }
 
@@ -92,6 +94,10 @@ protected:
     std::shared_ptr<testing::FakeModelFileFetcher> fetcher =
         std::make_shared<testing::FakeModelFileFetcher>();
     std::vector<QString> logged;
+    std::shared_ptr<testing::ScriptedLoadProbe> probe = std::make_shared<testing::ScriptedLoadProbe>();
+    std::shared_ptr<ModelFileGate> files = testing::offlineModelFileGate(
+        probe,
+        [this](const QString& event, const QString& detail) { logged.push_back(event + " " + detail); });
 };
 
 TEST_F(ModelServiceFixture, LoadingWithoutModelFilesFailsWithTheDownloadMessage) {
@@ -144,7 +150,7 @@ TEST_F(ModelServiceFixture, ALoadAfterAFailedOneStartsAfresh) {
 
 TEST_F(ModelServiceFixture, APinnedServiceThatIsReplacedUnloadsWhenItsCaptureReleasesIt) {
     writeAllModels();
-    testing::writeModelFile(speechModelPath("small"));
+    testing::installModelFile(speechModelPath("small"));
     ModelServiceSlot slot(dependencies());
     auto first = slot.serviceFor(modelServiceConfig(AsrModel::base, std::nullopt, false, std::nullopt));
     first->retain();
@@ -218,12 +224,12 @@ TEST_F(ModelServiceFixture, WithoutARecognizerSpeechModelsCountAsMissing) {
 }
 
 TEST_F(ModelServiceFixture, PresenceNeedsAtLeastOneByte) {
-    testing::writeModelFile(speechModelPath("base"), QByteArray());
-    testing::writeModelFile(llmPath(LlmModel::e2b));
+    testing::installModelFile(speechModelPath("base"), QByteArray());
+    testing::installModelFile(llmPath(LlmModel::e2b));
     auto service = makeService();
     EXPECT_FALSE(service->transcriptModelDownloaded());
     EXPECT_FALSE(service->modelsDownloaded());
-    testing::writeModelFile(speechModelPath("base"));
+    testing::installModelFile(speechModelPath("base"));
     EXPECT_TRUE(service->modelsDownloaded());
     EXPECT_FALSE(service->whisperDownloaded(AsrModel::small));
 }
@@ -263,7 +269,7 @@ TEST_F(ModelServiceFixture, FailedDownloadsAreLoggedWithTheModelErrorTypeAndReas
 
 TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
     writeAllModels();
-    testing::writeModelFile(llmPath(LlmModel::e4b));
+    testing::installModelFile(llmPath(LlmModel::e4b));
     auto service = makeService();
     runTask(service->ensureLoaded());
     runTask(runtime->installFromFile(llmPath(LlmModel::e4b), LlmModelFamily::GemmaInstructionTuned));
@@ -272,6 +278,9 @@ TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
     EXPECT_EQ(service->whisper(), nullptr);
     EXPECT_EQ(backend.liveModels, 0);
     EXPECT_FALSE(QFile::exists(speechModelPath("base")));
+    // Its record went with it: a file of the same size put there later is not taken for it.
+    testing::writeFileBytes(speechModelPath("base"), "model");
+    EXPECT_FALSE(service->transcriptModelDownloaded());
 
     runTask(service->deleteLanguageModel());
     EXPECT_EQ(service->shaper(), nullptr);
@@ -285,12 +294,64 @@ TEST_F(ModelServiceFixture, DeletesStopTheModelAndRemoveItsFiles) {
     EXPECT_THROW(runTask(service->ensureLoaded()), ModelsNotDownloadedException);
 }
 
+TEST_F(ModelServiceFixture, AModelFileThatDoesNotLoadCountsAsMissingUntilADownloadReplacesIt) {
+    testing::installModelFile(llmPath(LlmModel::e2b));
+    testing::writeFileBytes(speechModelPath("base"), "damaged");
+    testing::recordModelDownload(speechModelPath("base"));
+    probe->refused = {"ggml-base.bin"};
+    // Every load check must come before the program loads anything itself.
+    std::vector<size_t> loadedBeforeCheck;
+    probe->onProbe = [&](const QString&) { loadedBeforeCheck.push_back(backend.loadedPaths.size()); };
+    auto service = makeService();
+
+    // As without models, whichever load a capture asks for; the language model is not even checked.
+    EXPECT_THROW(runTask(service->ensureWhisperLoaded()), ModelsNotDownloadedException);
+    EXPECT_THROW(runTask(service->ensureLoaded()), ModelsNotDownloadedException);
+    EXPECT_EQ(probe->calls.size(), 1u);
+    EXPECT_TRUE(backend.loadedPaths.empty());
+    EXPECT_TRUE(runtime->openCalls().empty());
+    EXPECT_FALSE(service->transcriptModelDownloaded());
+    EXPECT_FALSE(service->modelsDownloaded());
+    const ModelFileState state = runTask(service->checkTranscriptModelFile());
+    EXPECT_EQ(state.status, ModelFileState::Status::unusable);
+    EXPECT_TRUE(state.problem.contains("ggml-base.bin"));
+    EXPECT_EQ(logged, std::vector<QString>{"model.unusable " + state.problem});
+    EXPECT_TRUE(QFile::exists(speechModelPath("base")));
+
+    // A fresh copy that loads takes its place.
+    probe->refused.clear();
+    runTask(service->downloadTranscriptModels({}));
+    EXPECT_EQ(fetcher->calls.size(), 1u);
+    runTask(service->ensureLoaded());
+    EXPECT_EQ(backend.loadedPaths.back(), speechModelPath("base"));
+    EXPECT_EQ(runtime->openCalls().size(), 1u);
+    EXPECT_EQ(loadedBeforeCheck, (std::vector<size_t>{0, 0}));
+}
+
+TEST_F(ModelServiceFixture, AFreshLanguageModelThatDoesNotLoadIsRemovedNotInstalled) {
+    auto service = makeService();
+    probe->refused = {llmSpec(LlmModel::e2b, host).fileName};
+    try {
+        runTask(service->downloadLanguageModel({}));
+        ADD_FAILURE() << "a language model that does not load was installed";
+    } catch (const ModelFileUnusableError& error) {
+        EXPECT_TRUE(error.message().startsWith("The language model " + llmSpec(LlmModel::e2b, host).fileName))
+            << error.what();
+    }
+    EXPECT_FALSE(QFile::exists(llmPath(LlmModel::e2b)));
+    EXPECT_TRUE(runtime->installed().empty());
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_TRUE(logged[0].startsWith("model.unusable The language model"));
+    EXPECT_TRUE(logged[1].startsWith("model.download-failed llm ModelFileUnusableError: The language model"))
+        << logged[1].toStdString();
+}
+
 TEST_F(ModelServiceFixture, RemovingALanguageModelWaitsForARuntimeThatAnswersLater) {
     runtime->answerDelayMs = 20;
     auto service = makeService();
     for (const bool installed : {true, false}) {
         SCOPED_TRACE(installed ? "installed" : "only the file");
-        testing::writeModelFile(llmPath(LlmModel::e4b));
+        testing::installModelFile(llmPath(LlmModel::e4b));
         if (installed)
             runTask(runtime->installFromFile(llmPath(LlmModel::e4b), LlmModelFamily::GemmaInstructionTuned));
         runTask(service->removeLanguageModelFile(LlmModel::e4b));

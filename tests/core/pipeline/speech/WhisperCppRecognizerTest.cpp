@@ -4,12 +4,18 @@
 #include "models/SpeechSample.h"
 #include "models/TinyGgufModel.h"
 #include "models/TinyWhisperModel.h"
+#include "platform/ggml/GgmlSetup.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <whisper.h>
 
+#include <cstring>
+#include <mutex>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace vellis {
 namespace {
@@ -43,6 +49,37 @@ TEST_F(WhisperCppRecognizerTest, TranscribesSpeechWithTheProgramsRequest) {
     const QString text = runTask(recognizer.transcribeWav(speechPath(), WhisperService::request()));
     // The generated model says the same two words whatever it hears.
     EXPECT_FALSE(text.trimmed().isEmpty());
+}
+
+// Where whisper.cpp says it detected the language: on the thread that computes the request.
+std::mutex detectingThreadsLock;
+std::vector<std::thread::id> detectingThreads;
+void noteDetectingThread(ggml_log_level, const char* text, void*) {
+    if (!std::strstr(text, "auto-detected language")) return;
+    std::lock_guard lock(detectingThreadsLock);
+    detectingThreads.push_back(std::this_thread::get_id());
+}
+
+// A compute team belongs to its thread: requests that ran on changing threads would each start a
+// team while the last one still spun, and the teams would slow each other down.
+TEST_F(WhisperCppRecognizerTest, RequestsOfEveryRecogniserRunOnOneComputeThread) {
+    WhisperCppRecognizer first;
+    WhisperCppRecognizer second;
+    runTask(first.load(modelPath()));
+    runTask(second.load(modelPath()));
+    whisper_log_set(noteDetectingThread, nullptr);
+    QCoro::Task<QString> one = first.transcribeWav(speechPath(), WhisperService::request());
+    QCoro::Task<QString> other = second.transcribeWav(speechPath(), WhisperService::request());
+    runTask(std::move(one));
+    runTask(std::move(other));
+    runTask(first.transcribeWav(speechPath(), WhisperService::request()));
+    whisper_log_set(ggmlWarningsOnly, nullptr);
+
+    std::lock_guard lock(detectingThreadsLock);
+    ASSERT_EQ(detectingThreads.size(), 3u);
+    EXPECT_EQ(detectingThreads[0], detectingThreads[1]);
+    EXPECT_EQ(detectingThreads[0], detectingThreads[2]);
+    EXPECT_NE(detectingThreads[0], std::this_thread::get_id());
 }
 
 TEST_F(WhisperCppRecognizerTest, ARequestRunningWhenTheModelIsReleasedStillFinishes) {

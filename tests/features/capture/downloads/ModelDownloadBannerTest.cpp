@@ -1,5 +1,6 @@
 #include "ModelDownloadFixture.h"
 #include "core/pipeline/models/ModelCatalogue.h"
+#include "core/pipeline/models/ModelInstallRecord.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"
 #include "features/capture/downloads/ModelDownloadTexts.h"
@@ -94,6 +95,78 @@ TEST(ModelDownloadBannerModelTest, EachStateShowsItsRow) {
     for (const Case& c : cases) EXPECT_TRUE(Model::of(c.state) == c.expected) << c.name;
 }
 
+TEST(ModelDownloadBannerModelTest, FollowsWhetherTheModelFilesAreInstalledAndLoadable) {
+    using Status = ModelFileState::Status;
+    const ModelFileState speechUsable{Status::usable, "ggml-base.bin"};
+    const ModelFileState languageUsable{Status::usable, "model.gguf"};
+    const ModelFileState languageMissing{Status::missing, "model.gguf"};
+    const ModelFileState speechRefused{Status::unusable, "ggml-base.bin", "The speech model ggml-base.bin …"};
+    const ModelFileState languageRefused{Status::unusable, "model.gguf", "The language model model.gguf …"};
+    const auto failedJob = [](ModelDownloadJob job) {
+        ModelDownloadState state;
+        state.status = ModelDownloadStatus::error;
+        state.job = job;
+        return state;
+    };
+    ModelDownloadState downloading;
+    downloading.status = ModelDownloadStatus::downloading;
+    const Model failed{Model::Kind::failed, "Model download failed.", "Retry"};
+    // One refused file says why under the first line.
+    const auto refused = [](const char* text, ModelDownloadJob repair, const char* detail = "") {
+        Model model{Model::Kind::unusable, text, "Download again"};
+        model.repair = repair;
+        model.detail = QString::fromUtf8(detail);
+        return model;
+    };
+    struct Case {
+        const char* name;
+        ModelDownloadState state;
+        ModelFilesSnapshot files;
+        Model expected;
+    };
+    const std::vector<Case> cases = {
+        // A failure whose files are in place and loadable since is over, until a restart or not.
+        {"a failed speech model, in place since",
+         failedJob(ModelDownloadJob::transcript),
+         {speechUsable, std::nullopt},
+         {}},
+        {"a failed full download, both in place since",
+         failedJob(ModelDownloadJob::all),
+         {speechUsable, languageUsable},
+         {}},
+        {"a failed full download, one still missing",
+         failedJob(ModelDownloadJob::all),
+         {speechUsable, languageMissing},
+         failed},
+        {"a failed language model, not known yet",
+         failedJob(ModelDownloadJob::language),
+         {speechUsable, std::nullopt},
+         failed},
+        {"a failed language model, in place but refused",
+         failedJob(ModelDownloadJob::language),
+         {speechUsable, languageRefused},
+         failed},
+        // A present file that the program refuses, with the download that replaces it.
+        {"nothing to show", {}, {speechUsable, languageMissing}, {}},
+        {"a refused speech model",
+         {},
+         {speechRefused, languageUsable},
+         refused("Model file ggml-base.bin can’t be used.", ModelDownloadJob::transcript,
+                 "The speech model ggml-base.bin …")},
+        {"a refused language model after a speech model's failure was mended",
+         failedJob(ModelDownloadJob::transcript),
+         {speechUsable, languageRefused},
+         refused("Model file model.gguf can’t be used.", ModelDownloadJob::language,
+                 "The language model model.gguf …")},
+        {"both refused",
+         {},
+         {speechRefused, languageRefused},
+         refused("Model files ggml-base.bin and model.gguf can’t be used.", ModelDownloadJob::all)},
+        {"a download runs meanwhile", downloading, {speechRefused, languageRefused}, Model::of(downloading)},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(Model::of(c.state, c.files) == c.expected) << c.name;
+}
+
 // A page painted like the real ones, for the dialogs to open over.
 class Page : public QWidget {
 protected:
@@ -185,7 +258,7 @@ TEST_F(ModelDownloadViewsTest, TheGenericPromptAnswersWithTheButtonOrNothing) {
 }
 
 TEST_F(ModelDownloadViewsTest, TheBannersCloseIconAsksBeforeStoppingALanguageModel) {
-    ModelDownloadBanner banner(controller, &page);
+    ModelDownloadBanner banner(container, &page);
     banner.setGeometry(40, 40, 600, banner.sizeHint().height());
     start(controller->downloadTranscriptModels());
     waitForHeldFetch("the speech model");
@@ -220,7 +293,7 @@ TEST_F(ModelDownloadViewsTest, TheBannersCloseIconAsksBeforeStoppingALanguageMod
 }
 
 TEST_F(ModelDownloadViewsTest, RetryOnTheBannerRunsTheFailedJobAgain) {
-    ModelDownloadBanner banner(controller, &page);
+    ModelDownloadBanner banner(container, &page);
     fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
     start(controller->downloadTranscriptModels());
     waitForHeldFetch("the speech model");
@@ -228,10 +301,49 @@ TEST_F(ModelDownloadViewsTest, RetryOnTheBannerRunsTheFailedJobAgain) {
     waitForStatus(ModelDownloadStatus::error, "the failure");
     banner.setGeometry(40, 40, 600, banner.sizeHint().height());
     fetcher->failure = nullptr;
-    QTest::mouseClick(&banner, Qt::LeftButton, {}, banner.retryRect().center().toPoint());
+    QTest::mouseClick(&banner, Qt::LeftButton, {}, banner.actionRect().center().toPoint());
     waitForHeldFetch("the retry");
     EXPECT_EQ(fetcher->calls.size(), 2u);
     EXPECT_EQ(fetcher->calls[1].fileName, fetcher->calls[0].fileName);
+}
+
+TEST_F(ModelDownloadViewsTest, TheBannerFollowsTheModelsRealStateBothWays) {
+    ModelDownloadBanner banner(container, &page);
+    testing::installModelFile(speechModelPath(asrModelName(AsrModel::base)));
+    testing::installModelFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName));
+    settings->setSelectedLlm(LlmModel::e4b);
+    fetcher->failure = std::make_exception_ptr(ModelIntegrityException("digest mismatch"));
+    start(controller->downloadLanguageModel(std::nullopt));
+    waitForHeldFetch("the larger model");
+    releaseFetch();
+    waitForStatus(ModelDownloadStatus::error, "the failure");
+    waitUntil([&] { return banner.model().kind == Model::Kind::failed; }, "the failure on the banner");
+
+    // Another model that is in place: nothing failed any more, without a restart.
+    settings->setSelectedLlm(LlmModel::e2b);
+    waitUntil([&] { return banner.model().kind == Model::Kind::hidden; }, "the banner to go");
+    EXPECT_EQ(controller->state().status, ModelDownloadStatus::error);
+
+    // The speech model's file changes under the program: the next look at the files shows it.
+    const QString speech = speechModelPath(asrModelName(AsrModel::base));
+    testing::writeFileBytes(speech, "damaged model");
+    container.invalidate(transcriptModelFileProvider);
+    waitUntil([&] { return banner.model().kind == Model::Kind::unusable; }, "the refused file");
+    EXPECT_EQ(banner.model().text, "Model file ggml-base.bin can’t be used.");
+    EXPECT_EQ(banner.model().detail,
+              "The speech model ggml-base.bin cannot be used: it has changed since it was "
+              "downloaded. Download it again from AI & models in Settings.");
+
+    // "Download again" fetches a fresh copy, which takes the banner away.
+    fetcher->failure = nullptr;
+    banner.setGeometry(40, 40, 600, banner.sizeHint().height());
+    QTest::mouseClick(&banner, Qt::LeftButton, {}, banner.actionRect().center().toPoint());
+    waitForHeldFetch("the fresh copy");
+    EXPECT_EQ(fetcher->calls.back().fileName, "ggml-base.bin");
+    releaseFetch();
+    waitForStatus(ModelDownloadStatus::idle, "the fresh copy");
+    waitUntil([&] { return banner.model().kind == Model::Kind::hidden; }, "the banner to go again");
+    EXPECT_EQ(testing::readFileBytes(speech), fetcher->body);
 }
 
 }  // namespace

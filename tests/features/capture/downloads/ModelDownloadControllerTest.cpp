@@ -236,7 +236,7 @@ TEST_F(ModelDownloadControllerTest, ADeleteResetsAnErrorAndAFailedDeleteLeavesIt
     waitForStatus(Status::error, "the failure");
 
     runtime->uninstallFailure = QStringLiteral("busy");
-    testing::writeModelFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName));
+    testing::installModelFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName));
     testing::runTask(
         runtime->installFromFile(desktopLlmPath(llmSpec(LlmModel::e2b).fileName), LlmModelFamily{}));
     EXPECT_ANY_THROW(testing::runTask(controller->deleteLanguageModelFor(LlmModel::e2b)));
@@ -257,7 +257,7 @@ TEST_F(ModelDownloadControllerTest, WithoutARuntimeThatInstallsALanguageModelNot
     const QString path = desktopLlmPath(llmSpec(LlmModel::e2b).fileName);
     EXPECT_FALSE(QFileInfo::exists(path));
 
-    testing::writeModelFile(path);
+    testing::installModelFile(path);
     EXPECT_FALSE(testing::runTask(container.future(languageModelAvailableProvider)));
     EXPECT_TRUE(testing::runTask(container.future(installedLlmsProvider)).isEmpty());
 }

@@ -65,6 +65,7 @@ public:  // the case tables drive the fixture from outside
         deps->runtime = std::move(languageModels);
         deps->recognizers = speech.factory();
         deps->fetcher = fetcher;
+        deps->files = offlineModelFileGate(loadProbe);
         deps->host = &ModelHost::builtIn();
         container.overrideWith(modelServiceDependenciesProvider, deps);
     }
@@ -100,6 +101,7 @@ public:  // the case tables drive the fixture from outside
     PrivateAppDataFolder appData;
     FakeSpeechBackend speech;
     std::shared_ptr<FakeModelFileFetcher> fetcher = std::make_shared<FakeModelFileFetcher>();
+    std::shared_ptr<ScriptedLoadProbe> loadProbe = std::make_shared<ScriptedLoadProbe>();
     std::shared_ptr<ScriptedLlmRuntime> runtime = std::make_shared<ScriptedLlmRuntime>();
     std::shared_ptr<FakeNotificationSink> sink = std::make_shared<FakeNotificationSink>();
     std::shared_ptr<FaultyPreferencesStore> preferences = std::make_shared<FaultyPreferencesStore>(file, log);

@@ -5,6 +5,7 @@
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"
 #include "features/capture/downloads/ModelDownloadTexts.h"
+#include "features/capture/providers/ModelProviders.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisFonts.h"
 #include "ui/widgets/ModalOverlay.h"
@@ -34,13 +35,13 @@ public:
 // A settings-like page with the banner at the top of its column.
 class Page : public QWidget {
 public:
-    explicit Page(std::shared_ptr<ModelDownloadController> controller) {
+    explicit Page(ProviderContainer& container) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(48, 40, 48, 40);
         column->setSpacing(16);
         const VellisTheme theme = Theme::of(this);
         column->addWidget(new PlainTextBlock("AI and models", theme.type.display, theme.colors.ink, this));
-        banner = new ModelDownloadBanner(std::move(controller), this);
+        banner = new ModelDownloadBanner(container, this);
         banner->setMaximumWidth(640);
         column->addWidget(banner);
         column->addWidget(new PlainTextBlock(
@@ -65,7 +66,7 @@ protected:
         Theme::instance().setBrightness(brightness, false);
         _brightness = brightness;
         _size = size;
-        page = std::make_unique<Page>(controller);
+        page = std::make_unique<Page>(container);
         page->resize(size);
         page->show();
         VellisHost::registerWindow(page.get(), clock);
@@ -89,9 +90,24 @@ protected:
         ASSERT_TRUE(page->grab().toImage().save(file)) << file.toStdString();
     }
 
+    // The banner's controller and the models' files, held in the state each picture shows.
+    ModelDownloadScreenshotTest() {
+        container.overrideWith(modelDownloadControllerProvider,
+                               std::static_pointer_cast<ModelDownloadController>(controller));
+        for (const auto* provider : {&transcriptModelFileProvider, &languageModelFileProvider}) {
+            const bool isSpeech = provider == &transcriptModelFileProvider;
+            container.overrideWith(*provider, std::function<QCoro::Task<ModelFileState>(Ref&)>(
+                                                  [this, isSpeech](Ref&) -> QCoro::Task<ModelFileState> {
+                                                      co_return isSpeech ? speechFile : languageFile;
+                                                  }));
+        }
+    }
+
     testing::ManualClock clock;
     ProviderContainer container;
     std::shared_ptr<ShownState> controller = std::make_shared<ShownState>(container, clock);
+    ModelFileState speechFile;
+    ModelFileState languageFile;
     std::unique_ptr<Page> page;
     Brightness _brightness = Brightness::Light;
     QSize _size;
@@ -128,6 +144,16 @@ TEST_F(ModelDownloadScreenshotTest, BannerInEachState) {
                 save(name);
                 close();
             }
+
+    // A present language model that does not load.
+    controller->show({});
+    languageFile = {ModelFileState::Status::unusable, "gemma-4-E2B-it-Q4_K_M.gguf", "does not load"};
+    for (const QSize size : kSizes)
+        for (Brightness b : kBoth) {
+            open(b, size);
+            save("download-banner-unusable");
+            close();
+        }
 }
 
 TEST_F(ModelDownloadScreenshotTest, Prompts) {

@@ -36,12 +36,17 @@ TEST_F(ModelPromptAndCleanupTest, ThePromptFlagIsReadBackAndAnUnreadableStoreCou
     EXPECT_TRUE(unreadable.wasPrompted());
 }
 
+void placeFile(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    testing::writeFileBytes(path, "model");
+}
+
 TEST_F(ModelPromptAndCleanupTest, TheLegacyFolderGoesOnceAndIsLeftAloneAfterTheFlagIsSet) {
     const QString support = folder.file("support");
     const QString legacy = QDir(support).filePath("sherpa/model/tokens.txt");
     const QString kept = QDir(support).filePath("notes.db");
-    testing::writeModelFile(legacy);
-    testing::writeModelFile(kept);
+    placeFile(legacy);
+    placeFile(kept);
 
     storeRaw("sherpa_models_cleaned", true);
     testing::runTask(cleanUpLegacyStreamingModels(preferences, support));
@@ -54,7 +59,7 @@ TEST_F(ModelPromptAndCleanupTest, TheLegacyFolderGoesOnceAndIsLeftAloneAfterTheF
     EXPECT_EQ(storedRaw("sherpa_models_cleaned").toBool(), true);
 
     // A later copy of the folder is never touched again.
-    testing::writeModelFile(legacy);
+    placeFile(legacy);
     testing::runTask(cleanUpLegacyStreamingModels(preferences, support));
     EXPECT_TRUE(QFileInfo::exists(legacy));
 }
