@@ -36,7 +36,7 @@ int answerRefused(const std::string& reason) {
 }
 
 int probeSpeechModel(const std::string& path) {
-    whisper_log_set(ggmlWarningsOnly, nullptr);
+    whisper_log_set(routeGgmlLog, nullptr);
     whisper_context* context = openWhisperModelFile(QString::fromLocal8Bit(path.c_str()));
     if (!context) return answerRefused("the file is cut short, damaged or not a speech model");
     whisper_free(context);

@@ -73,7 +73,7 @@ TEST_F(WhisperCppRecognizerTest, RequestsOfEveryRecogniserRunOnOneComputeThread)
     runTask(std::move(one));
     runTask(std::move(other));
     runTask(first.transcribeWav(speechPath(), WhisperService::request()));
-    whisper_log_set(ggmlWarningsOnly, nullptr);
+    whisper_log_set(routeGgmlLog, nullptr);
 
     std::lock_guard lock(detectingThreadsLock);
     ASSERT_EQ(detectingThreads.size(), 3u);
