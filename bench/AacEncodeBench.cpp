@@ -1,7 +1,7 @@
 // Keeping a recording: one hour of 16 kHz mono PCM encoded to AAC (.m4a) as the desktop host does
 // it, next to writing the same PCM as WAV (the fallback when encoding fails), in the same run.
 // real_time_factor = seconds of audio handled per second; aac_vs_wav = how many times longer AAC takes.
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/pipeline/audio/WavFile.h"
 #include "platform/audio/AacFileEncoder.h"
 #include "platform/audio/AudioFormat.h"

@@ -4,9 +4,9 @@
 // in one run. real_time_factor = seconds of audio imported per second; import_vs_copy = how many
 // times longer the import takes than the copy; peak_rss_vs_wav = peak resident memory as a share
 // of the decoded WAV (well under 1: the file is never held whole).
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/PreferencesStoreProvider.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/PreferencesStoreProvider.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/speech/ModelFileFetcher.h"

@@ -1,5 +1,5 @@
 // Event-log throughput: lines per second logged from 4 threads and written to the file.
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

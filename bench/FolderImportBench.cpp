@@ -6,9 +6,9 @@
 // import (the peak is reset just before it).
 #include <benchmark/benchmark.h>
 
+#include "base/framework/RunOnWorker.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/RunOnWorker.h"
 #include "core/text/FolderImportRun.h"
 #include "core/text/FolderWalk.h"
 #include "core/text/MarkdownImport.h"

@@ -6,14 +6,14 @@
 // only one side has.
 #include <benchmark/benchmark.h>
 
+#include "base/framework/Clock.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/NoteSchema.h"
 #include "core/data/database/SqliteConnection.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/FtsQuery.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
-#include "core/data/sqlite/SqliteStatement.h"
-#include "core/framework/Clock.h"
 #include "replication/SqlCrdt.h"
 #include "support/AwaitTask.h"
 #include "support/NoteText.h"

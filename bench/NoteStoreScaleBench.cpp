@@ -8,10 +8,10 @@
 // one transaction of bulk inserts, then changesets of two other devices merged in.
 #include <benchmark/benchmark.h>
 
+#include "base/framework/Clock.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/data/sqlite/SqliteStatement.h"
-#include "core/framework/Clock.h"
 #include "features/notes/models/NoteListModel.h"
 #include "features/notes/providers/OpenNoteStore.h"
 #include "replication/SqlCrdt.h"

@@ -3,8 +3,8 @@
 // Read the rows/s counters and "vs_upsert" as ratios; absolute times vary by machine.
 #include <benchmark/benchmark.h>
 
-#include "core/data/sqlite/SqliteStatement.h"
-#include "core/framework/Clock.h"
+#include "base/framework/Clock.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "replication/CrdtTableExecutor.h"
 #include "replication/SqlCrdt.h"
 

@@ -17,18 +17,12 @@ function(vellis_own_code target)
   endif()
 endfunction()
 
-# One static library per layer: every .cpp under the given source folders belongs to it,
-# so adding a file needs no CMake edit.
+# One static library per layer, from the sources listed (paths below src/). Headers are listed too:
+# moc reads the ones that declare Q_OBJECT, and a header-only QObject has no .cpp to lead it there.
 function(vellis_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-         ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.h
-         ${PROJECT_SOURCE_DIR}/src/${dir}/*.qrc)
-    list(APPEND sources ${found})
-  endforeach()
-  list(FILTER sources INCLUDE REGEX "\\.(cpp|h|qrc)$")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/src/)
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
   if(NOT compiled)
@@ -69,20 +63,16 @@ function(_vellis_reaches_widgets out target)
   endforeach()
 endfunction()
 
-# One GoogleTest executable per library, from the mirrored folders under tests/. Libraries without
-# widgets (CORE) run under a QCoreApplication and may not link Qt Gui or Widgets; the others
-# (WIDGETS) run under an offscreen QApplication.
+# One GoogleTest executable per library, from the sources listed (paths below tests/, in folders
+# that mirror the library's). Libraries without widgets (CORE) run under a QCoreApplication and may
+# not link Qt Gui or Widgets; the others (WIDGETS) run under an offscreen QApplication.
 function(vellis_test name)
-  cmake_parse_arguments(ARG "CORE;WIDGETS" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE;WIDGETS" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_CORE EQUAL ARG_WIDGETS)
     message(FATAL_ERROR "vellis_test(${name}): say CORE or WIDGETS")
   endif()
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-         ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/tests/${dir}/*.h)
-    list(APPEND sources ${found})
-  endforeach()
+  set(sources ${ARG_SOURCES})
+  list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/tests/)
   if(NOT sources)
     return()
   endif()

@@ -1,7 +1,7 @@
 #include "app/AppNavigation.h"
 
 #include "app/AppRouteTable.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/account/AccountPages.h"
 #include "features/capture/CapturePages.h"
 #include "features/notes/NotePages.h"

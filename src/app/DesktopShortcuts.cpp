@@ -1,10 +1,10 @@
 #include "app/DesktopShortcuts.h"
 
 #include "app/AppTexts.h"
-#include "standins/FrameStandIns.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "router/AppRouterProvider.h"
 #include "router/RootNavigatorKey.h"
+#include "standins/FrameStandIns.h"
 
 #include <QAction>
 #include <QApplication>

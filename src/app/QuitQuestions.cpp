@@ -1,7 +1,7 @@
 #include "app/QuitQuestions.h"
 
 #include "app/AppTexts.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 #include "features/notes/editor/UnsavedEditsQuestion.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/Provider.h"
+#include "base/framework/Provider.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "app/SingleInstance.h"
 
-#include "core/framework/PrivateFiles.h"
+#include "base/framework/PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

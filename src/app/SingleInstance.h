@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 
 #include <QLockFile>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/framework/EventLog.h"
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/TimerFactory.h"
+#include "base/framework/EventLog.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/TimerFactory.h"
 
 #include <QString>
 

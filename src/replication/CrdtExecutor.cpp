@@ -1,6 +1,6 @@
 #include "replication/CrdtExecutor.h"
 
-#include "core/data/sqlite/SqliteStatement.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "replication/SqlCrdt.h"
 
 namespace vellis {

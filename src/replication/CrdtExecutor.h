@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/sqlite/SqlRow.h"
+#include "base/sqlite/SqlValue.h"
 #include "replication/Hlc.h"
-#include "core/data/sqlite/SqlRow.h"
-#include "core/data/sqlite/SqlValue.h"
 
 #include <QString>
 #include <QStringList>

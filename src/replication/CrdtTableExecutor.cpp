@@ -1,7 +1,7 @@
 #include "replication/CrdtTableExecutor.h"
 
+#include "base/sqlite/SqliteStatement.h"
 #include "replication/SqlRewriter.h"
-#include "core/data/sqlite/SqliteStatement.h"
 
 namespace vellis {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/Clock.h"
+#include "base/framework/Clock.h"
 
 #include <QHashFunctions>
 #include <QString>

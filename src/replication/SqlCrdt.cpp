@@ -1,7 +1,7 @@
 #include "replication/SqlCrdt.h"
 
-#include "core/data/sqlite/SqlErrors.h"
-#include "core/data/sqlite/SqliteStatement.h"
+#include "base/sqlite/SqlErrors.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "replication/HlcErrors.h"
 #include "replication/MergeError.h"
 #include "replication/SqlRewriter.h"
@@ -58,9 +58,7 @@ private:
     void run(const QString& sql) {
         _statements
             .find(QStringLiteral("S:") + sql,
-                  [&] {
-                      return StatementCache::Entry{std::make_shared<SqliteStatement>(_db, sql), {}};
-                  })
+                  [&] { return StatementCache::Entry{std::make_shared<SqliteStatement>(_db, sql), {}}; })
             .statement->run();
     }
 
@@ -373,9 +371,7 @@ std::shared_ptr<SqliteStatement> SqlCrdt::preparedUpsert(const QString& table, c
                  keys.join(QStringLiteral(", ")), assignments.join(QStringLiteral(", ")));
     return _statements
         .find(QStringLiteral("M:") + sql,
-              [&] {
-                  return StatementCache::Entry{std::make_shared<SqliteStatement>(_db, sql), {}};
-              })
+              [&] { return StatementCache::Entry{std::make_shared<SqliteStatement>(_db, sql), {}}; })
         .statement;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/data/sqlite/SqlRow.h"
-#include "core/data/sqlite/SqlValue.h"
-#include "core/framework/Clock.h"
+#include "base/framework/Clock.h"
+#include "base/sqlite/SqlRow.h"
+#include "base/sqlite/SqlValue.h"
 #include "replication/Crdt.h"
 #include "replication/CrdtChangeset.h"
 #include "replication/CrdtExecutor.h"

@@ -1,6 +1,6 @@
 #include "replication/SqlRewriter.h"
 
-#include "core/data/sqlite/SqlErrors.h"
+#include "base/sqlite/SqlErrors.h"
 #include "replication/SqlStatement.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "replication/SqlStatement.h"
 
-#include "core/data/sqlite/SqlErrors.h"
+#include "base/sqlite/SqlErrors.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "replication/SqlTokenizer.h"
 
-#include "core/data/sqlite/SqlErrors.h"
+#include "base/sqlite/SqlErrors.h"
 
 namespace vellis {
 

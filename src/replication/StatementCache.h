@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/sqlite/SqliteStatement.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "replication/SqlRewriter.h"
 
 #include <QHash>

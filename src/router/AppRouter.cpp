@@ -1,6 +1,6 @@
 #include "router/AppRouter.h"
 
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 
 namespace vellis {
 

@@ -3,7 +3,7 @@
 // Entries of other subsystems that the root view and the menu bar use. The dormant updater is
 // this platform's real one; the add sheet and the folder import are the notes interface's own.
 
-#include "core/framework/Provider.h"
+#include "base/framework/Provider.h"
 #include "features/notes/add/AddSheetEntry.h"
 #include "features/notes/providers/FolderImportProviders.h"
 

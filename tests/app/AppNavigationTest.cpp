@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/AppRouteTable.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/account/pages/ChangePasswordScreen.h"
 #include "features/account/pages/DeleteAccountScreen.h"
 #include "features/account/pages/RecoverScreen.h"

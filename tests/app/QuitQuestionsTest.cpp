@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "app/AppTexts.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 #include "features/shell/ConfirmPrompt.h"
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "app/AppNavigation.h"
 #include "app/RootOverlays.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/NoteScreens.h"
 #include "router/AppRouterProvider.h"

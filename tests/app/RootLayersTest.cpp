@@ -4,7 +4,7 @@
 #include "ManualClock.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/view/CaptureMiniBar.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/OpenNoteStore.h"

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "app/AppNavigation.h"
 #include "app/RootOverlays.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsScreen.h"
 #include "features/settings/SettingsScreens.h"

@@ -6,7 +6,7 @@
 #include "app/RootOverlays.h"
 
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/shell/SelectionState.h"
 #include "router/NavigatorView.h"
 #include "ui/theme/Theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/PreferencesStore.h"
+#include "base/framework/PreferencesStore.h"
 
 namespace vellis {
 

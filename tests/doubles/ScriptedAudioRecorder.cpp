@@ -1,7 +1,7 @@
 #include "doubles/ScriptedAudioRecorder.h"
 
 #include "TestSupport.h"
-#include "core/framework/VellisError.h"
+#include "base/framework/VellisError.h"
 
 namespace vellis::testing {
 

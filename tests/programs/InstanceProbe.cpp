@@ -10,8 +10,8 @@
 
 #include "app/LaunchHandOver.h"
 #include "app/SingleInstance.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/EventLog.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/EventLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "QtPrinting.h"
 
+#include "base/sqlite/SqlRow.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "replication/CrdtTableExecutor.h"
-#include "core/data/sqlite/SqlRow.h"
-#include "core/data/sqlite/SqliteStatement.h"
 
 #include <QString>
 #include <QStringList>

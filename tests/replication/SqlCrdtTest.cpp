@@ -1,7 +1,7 @@
+#include "base/sqlite/SqlErrors.h"
 #include "replication/HlcErrors.h"
 #include "replication/MergeError.h"
 #include "replication/SqlCrdt.h"
-#include "core/data/sqlite/SqlErrors.h"
 
 #include "ManualClock.h"
 #include "ReplicationTestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/data/sqlite/SqlErrors.h"
+#include "base/sqlite/SqlErrors.h"
 #include "replication/SqlRewriter.h"
 
 #include <gtest/gtest.h>

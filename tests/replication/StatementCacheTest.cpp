@@ -1,4 +1,4 @@
-#include "core/data/sqlite/SqlErrors.h"
+#include "base/sqlite/SqlErrors.h"
 #include "replication/SqlCrdt.h"
 #include "replication/StatementCache.h"
 

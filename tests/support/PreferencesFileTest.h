@@ -2,7 +2,7 @@
 
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 
 #include <QSettings>
 #include <QString>

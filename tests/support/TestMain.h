@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/sync/AccountController.h"
 
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/RunDetached.h"
 #include "core/sync/SyncStore.h"
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/JwtExpiry.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/framework/Clock.h"
-#include "core/framework/EventLog.h"
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/StateHolder.h"
-#include "core/framework/VellisError.h"
+#include "base/framework/Clock.h"
+#include "base/framework/EventLog.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/StateHolder.h"
+#include "base/framework/VellisError.h"
 #include "core/sync/AccountState.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/cloud/CloudProcessing.h"

@@ -1,6 +1,6 @@
 #include "core/sync/ReplyMoments.h"
 
-#include "core/framework/StateNotifier.h"
+#include "base/framework/StateNotifier.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/VellisError.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/VellisError.h"
 #include "replication/Hlc.h"
 
 #include <QString>

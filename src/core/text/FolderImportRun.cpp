@@ -1,6 +1,6 @@
 #include "core/text/FolderImportRun.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 
 #include <QFile>
 

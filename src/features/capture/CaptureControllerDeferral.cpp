@@ -2,8 +2,8 @@
 // being processed.
 #include "features/capture/CaptureController.h"
 
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "features/capture/CaptureFailures.h"
 #include "features/capture/CaptureTexts.h"

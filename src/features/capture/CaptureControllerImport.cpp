@@ -3,10 +3,10 @@
 // segmenter and the recogniser one segment at a time.
 #include "features/capture/CaptureController.h"
 
+#include "base/framework/AppPaths.h"
+#include "base/framework/PrivateFiles.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/PrivateFiles.h"
-#include "core/framework/RunOnWorker.h"
 #include "core/pipeline/audio/ImportedMedia.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"

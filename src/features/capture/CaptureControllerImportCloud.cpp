@@ -2,8 +2,8 @@
 // and finishing on the device what the cloud refused.
 #include "features/capture/CaptureController.h"
 
+#include "base/framework/AppPaths.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/AppPaths.h"
 #include "core/pipeline/audio/ImportedMedia.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureFailures.h"

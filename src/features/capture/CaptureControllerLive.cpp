@@ -2,10 +2,10 @@
 // meter-only stream, early stream errors and the word-by-word reveal of the live transcript.
 #include "features/capture/CaptureController.h"
 
-#include "core/framework/AppPaths.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"

@@ -2,7 +2,7 @@
 // input, the route check while recording, and the recorder's reset.
 #include "features/capture/CaptureController.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/capture/CaptureTexts.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 

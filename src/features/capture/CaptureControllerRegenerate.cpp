@@ -2,9 +2,9 @@
 // on the device with the pinned language model or through the cloud's structuring call.
 #include "features/capture/CaptureController.h"
 
+#include "base/framework/ProviderContainer.h"
 #include "core/data/model/CaptureStats.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/ProviderContainer.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/shaping/GemmaService.h"
 #include "core/pipeline/shaping/GenerationSource.h"

@@ -2,10 +2,10 @@
 // device checks; pause and resume; the indicator's actions; cancel and discard.
 #include "features/capture/CaptureController.h"
 
+#include "base/framework/AppPaths.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"
 #include "features/capture/bridges/ProcessingService.h"

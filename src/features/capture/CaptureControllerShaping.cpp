@@ -2,10 +2,10 @@
 // the statistics and the final write.
 #include "features/capture/CaptureController.h"
 
+#include "base/framework/EnumNames.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/data/model/CaptureStats.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/EnumNames.h"
-#include "core/framework/ProviderContainer.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/shaping/FallbackTitle.h"
 #include "core/pipeline/shaping/GemmaService.h"

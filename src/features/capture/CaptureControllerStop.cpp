@@ -2,10 +2,10 @@
 // encoder fails), the drain of the transcription queue and the note without on-device models.
 #include "features/capture/CaptureController.h"
 
+#include "base/framework/AppPaths.h"
+#include "base/framework/PrivateFiles.h"
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/PrivateFiles.h"
-#include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/EnumNames.h"
+#include "base/framework/EnumNames.h"
 
 #include <utility>
 
@@ -25,11 +25,16 @@ template <>
 struct EnumNames<CaptureStage> {
     static constexpr const char* typeName = "CaptureStage";
     static constexpr std::pair<CaptureStage, const char*> table[] = {
-        {CaptureStage::preparing, "preparing"},       {CaptureStage::recording, "recording"},
-        {CaptureStage::extracting, "extracting"},     {CaptureStage::uploading, "uploading"},
-        {CaptureStage::decoding, "decoding"},         {CaptureStage::transcribing, "transcribing"},
-        {CaptureStage::structuring, "structuring"},   {CaptureStage::summarizing, "summarizing"},
-        {CaptureStage::saving, "saving"},             {CaptureStage::done, "done"},
+        {CaptureStage::preparing, "preparing"},
+        {CaptureStage::recording, "recording"},
+        {CaptureStage::extracting, "extracting"},
+        {CaptureStage::uploading, "uploading"},
+        {CaptureStage::decoding, "decoding"},
+        {CaptureStage::transcribing, "transcribing"},
+        {CaptureStage::structuring, "structuring"},
+        {CaptureStage::summarizing, "summarizing"},
+        {CaptureStage::saving, "saving"},
+        {CaptureStage::done, "done"},
         {CaptureStage::error, "error"},
     };
 };

@@ -1,6 +1,6 @@
 #include "features/notes/NotesScreens.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/notes/EmbeddedEditor.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/editor/NoteEditScreen.h"

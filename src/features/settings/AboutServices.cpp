@@ -1,6 +1,6 @@
 #include "features/settings/AboutServices.h"
 
-#include "core/framework/VellisError.h"
+#include "base/framework/VellisError.h"
 #include "features/shell/update/UpdateNudgeController.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "features/settings/PromptSettingsScreen.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/settings/PromptSettingsController.h"
 #include "features/settings/SettingsTexts.h"
 #include "features/settings/kit/PromptField.h"

@@ -1,6 +1,6 @@
 #include "features/settings/RunningCapture.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "features/settings/SettingsAboutScreen.h"
 
-#include "core/framework/PlatformName.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/PlatformName.h"
+#include "base/framework/RunDetached.h"
 #include "core/sync/InstallInfo.h"
 #include "features/settings/AboutServices.h"
 #include "features/settings/SettingsTexts.h"

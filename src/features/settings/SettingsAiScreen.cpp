@@ -1,7 +1,7 @@
 #include "features/settings/SettingsAiScreen.h"
 
-#include "core/framework/PreferencesStoreProvider.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/PreferencesStoreProvider.h"
+#include "base/framework/RunDetached.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "features/capture/CloudConsent.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"

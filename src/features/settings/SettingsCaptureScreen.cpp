@@ -1,6 +1,6 @@
 #include "features/settings/SettingsCaptureScreen.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"

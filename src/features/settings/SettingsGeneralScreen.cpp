@@ -1,8 +1,8 @@
 #include "features/settings/SettingsGeneralScreen.h"
 
+#include "base/framework/InterfacePreferenceProviders.h"
+#include "base/framework/RunDetached.h"
 #include "core/data/model/DecimalText.h"
-#include "core/framework/InterfacePreferenceProviders.h"
-#include "core/framework/RunDetached.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/settings/SettingsTexts.h"
 #include "features/settings/kit/EntryWatch.h"

@@ -1,6 +1,6 @@
 #include "features/settings/SettingsPageTable.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "router/ScreenRegistry.h"
 
 namespace vellis {

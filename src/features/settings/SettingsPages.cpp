@@ -1,6 +1,6 @@
 #include "features/settings/SettingsPages.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/PromptSettingsScreen.h"
 #include "features/settings/SettingsAboutScreen.h"

@@ -1,6 +1,6 @@
 #include "features/settings/SettingsScreen.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/settings/SettingsTexts.h"
 #include "features/settings/kit/EntryWatch.h"

@@ -1,6 +1,6 @@
 #include "features/shell/NoteReadingHost.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/notes/EmbeddedEditor.h"

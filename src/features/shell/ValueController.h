@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/StateHolder.h"
+#include "base/framework/StateHolder.h"
 
 #include <utility>
 

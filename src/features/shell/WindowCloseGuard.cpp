@@ -1,7 +1,7 @@
 #include "features/shell/WindowCloseGuard.h"
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "features/shell/ConfirmPrompt.h"
 
 #include <QCloseEvent>

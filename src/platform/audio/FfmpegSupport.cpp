@@ -1,6 +1,6 @@
 #include "platform/audio/FfmpegSupport.h"
 
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 
 extern "C" {
 #include <libavutil/error.h>

@@ -1,6 +1,6 @@
 #include "platform/channels/DesktopChannelHost.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "platform/audio/AacFileEncoder.h"
 #include "platform/channels/ChannelErrors.h"
 #include "platform/channels/ChannelNames.h"

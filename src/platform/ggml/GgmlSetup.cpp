@@ -1,6 +1,6 @@
 #include "platform/ggml/GgmlSetup.h"
 
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 
 #include <llama.h>
 

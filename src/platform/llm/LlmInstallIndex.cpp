@@ -1,6 +1,6 @@
 #include "platform/llm/LlmInstallIndex.h"
 
-#include "core/framework/AtomicFileWriter.h"
+#include "base/framework/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/VellisError.h"
+#include "base/framework/VellisError.h"
 #include "platform/notifications/NotificationSink.h"
 
 #include <QDBusConnection>

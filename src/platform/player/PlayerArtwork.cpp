@@ -1,6 +1,6 @@
 #include "platform/player/PlayerArtwork.h"
 
-#include "core/framework/AtomicFileWriter.h"
+#include "base/framework/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>

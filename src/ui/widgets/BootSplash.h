@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/TimerFactory.h"
+#include "base/framework/TimerFactory.h"
 
 #include <QFuture>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/TimerFactory.h"
+#include "base/framework/TimerFactory.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/ToastView.h"
 

@@ -2,7 +2,7 @@
 
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
 #include "doubles/InMemorySecretStore.h"

@@ -1,6 +1,6 @@
 #include "features/account/AccountDevices.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "core/sync/SyncStore.h"
 #include "core/sync/controller/SyncController.h"
 #include "core/sync/engine/SyncService.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/InterfacePreferenceProviders.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/InterfacePreferenceProviders.h"
+#include "base/framework/RunDetached.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "fakes/FakeSpeechBackend.h"
 #include "features/account/AccountDevices.h"

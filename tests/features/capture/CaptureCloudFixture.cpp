@@ -1,6 +1,6 @@
 #include "CaptureCloudFixture.h"
 
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CloudConsent.h"

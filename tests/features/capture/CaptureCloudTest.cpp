@@ -1,8 +1,8 @@
 #include "CaptureCloudFixture.h"
 
 #include "MediaFixtures.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/EnumNames.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/EnumNames.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/shaping/ShapingPrompts.h"
 #include "features/capture/settings/CaptureSettingEnums.h"

@@ -1,7 +1,7 @@
 #include "CaptureControllerFixture.h"
 
-#include "core/data/sqlite/SqliteStatement.h"
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CloudConsent.h"
 #include "platform/channels/ChannelErrors.h"

@@ -1,7 +1,7 @@
 #include "CaptureControllerFixture.h"
 
-#include "core/framework/AppPaths.h"
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"

@@ -1,8 +1,8 @@
 #include "CaptureControllerFixture.h"
 #include "FileModes.h"
 
-#include "core/data/sqlite/SqliteStatement.h"
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "platform/channels/ChannelErrors.h"
 

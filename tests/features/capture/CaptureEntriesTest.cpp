@@ -1,6 +1,6 @@
 #include "PreferencesFileTest.h"
 #include "QtPrinting.h"
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "doubles/FaultyPreferencesStore.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/LeaveHintController.h"

@@ -2,9 +2,9 @@
 #include "FileModes.h"
 
 #include "MediaFixtures.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/EnumNames.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/EnumNames.h"
+#include "base/framework/RunDetached.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 
 #include <QDir>

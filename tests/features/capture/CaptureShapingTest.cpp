@@ -1,6 +1,6 @@
 #include "CaptureControllerFixture.h"
 
-#include "core/framework/EnumNames.h"
+#include "base/framework/EnumNames.h"
 
 #include <QVariantMap>
 

@@ -1,5 +1,5 @@
 #include "QtPrinting.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureState.h"
 #include "features/capture/EnumText.h"
@@ -27,15 +27,61 @@ CaptureState busyState() {
 
 // An update that gives every field a value other than busyState()'s, and the state it makes.
 CaptureStateUpdate everyField() {
-    return {CaptureStage::saving, "live", "# Draft", std::chrono::seconds(42), NoteStyle::prose, 7, 9, 300, 40, true,
-            QStringList{"one", "two"}, 2, 5, true, "saved-2", "error-2", "title-2", true, true, true, true,
-            "active-2", true, "USB Mic", "notice-2", true};
+    return {CaptureStage::saving,
+            "live",
+            "# Draft",
+            std::chrono::seconds(42),
+            NoteStyle::prose,
+            7,
+            9,
+            300,
+            40,
+            true,
+            QStringList{"one", "two"},
+            2,
+            5,
+            true,
+            "saved-2",
+            "error-2",
+            "title-2",
+            true,
+            true,
+            true,
+            true,
+            "active-2",
+            true,
+            "USB Mic",
+            "notice-2",
+            true};
 }
 
 CaptureState everyFieldState() {
-    return {CaptureStage::saving, "live", "# Draft", std::chrono::seconds(42), NoteStyle::prose, 7, 9, 300, 40, true,
-            QStringList{"one", "two"}, 2, 5, true, "saved-2", "error-2", "title-2", true, true, true, true,
-            "active-2", true, "USB Mic", "notice-2", true};
+    return {CaptureStage::saving,
+            "live",
+            "# Draft",
+            std::chrono::seconds(42),
+            NoteStyle::prose,
+            7,
+            9,
+            300,
+            40,
+            true,
+            QStringList{"one", "two"},
+            2,
+            5,
+            true,
+            "saved-2",
+            "error-2",
+            "title-2",
+            true,
+            true,
+            true,
+            true,
+            "active-2",
+            true,
+            "USB Mic",
+            "notice-2",
+            true};
 }
 
 TEST(CaptureStateTest, CopyWithReplacesOnlyWhatItIsGiven) {
@@ -49,14 +95,18 @@ TEST(CaptureStateTest, CopyWithReplacesOnlyWhatItIsGiven) {
         {"a stage keeps the error",
          {.stage = CaptureStage::preparing},
          [](CaptureState& s) { s.stage = CaptureStage::preparing; }},
-        {"none for an optional text keeps it", {.error = std::nullopt, .micNotice = std::nullopt}, [](CaptureState&) {}},
+        {"none for an optional text keeps it",
+         {.error = std::nullopt, .micNotice = std::nullopt},
+         [](CaptureState&) {}},
         {"a new error replaces the old",
          {.error = QString("Another failure.")},
          [](CaptureState& s) { s.error = "Another failure."; }},
         {"a new active note",
          {.activeNoteId = QString("other")},
          [](CaptureState& s) { s.activeNoteId = "other"; }},
-        {"clearActiveNote clears it", {.clearActiveNote = true}, [](CaptureState& s) { s.activeNoteId.reset(); }},
+        {"clearActiveNote clears it",
+         {.clearActiveNote = true},
+         [](CaptureState& s) { s.activeNoteId.reset(); }},
         {"clearActiveNote beats a given id",
          {.activeNoteId = QString("other"), .clearActiveNote = true},
          [](CaptureState& s) { s.activeNoteId.reset(); }},
@@ -75,8 +125,9 @@ TEST(CaptureStateTest, UploadProgressIsAFractionOnlyOnceTheSizeIsKnown) {
         qint64 total;
         std::optional<double> expected;
     } cases[] = {
-        {0, 0, std::nullopt},  {500, 0, std::nullopt}, {5, -1, std::nullopt}, {0, 1, 0.0},
-        {1, 4, 0.25},          {4, 4, 1.0},            {9, 4, 1.0},           {-3, 4, 0.0},
+        {0, 0, std::nullopt}, {500, 0, std::nullopt}, {5, -1, std::nullopt},
+        {0, 1, 0.0},          {1, 4, 0.25},           {4, 4, 1.0},
+        {9, 4, 1.0},          {-3, 4, 0.0},
     };
     for (const auto& c : cases) {
         CaptureState state;
@@ -120,7 +171,8 @@ TEST(CaptureControllerTest, StartsIdleInTheInitialStateAndLivesForTheRun) {
     EXPECT_EQ(state.elapsed.count(), 0);
     EXPECT_EQ(state.activeMicLabel, "");
     EXPECT_EQ(state.uploadProgress(), std::nullopt);
-    EXPECT_FALSE(state.savedNoteId || state.error || state.errorTitle || state.activeNoteId || state.micNotice);
+    EXPECT_FALSE(state.savedNoteId || state.error || state.errorTitle || state.activeNoteId ||
+                 state.micNotice);
     EXPECT_FALSE(controller->isRecording());
     EXPECT_FALSE(controller->isProcessing());
     EXPECT_FALSE(controller->viaCloud() || controller->createdNote() || controller->retranscribing());

@@ -1,6 +1,6 @@
 #include "CaptureControllerFixture.h"
 
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/speech/ModelLoadProbe.h"
 #include "features/capture/providers/ModelProviders.h"

@@ -2,7 +2,7 @@
 
 #include "core/pipeline/speech/ModelLoadProbe.h"
 
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelFileVerifier.h"
 #include "core/pipeline/models/ModelManifest.h"

@@ -1,6 +1,6 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/DbRecoveryPromptController.h"
+#include "base/framework/DbRecoveryPromptController.h"
 #include "features/notes/providers/DbRecoveryGate.h"
 #include "features/notes/providers/FolderImportBanner.h"
 #include "features/notes/providers/FolderImportController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/RunDetached.h"
 #include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/CaptureController.h"
 #include "features/notes/NotesScreens.h"

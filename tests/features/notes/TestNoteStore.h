@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/PreferencesStoreProvider.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/PreferencesStoreProvider.h"
+#include "base/framework/ProviderContainer.h"
 #include "doubles/InMemorySecretStore.h"
 #include "features/notes/providers/NoteStoreHooks.h"
 #include "features/notes/providers/NoteStoreProviders.h"

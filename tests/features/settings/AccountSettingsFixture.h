@@ -2,7 +2,7 @@
 
 #include "features/account/SyncedDevice.h"
 
-#include "core/framework/PlatformName.h"
+#include "base/framework/PlatformName.h"
 #include "core/sync/controller/SyncController.h"
 #include "core/sync/engine/SyncService.h"
 #include "core/sync/engine/SyncStoreWatermarks.h"

@@ -1,5 +1,5 @@
 #include "AccountSettingsFixture.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/settings/feedback/FeedbackMessageField.h"
 #include "features/settings/feedback/FeedbackScreen.h"
 #include "features/settings/kit/SettingsHeader.h"

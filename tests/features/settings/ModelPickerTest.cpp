@@ -1,7 +1,7 @@
 #include "features/settings/ModelPickerSheet.h"
 
 #include "SettingsModelsFixture.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/settings/kit/SettingsIconButton.h"
 #include "ui/widgets/DialogFrame.h"
 #include "ui/widgets/PlainTextBlock.h"

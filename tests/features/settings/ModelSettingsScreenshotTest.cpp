@@ -1,5 +1,5 @@
 #include "SettingsModelsFixture.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/settings/ModelPickerSheet.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/shell/VellisShell.h"

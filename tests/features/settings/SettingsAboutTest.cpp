@@ -2,7 +2,7 @@
 
 #include "../../core/pipeline/fakes/LoopbackModelHost.h"
 #include "SettingsFixture.h"
-#include "core/framework/PlatformName.h"
+#include "base/framework/PlatformName.h"
 #include "features/settings/AboutServices.h"
 #include "features/settings/SettingsScreen.h"
 #include "features/settings/SettingsScreens.h"

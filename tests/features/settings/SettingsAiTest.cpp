@@ -1,7 +1,7 @@
 #include "features/settings/SettingsAiScreen.h"
 
 #include "SettingsModelsFixture.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/capture/CloudConsent.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/settings/SettingsScreens.h"

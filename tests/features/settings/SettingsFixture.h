@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "base/framework/PreferencesStoreProvider.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/data/model/Notebook.h"
-#include "core/framework/PreferencesStoreProvider.h"
-#include "core/framework/ProviderContainer.h"
 #include "doubles/InMemorySecretStore.h"
 #include "features/notes/NotePages.h"
 #include "features/notes/NoteScreens.h"

@@ -1,7 +1,7 @@
 #include "features/settings/SettingsGeneralScreen.h"
 
 #include "SettingsFixture.h"
-#include "core/framework/InterfacePreferenceProviders.h"
+#include "base/framework/InterfacePreferenceProviders.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/settings/kit/SettingsRows.h"
 #include "features/settings/kit/SettingsSliderTile.h"

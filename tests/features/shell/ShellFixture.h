@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/notes/NoteScreens.h"
 #include "features/shell/ConfirmPrompt.h"

@@ -2,7 +2,7 @@
 #include "ManualClock.h"
 #include "MediaFixtures.h"
 #include "TestSupport.h"
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 #include "platform/audio/AacFileEncoder.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/FfmpegSupport.h"

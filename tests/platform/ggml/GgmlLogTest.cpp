@@ -1,6 +1,6 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 #include "platform/ggml/GgmlSetup.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/framework/VellisError.h"
+#include "base/framework/VellisError.h"
 #include "ui/application/VellisApplication.h"
 #include "ui/widgets/Toast.h"
 #include "ui/widgets/ToastHost.h"

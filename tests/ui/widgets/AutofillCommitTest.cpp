@@ -2,7 +2,7 @@
 
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 
 #include <QApplication>
 #include <QLineEdit>

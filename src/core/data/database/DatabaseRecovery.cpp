@@ -1,11 +1,11 @@
 #include "core/data/database/DatabaseRecovery.h"
 
+#include "base/framework/RunOnWorker.h"
+#include "base/sqlite/SqlErrors.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/SqlCipherKey.h"
 #include "core/data/database/SqliteConnection.h"
-#include "core/data/sqlite/SqlErrors.h"
-#include "core/data/sqlite/SqliteStatement.h"
-#include "core/framework/RunOnWorker.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/framework/Clock.h"
+#include "base/framework/DbRecoveryPromptController.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/framework/Clock.h"
-#include "core/framework/DbRecoveryPromptController.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "core/data/database/NoteSchema.h"
 
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/DatabaseErrors.h"
-#include "core/data/sqlite/SqliteStatement.h"
 #include "replication/CrdtTableExecutor.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "core/data/database/SqlCipherKey.h"
 
-#include "core/data/sqlite/SqlErrors.h"
+#include "base/sqlite/SqlErrors.h"
 
 #include <QByteArray>
 

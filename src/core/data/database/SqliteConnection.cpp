@@ -1,10 +1,10 @@
 #include "core/data/database/SqliteConnection.h"
 
+#include "base/framework/PrivateFiles.h"
+#include "base/sqlite/SqlErrors.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/SqlCipherKey.h"
-#include "core/data/sqlite/SqlErrors.h"
-#include "core/data/sqlite/SqliteStatement.h"
-#include "core/framework/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

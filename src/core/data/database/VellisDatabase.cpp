@@ -1,9 +1,9 @@
 #include "core/data/database/VellisDatabase.h"
 
+#include "base/framework/PrivateFiles.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/NoteSchema.h"
 #include "core/data/database/SqliteConnection.h"
-#include "core/framework/PrivateFiles.h"
 
 #include <QFileInfo>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/Clock.h"
+#include "base/framework/Clock.h"
 #include "core/data/database/DbWorker.h"
 #include "core/data/database/NoteSchema.h"
 #include "replication/SqlCrdt.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/framework/Clock.h"
+#include "base/framework/Clock.h"
+#include "base/sqlite/SqlValue.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/model/Folder.h"
 #include "core/data/model/Note.h"
@@ -15,7 +16,6 @@
 #include "core/text/MarkdownImport.h"
 #include "replication/CrdtExecutor.h"
 #include "replication/SqlCrdt.h"
-#include "core/data/sqlite/SqlValue.h"
 
 #include <QDateTime>
 #include <QList>

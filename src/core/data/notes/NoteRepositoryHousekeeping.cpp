@@ -1,8 +1,8 @@
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/NoteTables.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
 #include "core/data/notes/TreeSqlArgs.h"
-#include "core/data/sqlite/SqliteStatement.h"
 
 namespace vellis {
 

@@ -1,10 +1,10 @@
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/NoteTables.h"
 #include "core/data/notes/FolderTree.h"
 #include "core/data/notes/IdRuns.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
 #include "core/data/notes/TreeSqlArgs.h"
-#include "core/data/sqlite/SqliteStatement.h"
 
 #include <QSet>
 #include <QTimeZone>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/sqlite/SqlRow.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteBlock.h"
 #include "core/data/model/NoteSort.h"
 #include "core/data/model/NoteVersion.h"
-#include "core/data/sqlite/SqlRow.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/Clock.h"
-#include "core/framework/PreferencesStore.h"
+#include "base/framework/Clock.h"
+#include "base/framework/PreferencesStore.h"
 #include "core/data/notes/NoteRepository.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/sqlite/SqlRow.h"
+#include "base/sqlite/SqlValue.h"
 #include "core/data/notes/IdRuns.h"
 #include "replication/CrdtExecutor.h"
 #include "replication/SqlCrdt.h"
-#include "core/data/sqlite/SqlRow.h"
-#include "core/data/sqlite/SqlValue.h"
 
 #include <QString>
 #include <QStringList>

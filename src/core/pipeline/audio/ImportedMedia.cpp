@@ -1,6 +1,6 @@
 #include "core/pipeline/audio/ImportedMedia.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/MediaTexts.h"
 

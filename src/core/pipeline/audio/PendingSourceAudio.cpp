@@ -1,7 +1,7 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 
-#include "core/framework/Clock.h"
-#include "core/framework/PrivateFiles.h"
+#include "base/framework/Clock.h"
+#include "base/framework/PrivateFiles.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingAudioNoteStore.h"
 #include "core/pipeline/audio/WavFile.h"

@@ -1,6 +1,6 @@
 #include "core/pipeline/audio/WavFile.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "platform/audio/AudioFormat.h"
 
 #include <QFile>

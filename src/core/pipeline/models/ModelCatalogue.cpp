@@ -1,6 +1,6 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

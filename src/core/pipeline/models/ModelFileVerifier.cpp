@@ -1,6 +1,6 @@
 #include "core/pipeline/models/ModelFileVerifier.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelInstallRecord.h"
 #include "core/pipeline/models/ModelIntegrityException.h"

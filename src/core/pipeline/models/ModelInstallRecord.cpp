@@ -1,6 +1,6 @@
 #include "core/pipeline/models/ModelInstallRecord.h"
 
-#include "core/framework/AtomicFileWriter.h"
+#include "base/framework/AtomicFileWriter.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 
 #include <QDir>

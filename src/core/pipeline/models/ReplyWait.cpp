@@ -1,6 +1,6 @@
 #include "core/pipeline/models/ReplyWait.h"
 
-#include "core/framework/TimerFactory.h"
+#include "base/framework/TimerFactory.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 
 #include <QCoreApplication>

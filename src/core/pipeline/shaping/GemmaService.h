@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/Clock.h"
+#include "base/framework/Clock.h"
 #include "core/data/model/NoteStyle.h"
 #include "core/pipeline/shaping/SummaryParsing.h"
 #include "platform/llm/LlmRuntime.h"

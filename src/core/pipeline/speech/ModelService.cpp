@@ -1,6 +1,6 @@
 #include "core/pipeline/speech/ModelService.h"
 
-#include "core/framework/EventLogFormat.h"
+#include "base/framework/EventLogFormat.h"
 #include "core/pipeline/audio/AsyncEvent.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/shaping/GemmaService.h"

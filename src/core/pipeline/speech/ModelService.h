@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/Clock.h"
+#include "base/framework/Clock.h"
 #include "core/pipeline/models/DownloadCancelToken.h"
 #include "core/pipeline/speech/ModelFileGate.h"
 #include "core/pipeline/speech/ModelServiceConfig.h"

@@ -1,6 +1,6 @@
 #include "core/pipeline/speech/WhisperCppRecognizer.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/pipeline/audio/WavFile.h"
 #include "core/pipeline/speech/WhisperModelFile.h"
 #include "platform/ggml/GgmlSetup.h"

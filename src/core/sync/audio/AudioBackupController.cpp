@@ -1,8 +1,8 @@
 #include "core/sync/audio/AudioBackupController.h"
 
+#include "base/framework/RunDetached.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/RunDetached.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
 #include "core/sync/audio/AudioBackupService.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/framework/EventLog.h"
+#include "base/framework/StateHolder.h"
+#include "base/framework/TimerFactory.h"
 #include "core/data/model/Note.h"
-#include "core/framework/EventLog.h"
-#include "core/framework/StateHolder.h"
-#include "core/framework/TimerFactory.h"
 #include "core/sync/audio/AudioBackupPaths.h"
 #include "core/sync/audio/AudioBackupStatus.h"
 

@@ -1,8 +1,8 @@
 #include "core/sync/audio/AudioBackupService.h"
 
+#include "base/framework/PrivateFiles.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/PrivateFiles.h"
-#include "core/framework/RunOnWorker.h"
 #include "core/sync/ResponseBodyStream.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/crypto/AudioCipher.h"

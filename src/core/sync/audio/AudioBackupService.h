@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/VellisError.h"
 #include "core/data/model/Note.h"
-#include "core/framework/VellisError.h"
 #include "core/sync/SyncApiRecords.h"
 #include "core/sync/audio/AudioBackupPaths.h"
 #include "core/sync/crypto/SecretBytes.h"

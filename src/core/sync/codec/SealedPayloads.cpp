@@ -1,6 +1,6 @@
 #include "core/sync/codec/SealedPayloads.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/sync/codec/ChangesetCodec.h"
 #include "core/sync/crypto/SyncCrypto.h"
 

@@ -1,9 +1,9 @@
 #include "core/sync/controller/SyncController.h"
 
+#include "base/framework/RunDetached.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/TombstoneGc.h"
-#include "core/framework/RunDetached.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
 #include "core/sync/controller/SyncTexts.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/framework/Clock.h"
+#include "base/framework/EventLog.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/StateHolder.h"
+#include "base/framework/TimerFactory.h"
 #include "core/data/model/MergeStrategy.h"
-#include "core/framework/Clock.h"
-#include "core/framework/EventLog.h"
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/StateHolder.h"
-#include "core/framework/TimerFactory.h"
 #include "core/sync/controller/MergePromptController.h"
 #include "core/sync/controller/SyncStatus.h"
 #include "core/sync/crypto/SecretBytes.h"

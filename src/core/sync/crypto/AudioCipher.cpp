@@ -1,6 +1,6 @@
 #include "core/sync/crypto/AudioCipher.h"
 
-#include "core/framework/AtomicFileWriter.h"
+#include "base/framework/AtomicFileWriter.h"
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/CryptoTexts.h"
 #include "core/sync/crypto/EncryptedAudioFormat.h"

@@ -1,6 +1,6 @@
 #include "core/sync/crypto/RecoveryKit.h"
 
-#include "core/framework/AtomicFileWriter.h"
+#include "base/framework/AtomicFileWriter.h"
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/SecretBytes.h"
 

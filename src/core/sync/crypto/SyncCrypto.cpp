@@ -1,6 +1,6 @@
 #include "core/sync/crypto/SyncCrypto.h"
 
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/sync/crypto/GcmSeal.h"
 #include "core/sync/crypto/Hkdf.h"
 #include "core/sync/crypto/KdfParams.h"

@@ -1,8 +1,8 @@
 #include "core/sync/engine/SyncService.h"
 
+#include "base/framework/TimerFactory.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/TimerFactory.h"
 #include "core/sync/codec/SealedPayloads.h"
 #include "core/sync/crypto/SyncCrypto.h"
 #include "core/sync/engine/ChangesetBatches.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/Clock.h"
-#include "core/framework/TimerFactory.h"
+#include "base/framework/Clock.h"
+#include "base/framework/TimerFactory.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/crypto/SecretBytes.h"
 #include "core/sync/engine/SyncEngine.h"

@@ -1,6 +1,6 @@
 #include "core/sync/settings/SettingsBlob.h"
 
-#include "core/framework/EnumNames.h"
+#include "base/framework/EnumNames.h"
 
 #include <algorithm>
 #include <cmath>

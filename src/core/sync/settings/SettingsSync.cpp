@@ -1,6 +1,6 @@
 #include "core/sync/settings/SettingsSync.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/crypto/SyncCrypto.h"
 #include "core/sync/settings/SettingsBlob.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/TimerFactory.h"
+#include "base/framework/TimerFactory.h"
 #include "core/sync/AccountState.h"
 #include "core/sync/settings/SyncedSettings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/ThemeMode.h"
 #include "core/data/model/NoteStyle.h"
-#include "core/framework/ThemeMode.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "features/account/pages/ResetAccountScreen.h"
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
 #include "features/account/AccountScreens.h"

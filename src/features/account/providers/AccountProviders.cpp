@@ -1,6 +1,6 @@
 #include "features/account/providers/AccountProviders.h"
 
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 
 namespace vellis {

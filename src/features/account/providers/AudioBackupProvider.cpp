@@ -1,6 +1,6 @@
 #include "features/account/providers/AudioBackupProvider.h"
 
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/sync/SyncApi.h"
 #include "features/account/providers/AccountProviders.h"

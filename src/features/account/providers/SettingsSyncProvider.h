@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/sync/settings/SettingsSync.h"
 
 namespace vellis {

@@ -1,6 +1,6 @@
 #include "features/account/providers/SyncProviders.h"
 
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 

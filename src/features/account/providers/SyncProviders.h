@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/sync/controller/MergePromptController.h"
 #include "core/sync/controller/SyncController.h"
 #include "features/account/MergeChoiceDialog.h"

@@ -1,7 +1,7 @@
 #include "features/account/settingssync/AppSyncedSettings.h"
 
-#include "core/framework/EnumNames.h"
-#include "core/framework/InterfacePreferenceProviders.h"
+#include "base/framework/EnumNames.h"
+#include "base/framework/InterfacePreferenceProviders.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/capture/settings/PromptSettingsController.h"

@@ -1,6 +1,6 @@
 #include "features/capture/bridges/RecordingService.h"
 
-#include "core/framework/NotificationOpenHook.h"
+#include "base/framework/NotificationOpenHook.h"
 #include "platform/channels/ChannelErrors.h"
 #include "platform/channels/ChannelNames.h"
 #include "platform/channels/MethodChannel.h"

@@ -1,7 +1,7 @@
 #include "features/capture/downloads/LegacyModelCleanup.h"
 
-#include "core/framework/AppPaths.h"
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/RunOnWorker.h"
 #include "features/capture/StoredFlag.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "features/capture/downloads/ModelDownloadBanner.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"
 #include "features/capture/providers/ModelProviders.h"

@@ -1,6 +1,6 @@
 #include "features/capture/downloads/ModelDownloadController.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelDownloadFailure.h"
 #include "core/pipeline/models/ReplyWait.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/framework/Provider.h"
-#include "core/framework/StateHolder.h"
-#include "core/framework/TimerFactory.h"
+#include "base/framework/Provider.h"
+#include "base/framework/StateHolder.h"
+#include "base/framework/TimerFactory.h"
 #include "core/pipeline/models/DownloadCancelToken.h"
 #include "features/capture/downloads/ModelDownloadState.h"
 

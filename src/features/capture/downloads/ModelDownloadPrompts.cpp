@@ -1,7 +1,7 @@
 #include "features/capture/downloads/ModelDownloadPrompts.h"
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadTexts.h"

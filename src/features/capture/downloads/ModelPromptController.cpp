@@ -1,6 +1,6 @@
 #include "features/capture/downloads/ModelPromptController.h"
 
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "features/capture/StoredFlag.h"
 
 namespace vellis {

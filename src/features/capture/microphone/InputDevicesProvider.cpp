@@ -1,6 +1,6 @@
 #include "features/capture/microphone/InputDevicesProvider.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "multimedia/QtAudioRecorder.h"
 
 namespace vellis {

@@ -1,6 +1,6 @@
 #include "features/capture/notifications/CaptureNotifications.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureTexts.h"
 #include "platform/notifications/FreedesktopNotificationSink.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/Provider.h"
+#include "base/framework/Provider.h"
 #include "core/pipeline/audio/AsyncEvent.h"
 #include "platform/notifications/NotificationSink.h"
 

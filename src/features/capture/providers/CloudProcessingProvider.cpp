@@ -1,6 +1,6 @@
 #include "features/capture/providers/CloudProcessingProvider.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/account/providers/AccountProviders.h"
 
 namespace vellis {

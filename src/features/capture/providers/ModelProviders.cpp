@@ -1,6 +1,6 @@
 #include "features/capture/providers/ModelProviders.h"
 
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/models/ModelManifestLoader.h"

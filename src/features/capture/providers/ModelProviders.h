@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/pipeline/models/LlmModel.h"
 #include "core/pipeline/speech/ModelService.h"
 #include "features/capture/settings/CaptureSettingsController.h"

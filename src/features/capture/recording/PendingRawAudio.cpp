@@ -1,7 +1,7 @@
 #include "features/capture/recording/PendingRawAudio.h"
 
-#include "core/framework/PrivateFiles.h"
-#include "core/framework/VellisError.h"
+#include "base/framework/PrivateFiles.h"
+#include "base/framework/VellisError.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/StateHolder.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/StateHolder.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/EnumNames.h"
+#include "base/framework/EnumNames.h"
 #include "core/pipeline/speech/AsrModel.h"
 
 #include <utility>
@@ -49,11 +49,10 @@ struct EnumNames<CloudAsrMode> {
 template <>
 struct EnumNames<MicPreference> {
     static constexpr const char* typeName = "MicPreference";
-    static constexpr std::pair<MicPreference, const char*> table[] = {
-        {MicPreference::phone, "phone"},
-        {MicPreference::bluetooth, "bluetooth"},
-        {MicPreference::wired, "wired"},
-        {MicPreference::usb, "usb"}};
+    static constexpr std::pair<MicPreference, const char*> table[] = {{MicPreference::phone, "phone"},
+                                                                      {MicPreference::bluetooth, "bluetooth"},
+                                                                      {MicPreference::wired, "wired"},
+                                                                      {MicPreference::usb, "usb"}};
 };
 
 }  // namespace vellis

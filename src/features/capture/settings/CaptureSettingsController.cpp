@@ -1,6 +1,6 @@
 #include "features/capture/settings/CaptureSettingsController.h"
 
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "features/capture/settings/CaptureSettingKeys.h"
 #include "features/capture/settings/StrictPreferenceReader.h"
 
@@ -30,7 +30,8 @@ std::optional<CaptureSettings> CaptureSettingsController::readStored(Preferences
         reader.read<bool>(keys::cloudProcessing).value_or(defaults.cloudProcessingEnabled);
     stored.cloudAsrMode = reader.name(keys::cloudAsrMode, defaults.cloudAsrMode);
     stored.detectSpeakers = reader.read<bool>(keys::detectSpeakers).value_or(defaults.detectSpeakers);
-    stored.generateSummaries = reader.read<bool>(keys::generateSummaries).value_or(defaults.generateSummaries);
+    stored.generateSummaries =
+        reader.read<bool>(keys::generateSummaries).value_or(defaults.generateSummaries);
     stored.keepScreenOnWhileProcessing =
         reader.read<bool>(keys::keepScreenOn).value_or(defaults.keepScreenOnWhileProcessing);
     stored.audioBackupOverCellular =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/EnumNames.h"
+#include "base/framework/EnumNames.h"
 #include "core/pipeline/shaping/ShapingPrompts.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/capture/settings/PromptSettingsController.h"
 
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/StrictPreferenceReader.h"
 
@@ -41,7 +41,8 @@ std::optional<PromptSettings> PromptSettingsController::readStored(PreferencesSt
 }
 
 PromptProfile PromptSettingsController::profileFor(LlmModel model) {
-    return model == LlmModel::e2b || model == LlmModel::e4b ? PromptProfile::standard : PromptProfile::compact;
+    return model == LlmModel::e2b || model == LlmModel::e4b ? PromptProfile::standard
+                                                            : PromptProfile::compact;
 }
 
 void PromptSettingsController::set(PromptKind kind, const QString& text) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/Provider.h"
-#include "core/framework/StateHolder.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/Provider.h"
+#include "base/framework/StateHolder.h"
 #include "core/pipeline/models/LlmModel.h"
 #include "features/capture/settings/PromptSettings.h"
 

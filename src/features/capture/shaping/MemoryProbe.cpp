@@ -1,6 +1,6 @@
 #include "features/capture/shaping/MemoryProbe.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 
 #include <QLoggingCategory>
 

@@ -1,9 +1,9 @@
 #include "features/capture/view/CaptureScreen.h"
 
+#include "base/framework/PreferencesStoreProvider.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/data/model/NoteStyle.h"
-#include "core/framework/PreferencesStoreProvider.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
 #include "core/sync/AccountController.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/TimerFactory.h"
 #include "core/data/model/CaptureStats.h"
-#include "core/framework/TimerFactory.h"
 
 #include <QAbstractButton>
 

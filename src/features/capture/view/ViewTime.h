@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/Clock.h"
-#include "core/framework/TimerFactory.h"
+#include "base/framework/Clock.h"
+#include "base/framework/TimerFactory.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "features/notes/add/AddActions.h"
 
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/VellisError.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/VellisError.h"
 #include "core/text/FolderWalk.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureInPaneController.h"

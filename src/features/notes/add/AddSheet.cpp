@@ -1,6 +1,6 @@
 #include "features/notes/add/AddSheet.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureInPaneController.h"

@@ -1,7 +1,7 @@
 #include "features/notes/add/AddSheetEntry.h"
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/add/AddSheet.h"
 
 namespace vellis {

@@ -1,8 +1,8 @@
 #include "features/notes/add/FolderImport.h"
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunOnWorker.h"
-#include "core/framework/VellisError.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunOnWorker.h"
+#include "base/framework/VellisError.h"
 #include "core/text/FolderImportRun.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/add/AddTexts.h"

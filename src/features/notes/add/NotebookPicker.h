@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/Provider.h"
 #include "core/data/model/Notebook.h"
-#include "core/framework/Provider.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

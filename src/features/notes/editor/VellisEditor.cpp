@@ -1,9 +1,9 @@
 #include "features/notes/editor/VellisEditor.h"
 
+#include "base/framework/EventLog.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/EventLog.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
 #include "core/text/MarkdownFormat.h"
 #include "core/text/MarkdownReader.h"
 #include "features/capture/CaptureController.h"

@@ -1,9 +1,9 @@
 #include "features/notes/export/ExportActions.h"
 
+#include "base/framework/AtomicFileWriter.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/AtomicFileWriter.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunOnWorker.h"
 #include "core/text/ExportName.h"
 #include "core/text/NotebookExport.h"
 #include "features/notes/export/ExportPaths.h"

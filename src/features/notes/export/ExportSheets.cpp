@@ -1,6 +1,6 @@
 #include "features/notes/export/ExportSheets.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/notes/export/ExportActions.h"
 #include "features/notes/export/ExportDialogView.h"
 #include "features/notes/export/ExportTexts.h"

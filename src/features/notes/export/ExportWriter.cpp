@@ -1,6 +1,6 @@
 #include "features/notes/export/ExportWriter.h"
 
-#include "core/framework/AtomicFileWriter.h"
+#include "base/framework/AtomicFileWriter.h"
 #include "core/text/NotebookExport.h"
 #include "features/notes/export/ExportPaths.h"
 

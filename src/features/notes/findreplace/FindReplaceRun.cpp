@@ -1,7 +1,7 @@
 #include "features/notes/findreplace/FindReplaceRun.h"
 
+#include "base/framework/ProviderContainer.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/ProviderContainer.h"
 #include "core/text/FindReplace.h"
 #include "features/notes/findreplace/FindReplaceDialog.h"
 #include "features/notes/findreplace/FindReplaceTexts.h"

@@ -1,6 +1,6 @@
 #include "features/notes/history/VersionHistoryScreen.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/history/HistoryTexts.h"
 #include "features/notes/history/StyleChip.h"
 #include "features/notes/history/VersionLabels.h"

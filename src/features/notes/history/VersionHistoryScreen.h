@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/framework/Clock.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteVersion.h"
-#include "core/framework/Clock.h"
 #include "features/notes/reading/FamilyEntryWatch.h"
 
 #include <QPointer>

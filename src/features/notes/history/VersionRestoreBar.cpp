@@ -1,6 +1,6 @@
 #include "features/notes/history/VersionRestoreBar.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/history/HistoryTexts.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/VellisIcon.h"

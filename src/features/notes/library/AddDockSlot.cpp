@@ -1,6 +1,6 @@
 #include "features/notes/library/AddDockSlot.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/add/AddDock.h"
 
 #include <QPointer>

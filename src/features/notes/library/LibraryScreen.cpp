@@ -1,7 +1,7 @@
 #include "features/notes/library/LibraryScreen.h"
 
-#include "core/framework/InterfacePreferenceProviders.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/InterfacePreferenceProviders.h"
+#include "base/framework/RunDetached.h"
 #include "features/account/providers/SyncProviders.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/capture/downloads/ModelDownloadController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/ManualEditController.h"
+#include "base/framework/ManualEditController.h"
 #include "features/notes/providers/SortController.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 #include "features/notes/menus/MoveSheet.h"
 
+#include "base/framework/ProviderContainer.h"
 #include "core/data/notes/FolderTree.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/ProviderContainer.h"
 #include "features/notes/menus/MoveSheetTexts.h"
 #include "features/notes/menus/MoveSheetView.h"
 #include "features/notes/providers/NoteStoreProviders.h"

@@ -1,7 +1,7 @@
 #include "features/notes/menus/MoveSheetView.h"
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/menus/PickRow.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/reading/HeaderButton.h"

@@ -1,7 +1,7 @@
 #include "features/notes/menus/NoteMenus.h"
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "features/capture/CaptureController.h"
 #include "features/notes/export/ExportSheets.h"
 #include "features/notes/menus/MenuTexts.h"

@@ -1,8 +1,8 @@
 #include "features/notes/menus/NotebookActions.h"
 
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
 #include "features/notes/menus/MenuTexts.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"

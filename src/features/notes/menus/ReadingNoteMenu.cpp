@@ -1,9 +1,9 @@
 #include "features/notes/menus/ReadingNoteMenu.h"
 
+#include "base/framework/AppPaths.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/RunDetached.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/view/CaptureStatsFlyout.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/AsyncEntry.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/framework/AsyncEntry.h"
 #include "features/notes/models/ListDiff.h"
 #include "features/notes/models/StoreListModel.h"
 #include "features/notes/providers/OpenNoteStore.h"

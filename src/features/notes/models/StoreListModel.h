@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/AsyncValue.h"
+#include "base/framework/AsyncValue.h"
 
 #include <QAbstractListModel>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "features/notes/notebook/NotebookScreen.h"
 
-#include "core/framework/InterfacePreferenceProviders.h"
-#include "core/framework/RunDetached.h"
+#include "base/framework/InterfacePreferenceProviders.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/library/AddDockSlot.h"
 #include "features/notes/manual/ListSortMenus.h"

@@ -1,6 +1,6 @@
 #include "features/notes/player/AudioPlayerController.h"
 
-#include "core/framework/EventLog.h"
+#include "base/framework/EventLog.h"
 #include "features/notes/player/AudioPlayerTexts.h"
 
 #include <algorithm>

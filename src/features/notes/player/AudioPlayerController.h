@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/EventLog.h"
-#include "core/framework/StateHolder.h"
+#include "base/framework/EventLog.h"
+#include "base/framework/StateHolder.h"
 #include "features/notes/player/AudioPlayerState.h"
 #include "platform/player/AudioBackend.h"
 #include "platform/player/NowPlayingSink.h"

@@ -1,7 +1,7 @@
 #include "features/notes/player/AudioPlayerProviders.h"
 
-#include "core/framework/AppPaths.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/ProviderContainer.h"
 #include "multimedia/QtAudioBackend.h"
 
 namespace vellis {

@@ -1,6 +1,6 @@
 #include "features/notes/player/MiniPlayerBar.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/player/AudioPlayerTexts.h"
 #include "features/notes/player/ExpandArea.h"
 #include "features/notes/player/PlayerButtons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/StateHolder.h"
 #include "core/data/model/Note.h"
-#include "core/framework/StateHolder.h"
 #include "features/notes/player/PlayerFormat.h"
 
 #include <QCoro/QCoroTask>

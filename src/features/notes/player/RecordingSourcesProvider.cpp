@@ -1,6 +1,6 @@
 #include "features/notes/player/RecordingSourcesProvider.h"
 
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/settings/CaptureSettingsController.h"

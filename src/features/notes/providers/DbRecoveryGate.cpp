@@ -1,6 +1,6 @@
 #include "features/notes/providers/DbRecoveryGate.h"
 
-#include "core/framework/DbRecoveryPromptController.h"
+#include "base/framework/DbRecoveryPromptController.h"
 #include "features/notes/providers/NotesProviderTexts.h"
 #include "ui/theme/Theme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/StateHolder.h"
-#include "core/framework/TimerFactory.h"
+#include "base/framework/StateHolder.h"
+#include "base/framework/TimerFactory.h"
 #include "features/notes/providers/FolderImportState.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/framework/AsyncEntry.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/data/model/Folder.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/NoteVersion.h"
 #include "core/data/model/Notebook.h"
 #include "core/data/notes/TrashedFolder.h"
-#include "core/framework/AsyncEntry.h"
-#include "core/framework/ProviderContainer.h"
 
 #include <QList>
 #include <QSet>

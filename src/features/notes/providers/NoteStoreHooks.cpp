@@ -1,8 +1,8 @@
 #include "features/notes/providers/NoteStoreHooks.h"
 
+#include "base/framework/AppPaths.h"
+#include "base/framework/Clock.h"
 #include "core/data/notes/TombstoneGc.h"
-#include "core/framework/AppPaths.h"
-#include "core/framework/Clock.h"
 #include "core/sync/SyncStore.h"
 #include "features/capture/providers/RepositoryPendingAudioNoteStore.h"
 

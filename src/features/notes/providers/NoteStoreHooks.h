@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/ProviderContainer.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/data/notes/NoteRepository.h"
 #include "features/notes/providers/OpenNoteStore.h"
 #include "platform/secrets/SecretStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/StateHolder.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/StateHolder.h"
 #include "core/data/model/NoteSort.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "features/notes/providers/SortController.h"
 
 namespace vellis {

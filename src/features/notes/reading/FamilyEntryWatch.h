@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "features/notes/reading/NoteReadingPane.h"
 
-#include "core/framework/AppPaths.h"
-#include "core/framework/RunDetached.h"
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/RunDetached.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureInPaneController.h"

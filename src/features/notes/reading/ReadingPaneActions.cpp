@@ -1,7 +1,7 @@
 #include "features/notes/reading/ReadingPaneActions.h"
 
-#include "core/framework/AppPaths.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/CaptureController.h"

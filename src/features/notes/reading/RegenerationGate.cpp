@@ -1,6 +1,6 @@
 #include "features/notes/reading/RegenerationGate.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"

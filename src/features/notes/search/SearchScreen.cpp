@@ -1,6 +1,6 @@
 #include "features/notes/search/SearchScreen.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/reading/HeaderButton.h"
 #include "features/notes/reading/ReadingTexts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/framework/TimerFactory.h"
 #include "core/data/model/Note.h"
-#include "core/framework/TimerFactory.h"
 #include "features/notes/reading/FamilyEntryWatch.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "features/notes/shelf/ListBottomSpace.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureInPaneController.h"

@@ -1,6 +1,6 @@
 #include "features/notes/trash/TrashScreen.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"

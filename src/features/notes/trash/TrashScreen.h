@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/framework/Clock.h"
 #include "core/data/model/Note.h"
 #include "core/data/model/Notebook.h"
 #include "core/data/notes/TrashedFolder.h"
-#include "core/framework/Clock.h"
 #include "features/notes/trash/AsyncEntryWatch.h"
 #include "features/notes/trash/TrashLabels.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/Clock.h"
-#include "core/framework/Provider.h"
+#include "base/framework/Clock.h"
+#include "base/framework/Provider.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "features/settings/account/SettingsAccountScreen.h"
 
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "core/sync/SyncApiException.h"
 #include "features/account/AccountScreens.h"
 #include "features/account/providers/AccountProviders.h"

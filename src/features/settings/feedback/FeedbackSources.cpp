@@ -1,7 +1,7 @@
 #include "features/settings/feedback/FeedbackSources.h"
 
-#include "core/framework/EventLog.h"
-#include "core/framework/PlatformName.h"
+#include "base/framework/EventLog.h"
+#include "base/framework/PlatformName.h"
 
 namespace vellis {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/ProviderContainer.h"
-#include "core/framework/StateNotifier.h"
+#include "base/framework/ProviderContainer.h"
+#include "base/framework/StateNotifier.h"
 
 #include <QMetaObject>
 #include <QObject>

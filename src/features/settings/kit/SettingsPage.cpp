@@ -1,6 +1,6 @@
 #include "features/settings/kit/SettingsPage.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/notes/NoteScreens.h"
 #include "features/settings/kit/SettingsHeader.h"
 #include "features/shell/SelectionState.h"

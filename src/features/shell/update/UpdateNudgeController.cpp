@@ -1,6 +1,6 @@
 #include "features/shell/update/UpdateNudgeController.h"
 
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/sync/InstallInfo.h"
 #include "ui/widgets/Toast.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/framework/EventLog.h"
-#include "core/framework/TimerFactory.h"
-#include "core/framework/VellisError.h"
+#include "base/framework/EventLog.h"
+#include "base/framework/TimerFactory.h"
+#include "base/framework/VellisError.h"
 #include "features/shell/update/UpdateResult.h"
 
 #include <QJsonObject>

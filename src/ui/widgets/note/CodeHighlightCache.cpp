@@ -1,7 +1,7 @@
 #include "ui/widgets/note/CodeHighlightCache.h"
 
-#include "core/framework/RunDetached.h"
-#include "core/framework/RunOnWorker.h"
+#include "base/framework/RunDetached.h"
+#include "base/framework/RunOnWorker.h"
 #include "core/text/highlight/SyntaxHighlighter.h"
 #include "ui/widgets/CodeText.h"
 

@@ -1,11 +1,11 @@
 #include "DbTestSupport.h"
 #include "FailingWriteVfs.h"
 #include "ManualClock.h"
+#include "base/sqlite/SqlErrors.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/NoteSchema.h"
 #include "core/data/database/SqlCipherKey.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/sqlite/SqlErrors.h"
-#include "core/data/sqlite/SqliteStatement.h"
 #include "replication/CrdtChangeset.h"
 #include "replication/SqlCrdt.h"
 

@@ -3,8 +3,8 @@
 #include "QtPrinting.h"
 
 #include "TestSupport.h"
+#include "base/sqlite/SqlRow.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/sqlite/SqlRow.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #include "DbTestSupport.h"
 #include "FileModes.h"
+#include "base/sqlite/SqlErrors.h"
+#include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/DatabaseErrors.h"
 #include "core/data/database/DatabaseRecovery.h"
 #include "core/data/database/NoteSchema.h"
 #include "core/data/database/SqliteConnection.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/sqlite/SqlErrors.h"
-#include "core/data/sqlite/SqliteStatement.h"
 
 #include <gtest/gtest.h>
 

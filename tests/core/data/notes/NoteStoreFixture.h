@@ -5,11 +5,11 @@
 #include "../database/DbTestSupport.h"
 #include "ManualClock.h"
 #include "TestSupport.h"
+#include "base/sqlite/SqlRow.h"
+#include "base/sqlite/SqlValue.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/model/NoteBlock.h"
 #include "core/data/notes/NoteRepository.h"
-#include "core/data/sqlite/SqlRow.h"
-#include "core/data/sqlite/SqlValue.h"
 
 #include <QDate>
 #include <QDateTime>

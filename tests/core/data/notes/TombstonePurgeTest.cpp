@@ -1,6 +1,6 @@
 // Physical removal of old tombstones and its once-a-day gate.
 #include "NoteTreeFixture.h"
-#include "core/framework/PreferencesStore.h"
+#include "base/framework/PreferencesStore.h"
 #include "core/data/notes/TombstoneGc.h"
 
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "core/sync/engine/SyncDeviceFixture.h"
 
-#include "core/data/sqlite/SqlValue.h"
+#include "base/sqlite/SqlValue.h"
 
 namespace vellis::testing {
 namespace {

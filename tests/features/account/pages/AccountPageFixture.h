@@ -2,7 +2,7 @@
 
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "core/sync/AccountController.h"
 #include "features/account/AccountDevices.h"
 #include "features/account/pages/AccountButtons.h"

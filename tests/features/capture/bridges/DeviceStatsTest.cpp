@@ -1,6 +1,6 @@
 #include "ScopedChannelHost.h"
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "doubles/FakeChannelHost.h"
 #include "features/capture/bridges/DeviceStats.h"
 #include "features/capture/providers/ModelProviders.h"

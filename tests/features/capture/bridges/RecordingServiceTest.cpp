@@ -1,6 +1,6 @@
 #include "ScopedChannelHost.h"
 #include "TestSupport.h"
-#include "core/framework/NotificationOpenHook.h"
+#include "base/framework/NotificationOpenHook.h"
 #include "doubles/FakeChannelHost.h"
 #include "features/capture/bridges/RecordingService.h"
 #include "platform/channels/ChannelNames.h"

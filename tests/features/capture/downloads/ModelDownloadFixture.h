@@ -5,7 +5,7 @@
 #include "PreferencesFileTest.h"
 #include "PrivateAppDataFolder.h"
 #include "TestSupport.h"
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "core/pipeline/models/ModelIntegrityException.h"

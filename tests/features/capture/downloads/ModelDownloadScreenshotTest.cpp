@@ -1,6 +1,6 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "doubles/ScriptedAudioRecorder.h"
 #include "features/capture/microphone/InputDevicesProvider.h"
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "doubles/FakeNotificationSink.h"
 #include "features/capture/notifications/CaptureNotifications.h"
 #include "platform/notifications/FreedesktopNotificationSink.h"

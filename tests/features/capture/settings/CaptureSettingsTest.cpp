@@ -1,6 +1,6 @@
 #include "PreferencesFileTest.h"
 #include "QtPrinting.h"
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "doubles/FaultyPreferencesStore.h"
 #include "features/capture/EnumText.h"
 #include "features/capture/settings/CaptureSettingsController.h"
@@ -48,17 +48,25 @@ TEST_F(CaptureSettingsTest, StoredValuesLoadByNameClampedAndWithDefaultsForTheRe
     };
     const std::vector<Case> cases = {
         {"nothing stored: the defaults, language model on the GPU", {}, CaptureSettings{}},
-        {"segment too long", {{"capture_segment_seconds", 60}}, defaultsWith([](auto& s) { s.segmentSeconds = 45; })},
-        {"segment too short", {{"capture_segment_seconds", 10}}, defaultsWith([](auto& s) { s.segmentSeconds = 20; })},
-        {"segment in range", {{"capture_segment_seconds", 33}}, defaultsWith([](auto& s) { s.segmentSeconds = 33; })},
-        {"limit too short",
-         {{"capture_max_recording_seconds", 600}},
-         defaultsWith([](auto& s) { s.maxRecordingSeconds = 1800; })},
-        {"limit too long",
-         {{"capture_max_recording_seconds", 99999}},
-         defaultsWith([](auto& s) { s.maxRecordingSeconds = 21600; })},
+        {"segment too long", {{"capture_segment_seconds", 60}}, defaultsWith([](auto& s) {
+             s.segmentSeconds = 45;
+         })},
+        {"segment too short", {{"capture_segment_seconds", 10}}, defaultsWith([](auto& s) {
+             s.segmentSeconds = 20;
+         })},
+        {"segment in range", {{"capture_segment_seconds", 33}}, defaultsWith([](auto& s) {
+             s.segmentSeconds = 33;
+         })},
+        {"limit too short", {{"capture_max_recording_seconds", 600}}, defaultsWith([](auto& s) {
+             s.maxRecordingSeconds = 1800;
+         })},
+        {"limit too long", {{"capture_max_recording_seconds", 99999}}, defaultsWith([](auto& s) {
+             s.maxRecordingSeconds = 21600;
+         })},
         {"unknown cloud mode", {{"capture_cloud_asr_mode", "turbo"}}, CaptureSettings{}},
-        {"names match exactly", {{"capture_asr_model", "Small"}, {"capture_gemma_backend", "GPU "}}, CaptureSettings{}},
+        {"names match exactly",
+         {{"capture_asr_model", "Small"}, {"capture_gemma_backend", "GPU "}},
+         CaptureSettings{}},
         {"unknown language model", {{"capture_llm_model", "gemma9"}}, CaptureSettings{}},
         {"every field",
          {{"capture_asr_model", "largeTurbo"},
@@ -80,9 +88,9 @@ TEST_F(CaptureSettingsTest, StoredValuesLoadByNameClampedAndWithDefaultsForTheRe
           {"capture_mic_device_id", "usb-7"},
           {"capture_mic_device_label", "Desk Mic, left"},
           {"capture_llm_model", "e4b"}},
-         {AsrModel::largeTurbo, GemmaBackend::cpu, AsrBackend::gpu, 2, 25, 3600, NoteStyle::prose, false, false, true,
-          CloudAsrMode::accuracy, true, false, true, true, MicPreference::usb, "usb-7", "Desk Mic, left",
-          LlmModel::e4b}},
+         {AsrModel::largeTurbo, GemmaBackend::cpu, AsrBackend::gpu, 2, 25, 3600, NoteStyle::prose, false,
+          false, true, CloudAsrMode::accuracy, true, false, true, true, MicPreference::usb, "usb-7",
+          "Desk Mic, left", LlmModel::e4b}},
     };
     for (const Case& c : cases) {
         clearFile();
@@ -128,8 +136,8 @@ TEST_F(CaptureSettingsTest, EachSetterShowsItsValueAtOnceAndStoresItUnderItsKey)
         std::function<void(CaptureSettings&)> change;
     };
     const std::vector<Case> cases = {
-        {"speech model", [](auto& s) { s.setAsrModel(AsrModel::largeTurbo); }, "capture_asr_model", "largeTurbo",
-         [](auto& s) { s.asrModel = AsrModel::largeTurbo; }},
+        {"speech model", [](auto& s) { s.setAsrModel(AsrModel::largeTurbo); }, "capture_asr_model",
+         "largeTurbo", [](auto& s) { s.asrModel = AsrModel::largeTurbo; }},
         {"backend", [](auto& s) { s.setBackend(GemmaBackend::cpu); }, "capture_gemma_backend", "cpu",
          [](auto& s) { s.gemmaBackend = GemmaBackend::cpu; }},
         {"cloud mode", [](auto& s) { s.setCloudAsrMode(CloudAsrMode::accuracy); }, "capture_cloud_asr_mode",
@@ -140,12 +148,12 @@ TEST_F(CaptureSettingsTest, EachSetterShowsItsValueAtOnceAndStoresItUnderItsKey)
          [](auto& s) { s.selectedLlm = LlmModel::minicpm; }},
         {"no model", [](auto& s) { s.setSelectedLlm(std::nullopt); }, "capture_llm_model", QVariant(),
          [](auto& s) { s.selectedLlm.reset(); }},
-        {"streaming preview", [](auto& s) { s.setStreamingPreview(false); }, "capture_streaming_preview", "false",
-         [](auto& s) { s.streamingPreview = false; }},
-        {"keep source audio", [](auto& s) { s.setKeepSourceAudio(false); }, "capture_keep_source_audio", "false",
-         [](auto& s) { s.keepSourceAudio = false; }},
-        {"cloud processing", [](auto& s) { s.setCloudProcessingEnabled(true); }, "capture_cloud_processing", "true",
-         [](auto& s) { s.cloudProcessingEnabled = true; }},
+        {"streaming preview", [](auto& s) { s.setStreamingPreview(false); }, "capture_streaming_preview",
+         "false", [](auto& s) { s.streamingPreview = false; }},
+        {"keep source audio", [](auto& s) { s.setKeepSourceAudio(false); }, "capture_keep_source_audio",
+         "false", [](auto& s) { s.keepSourceAudio = false; }},
+        {"cloud processing", [](auto& s) { s.setCloudProcessingEnabled(true); }, "capture_cloud_processing",
+         "true", [](auto& s) { s.cloudProcessingEnabled = true; }},
         {"speakers", [](auto& s) { s.setDetectSpeakers(true); }, "capture_detect_speakers", "true",
          [](auto& s) { s.detectSpeakers = true; }},
         {"summaries", [](auto& s) { s.setGenerateSummaries(false); }, "capture_generate_summaries", "false",
@@ -154,13 +162,14 @@ TEST_F(CaptureSettingsTest, EachSetterShowsItsValueAtOnceAndStoresItUnderItsKey)
          [](auto& s) { s.segmentSeconds = 20; }},
         {"segment above range", [](auto& s) { s.setSegmentSeconds(90); }, "capture_segment_seconds", "45",
          [](auto& s) { s.segmentSeconds = 45; }},
-        {"limit below range", [](auto& s) { s.setMaxRecordingSeconds(60); }, "capture_max_recording_seconds", "1800",
-         [](auto& s) { s.maxRecordingSeconds = 1800; }},
-        {"limit above range", [](auto& s) { s.setMaxRecordingSeconds(86400); }, "capture_max_recording_seconds",
-         "21600", [](auto& s) { s.maxRecordingSeconds = 21600; }},
+        {"limit below range", [](auto& s) { s.setMaxRecordingSeconds(60); }, "capture_max_recording_seconds",
+         "1800", [](auto& s) { s.maxRecordingSeconds = 1800; }},
+        {"limit above range", [](auto& s) { s.setMaxRecordingSeconds(86400); },
+         "capture_max_recording_seconds", "21600", [](auto& s) { s.maxRecordingSeconds = 21600; }},
     };
     // Each starts from a stored choice other than the one it sets.
-    const Stored before = {{"capture_llm_model", "e4b"}, {"capture_segment_seconds", 30},
+    const Stored before = {{"capture_llm_model", "e4b"},
+                           {"capture_segment_seconds", 30},
                            {"capture_max_recording_seconds", 3600}};
     for (const Case& c : cases) {
         clearFile();
@@ -205,7 +214,8 @@ TEST_F(CaptureSettingsTest, AMicrophoneIsStoredWithItsOwnLabelOrNone) {
 // A value the user sets stands, every other field keeps its stored value, and the keys of the
 // other fields are left as they were on disk.
 TEST_F(CaptureSettingsTest, ASetterChangesOnlyItsOwnFieldAndKey) {
-    store({{"capture_asr_model", "small"}, {"capture_segment_seconds", 30}, {"capture_llm_model", "minicpm"}});
+    store(
+        {{"capture_asr_model", "small"}, {"capture_segment_seconds", 30}, {"capture_llm_model", "minicpm"}});
     const auto settings = build();
     settings->setDefaultStyle(NoteStyle::prose);
     EXPECT_EQ(settings->state(), defaultsWith([](auto& s) {
@@ -244,8 +254,10 @@ TEST(CaptureSettingsCopyTest, ClearFlagsWinOverValuesGivenBesideThem) {
     settings.asrGpuDevice = 3;
     settings.micPreference = MicPreference::bluetooth;
 
-    const CaptureSettings cleared = settings.copyWith(
-        {.micDeviceId = QString("usb-2"), .selectedLlm = LlmModel::minicpm, .clearMicDevice = true, .clearSelectedLlm = true});
+    const CaptureSettings cleared = settings.copyWith({.micDeviceId = QString("usb-2"),
+                                                       .selectedLlm = LlmModel::minicpm,
+                                                       .clearMicDevice = true,
+                                                       .clearSelectedLlm = true});
     EXPECT_EQ(cleared.micDeviceId, std::nullopt);
     EXPECT_EQ(cleared.micDeviceLabel, std::nullopt);
     EXPECT_EQ(cleared.selectedLlm, std::nullopt);

@@ -1,6 +1,6 @@
 #include "PreferencesFileTest.h"
 #include "QtPrinting.h"
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "doubles/FaultyPreferencesStore.h"
 #include "features/capture/EnumText.h"
 #include "features/capture/providers/ModelProviders.h"
@@ -38,7 +38,8 @@ TEST_F(PromptSettingsTest, StoredPromptsReplaceTheirDefaultsUnlessOneCannotBeRea
         bool unreadable;
     } failures[] = {{"a prompt that is not text", false}, {"an unreadable store", true}};
     for (const auto& c : failures) {
-        storeRaw("prompt_summary", c.unreadable ? QVariant("Three points.") : QVariant(QStringList{"a", "b"}));
+        storeRaw("prompt_summary",
+                 c.unreadable ? QVariant("Three points.") : QVariant(QStringList{"a", "b"}));
         preferences->failReads = c.unreadable;
         container.invalidate(promptSettingsProvider);
         EXPECT_EQ(prompts()->state(), kDefaults) << c.name;

@@ -1,7 +1,7 @@
 #include "features/capture/view/CaptureMiniBar.h"
 
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/CaptureInPaneController.h"

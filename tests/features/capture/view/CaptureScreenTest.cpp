@@ -2,7 +2,7 @@
 
 #include "MediaFixtures.h"
 #include "TestSupport.h"
-#include "core/framework/EnumNames.h"
+#include "base/framework/EnumNames.h"
 #include "core/sync/AccountController.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureControllerFixture.h"

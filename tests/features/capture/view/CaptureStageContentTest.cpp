@@ -3,7 +3,7 @@
 #include "ManualClock.h"
 #include "QtPrinting.h"
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureState.h"
 #include "features/capture/view/BreathingOrb.h"

@@ -7,7 +7,7 @@
 
 #include "ManualClock.h"
 #include "TestSupport.h"
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/CaptureLevels.h"
 #include "features/notes/player/AudioPlayerProviders.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/framework/RunDetached.h"
-#include "core/framework/VellisError.h"
+#include "base/framework/RunDetached.h"
+#include "base/framework/VellisError.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"

@@ -1,4 +1,4 @@
-#include "core/framework/InterfacePreferenceProviders.h"
+#include "base/framework/InterfacePreferenceProviders.h"
 #include "features/account/providers/SyncProviders.h"
 #include "features/capture/downloads/ModelPromptController.h"
 #include "features/capture/providers/ModelProviders.h"

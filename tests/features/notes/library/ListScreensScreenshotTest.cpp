@@ -1,4 +1,4 @@
-#include "core/framework/InterfacePreferenceProviders.h"
+#include "base/framework/InterfacePreferenceProviders.h"
 #include "features/notes/library/LibraryScreen.h"
 #include "features/notes/notebook/NotebookScreen.h"
 #include "features/notes/providers/FolderImportProviders.h"

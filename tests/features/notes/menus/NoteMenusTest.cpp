@@ -1,5 +1,5 @@
-#include "core/framework/AppPaths.h"
-#include "core/framework/AtomicFileWriter.h"
+#include "base/framework/AppPaths.h"
+#include "base/framework/AtomicFileWriter.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/notes/menus/MenuTexts.h"
 #include "features/notes/menus/NoteActions.h"

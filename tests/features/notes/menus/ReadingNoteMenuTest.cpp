@@ -1,4 +1,4 @@
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/notes/menus/CopyIconButton.h"

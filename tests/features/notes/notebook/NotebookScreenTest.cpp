@@ -1,4 +1,4 @@
-#include "core/framework/InterfacePreferenceProviders.h"
+#include "base/framework/InterfacePreferenceProviders.h"
 #include "features/notes/add/AddDock.h"
 #include "features/notes/add/AddSheet.h"
 #include "features/notes/manual/ManualEditBar.h"

@@ -5,7 +5,7 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
 
-#include "core/framework/ProviderContainer.h"
+#include "base/framework/ProviderContainer.h"
 
 #include <QTimer>
 

@@ -1,5 +1,5 @@
-#include "core/framework/PreferencesStore.h"
-#include "core/framework/PreferencesStoreProvider.h"
+#include "base/framework/PreferencesStore.h"
+#include "base/framework/PreferencesStoreProvider.h"
 #include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/notes/player/RecordingSourcesProvider.h"

@@ -1,4 +1,4 @@
-#include "core/framework/AppPaths.h"
+#include "base/framework/AppPaths.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/notes/reading/NoteReadingPane.h"
 #include "features/notes/reading/NoteViewScreen.h"

@@ -1,4 +1,4 @@
-#include "core/framework/RunDetached.h"
+#include "base/framework/RunDetached.h"
 #include "ui/widgets/CodeText.h"
 #include "ui/widgets/note/CodeBlock.h"
 #include "ui/widgets/note/CodeHighlightCache.h"
