@@ -278,9 +278,9 @@ QCoro::Task<> CaptureController::structureViaCloud(std::optional<nlohmann::order
     update({.stage = CaptureStage::structuring, .shapedDraft = QString()});
     const NoteStyle style = state().style;
     const bool speakers = transcriptHasSpeakers(transcript);
-    qInfo().noquote() << QStringLiteral("[diarize] cloud structure: speakers=%1 style=%2")
-                             .arg(speakers ? QStringLiteral("true") : QStringLiteral("false"),
-                                  noteStyleName(style));
+    qCInfo(lcCaptureCloud).noquote() << QStringLiteral("[diarize] cloud structure: speakers=%1 style=%2")
+                                            .arg(speakers ? QStringLiteral("true") : QStringLiteral("false"),
+                                                 noteStyleName(style));
 
     auto draft = std::make_shared<QString>();
     auto result = std::make_shared<std::optional<CloudProcessingResult>>();
@@ -437,17 +437,18 @@ void CaptureController::logCloudFailure(const char* step, const std::exception_p
     try {
         std::rethrow_exception(failure);
     } catch (const SyncApiException& refusal) {
-        qInfo().noquote() << QStringLiteral("[cloud] %1 failed: %2 — %3")
-                                 .arg(path, QString::number(refusal.statusCode()), refusal.error());
+        qCInfo(lcCaptureCloud).noquote()
+            << QStringLiteral("[cloud] %1 failed: %2 — %3")
+                   .arg(path, QString::number(refusal.statusCode()), refusal.error());
         _log.log(kFallbackEvent, QLatin1String(step) + QLatin1Char(' ') +
                                      QString::number(refusal.statusCode()) + QLatin1Char(' ') +
                                      refusal.error());
     } catch (const std::exception& error) {
-        qInfo().noquote()
+        qCInfo(lcCaptureCloud).noquote()
             << QStringLiteral("[cloud] %1 threw: %2").arg(path, QString::fromUtf8(error.what()));
         _log.log(kFallbackEvent, QLatin1String(step) + QLatin1Char(' ') + errorTypeName(error));
     } catch (...) {
-        qInfo().noquote() << QStringLiteral("[cloud] %1 threw: unknown").arg(path);
+        qCInfo(lcCaptureCloud).noquote() << QStringLiteral("[cloud] %1 threw: unknown").arg(path);
         _log.log(kFallbackEvent, QLatin1String(step) + QStringLiteral(" unknown"));
     }
 }

@@ -259,9 +259,10 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
     } else {
         const QString source = generationSourceOf(note, request.style);
         const bool speakers = transcriptHasSpeakers(source);
-        qInfo().noquote() << QStringLiteral("[diarize] cloud regenerate: speakers=%1 style=%2")
-                                 .arg(speakers ? QStringLiteral("true") : QStringLiteral("false"),
-                                      noteStyleName(request.style));
+        qCInfo(lcCaptureCloud).noquote()
+            << QStringLiteral("[diarize] cloud regenerate: speakers=%1 style=%2")
+                   .arg(speakers ? QStringLiteral("true") : QStringLiteral("false"),
+                        noteStyleName(request.style));
         update({.stage = CaptureStage::structuring, .shapedDraft = QString()});
         beginDraftStream();
         if (speakers) {

@@ -4,6 +4,8 @@
 
 namespace vellis {
 
+Q_LOGGING_CATEGORY(lcCaptureCloud, "vellis.capture.cloud", QtWarningMsg)
+
 QString wrapFailure(const QString& firstLine, const std::exception_ptr& failure) {
     QString text = QStringLiteral("Unknown error");
     try {
