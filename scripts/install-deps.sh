@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth dbus dbus-user-session gnome-keyring
   # fonts
   fonts-jetbrains-mono
+  # the artwork, rendered from its SVG at build time
+  librsvg2-bin
 )
 
 missing=()
