@@ -24,8 +24,9 @@ PACKAGES=(
   xvfb xauth dbus dbus-user-session gnome-keyring
   # fonts
   fonts-jetbrains-mono
-  # the artwork, rendered from its SVG at build time
-  librsvg2-bin
+  # artwork rendered from its SVG at build time; the installed desktop entry and metainfo are
+  # checked by the install test
+  librsvg2-bin desktop-file-utils appstream
 )
 
 missing=()

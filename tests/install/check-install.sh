@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix as a packager would and checks the installed tree: only
+# the program's own files are there, the desktop entry and the AppStream metainfo pass their
+# validators, and the installed program shows the installed fonts and its icon, where a lone copy
+# of the program (nothing installed beside it) falls back to the system's faces.
+# Usage: check-install.sh <build folder> <source folder> <application id>
+set -euo pipefail
+build=$1
+source=$2
+app_id=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$(realpath "$work")/prefix
+fail() { echo "check-install: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
+
+expected=(bin/vellis bin/vellis-model-probe "share/applications/$app_id.desktop"
+          "share/metainfo/$app_id.metainfo.xml" "share/icons/hicolor/scalable/apps/$app_id.svg")
+for size in 16 24 32 48 64 128 256 512; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+for file in "${expected[@]}"; do
+  [ -f "$prefix/$file" ] || fail "$file was not installed"
+done
+# Nothing else: the libraries built from third_party bring install rules of their own.
+others=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort | grep -vxF -f <(printf '%s\n' "${expected[@]}") |
+         grep -vE '^share/vellis/fonts/[^/]+\.woff$|^share/vellis/fonts/LICENSE-[^/]+$' || true)
+[ -z "$others" ] || fail "installed files that are not the program's: $others"
+
+echo "== desktop-file-validate"
+desktop-file-validate "$prefix/share/applications/$app_id.desktop"
+echo "== appstreamcli validate"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app_id.metainfo.xml"
+echo "== appstreamcli validate-tree"
+appstreamcli validate-tree --no-net --explain "$prefix"
+
+if ! ls "$source"/third_party/fonts/*.woff >/dev/null 2>&1; then
+  echo "check-install: no fetched fonts (run scripts/fetch-fonts.sh); the installed fonts are not checked"
+  exit 77
+fi
+
+# What the installed program shows: the fonts from its own share/ folder, found without any setting.
+echo "== $prefix/bin/vellis --check-installation"
+report=$("$prefix/bin/vellis" --check-installation) || { echo "$report"; fail "the installed program misses fonts or artwork"; }
+echo "$report"
+for line in "fonts: $prefix/share/vellis/fonts" "Newsreader: Newsreader" "HankenGrotesk: Hanken Grotesk" \
+            "icon: 16 24 32 48 64 128 256 512" "splash: 528x528"; do
+  grep -qxF "$line" <<<"$report" || fail "the installed program does not report \"$line\""
+done
+
+# The same program copied alone has no fonts beside it and says so.
+mkdir "$work/lone"
+cp "$prefix/bin/vellis" "$work/lone/vellis"
+echo "== lone copy --check-installation"
+if lone=$("$work/lone/vellis" --check-installation); then
+  echo "$lone"
+  fail "a lone copy of the program reports its fonts as found"
+fi
+echo "$lone"
+grep -qxF "fonts: (none)" <<<"$lone" || fail "a lone copy reports a font folder"
+grep -qE '^Newsreader: .* \(fallback\)$' <<<"$lone" || fail "a lone copy does not report its fallback"
+echo "check-install: passed"
