@@ -29,9 +29,10 @@ endfunction()
 # now-playing display shows as its artwork.
 set(VELLIS_ICON_FILES)
 foreach(size IN LISTS VELLIS_ICON_SIZES)
-  # The small sizes have their own drawing: fewer, wider bars that stay apart on so few pixels.
-  if(size LESS 32)
-    set(svg vellis_icon_small.svg)
+  # The three smallest sizes have drawings of their own, with fewer bars laid on whole pixels so
+  # they stay sharp and apart; scaled down, the large drawing's bars blur into each other.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/assets/icon/vellis_icon_${size}.svg)
+    set(svg vellis_icon_${size}.svg)
   else()
     set(svg vellis_icon.svg)
   endif()
