@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix as a packager would and checks the installed tree: only
 # the program's own files are there, the desktop entry and the AppStream metainfo pass their
-# validators, and the installed program shows the installed fonts and its icon, where a lone copy
-# of the program (nothing installed beside it) falls back to the system's faces.
+# validators, the installed program starts with its icon and shows the installed fonts, where a
+# lone copy of the program (nothing installed beside it) falls back to the system's faces.
 # Usage: check-install.sh <build folder> <source folder> <application id>
 set -euo pipefail
 build=$1
@@ -28,12 +28,24 @@ others=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort | grep -vxF -f <
          grep -vE '^share/vellis/fonts/[^/]+\.woff$|^share/vellis/fonts/LICENSE-[^/]+$' || true)
 [ -z "$others" ] || fail "installed files that are not the program's: $others"
 
+# Each size of the icon in the folder named after it: bytes 16 to 23 of a PNG are its width and height.
+for size in 16 24 32 48 64 128 256 512; do
+  png="$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+  read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$png")
+  [ "$width $height" = "$size $size" ] || fail "$png is ${width}x$height"
+done
+
 echo "== desktop-file-validate"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop"
 echo "== appstreamcli validate"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app_id.metainfo.xml"
 echo "== appstreamcli validate-tree"
 appstreamcli validate-tree --no-net --explain "$prefix"
+
+# The program as a desktop starts it, on a virtual display of its own.
+echo "== start $prefix/bin/vellis"
+xvfb-run -a -s "-screen 0 1280x900x24" \
+  bash "$source/tests/install/launch-installed.sh" "$prefix" "$app_id" "$work/home"
 
 if ! ls "$source"/third_party/fonts/*.woff >/dev/null 2>&1; then
   echo "check-install: no fetched fonts (run scripts/fetch-fonts.sh); the installed fonts are not checked"
