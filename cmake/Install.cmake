@@ -29,13 +29,10 @@ configure_file(${PROJECT_SOURCE_DIR}/assets/desktop/${VELLIS_APP_ID}.metainfo.xm
 install(FILES ${CMAKE_BINARY_DIR}/${VELLIS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 if(VELLIS_BUILD_TESTS)
-  # Installs into a temporary prefix, validates the desktop entry and the metainfo, and starts the
-  # installed program's installation check.
+  # Installs into a temporary prefix, validates the desktop entry and the metainfo, starts the
+  # installed program on a virtual display and runs its installation check (tests/install).
   add_test(NAME install.desktop_tree
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check-install.sh ${CMAKE_BINARY_DIR}
                    ${PROJECT_SOURCE_DIR} ${VELLIS_APP_ID})
-  # Fonts are found from the program's own place, never from the developer's setting.
-  set_tests_properties(install.desktop_tree PROPERTIES
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" SKIP_RETURN_CODE 77
-                       ENVIRONMENT_MODIFICATION "VELLIS_FONT_DIR=unset:")
+  set_tests_properties(install.desktop_tree PROPERTIES SKIP_RETURN_CODE 77)
 endif()

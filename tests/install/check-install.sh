@@ -12,6 +12,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$(realpath "$work")/prefix
 fail() { echo "check-install: $*" >&2; exit 1; }
+# Fonts are found from the program's own place, never from a developer's setting; the reports are
+# read without a display.
+unset VELLIS_FONT_DIR
+export QT_QPA_PLATFORM=offscreen
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 
@@ -61,15 +65,17 @@ for line in "fonts: $prefix/share/vellis/fonts" "Newsreader: Newsreader" "Hanken
   grep -qxF "$line" <<<"$report" || fail "the installed program does not report \"$line\""
 done
 
-# The same program copied alone has no fonts beside it and says so.
+# The same program copied alone has no fonts beside it and says so; it falls back to the system's
+# faces, unless the system has the families itself.
 mkdir "$work/lone"
 cp "$prefix/bin/vellis" "$work/lone/vellis"
 echo "== lone copy --check-installation"
-if lone=$("$work/lone/vellis" --check-installation); then
-  echo "$lone"
-  fail "a lone copy of the program reports its fonts as found"
-fi
+lone_status=0
+lone=$("$work/lone/vellis" --check-installation) || lone_status=$?
 echo "$lone"
 grep -qxF "fonts: (none)" <<<"$lone" || fail "a lone copy reports a font folder"
-grep -qE '^Newsreader: .* \(fallback\)$' <<<"$lone" || fail "a lone copy does not report its fallback"
+if ! { command -v fc-list >/dev/null && fc-list : family | grep -qx Newsreader; }; then
+  [ "$lone_status" -ne 0 ] || fail "a lone copy of the program reports its fonts as found"
+  grep -qE '^Newsreader: .* \(fallback\)$' <<<"$lone" || fail "a lone copy does not report its fallback"
+fi
 echo "check-install: passed"
