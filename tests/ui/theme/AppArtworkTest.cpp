@@ -36,6 +36,28 @@ TEST(AppArtwork, TheIconIsDrawnForEverySizeADesktopAsksFor) {
     }
 }
 
+// At the sizes a panel or a title bar shows, the bars must stay apart: every pixel column inside
+// the tile is either a whole bar (accent at full strength somewhere) or a whole gap (nothing of the
+// accent), never a blend of both, as the large drawing scaled down would give.
+TEST(AppArtwork, TheSmallSizesKeepTheirBarsOnWholePixels) {
+    const QIcon icon = AppArtwork::appIcon();
+    for (const int side : {16, 24, 32}) {
+        SCOPED_TRACE(side);
+        const QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+        const int inset = side / 8;
+        int barColumns = 0;
+        for (int x = inset; x < side - inset; ++x) {
+            int strongest = 0;
+            for (int y = inset; y < side - inset; ++y)
+                strongest = std::max(strongest, qRed(image.pixel(x, y)));
+            EXPECT_TRUE(strongest >= 200 || strongest <= 90)
+                << "column " << x << " peaks at red " << strongest;
+            if (strongest >= 200) ++barColumns;
+        }
+        EXPECT_GE(barColumns, 6);
+    }
+}
+
 TEST(AppArtwork, SplashAndPlayerArtworkAreCompiledInAtTheirSizesInTheAccentColour) {
     const VellisColors& dark = VellisColors::dark();
     struct Case {
