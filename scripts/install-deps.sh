@@ -24,6 +24,9 @@ PACKAGES=(
   xvfb xauth dbus dbus-user-session gnome-keyring
   # fonts
   fonts-jetbrains-mono
+  # artwork rendered from its SVG at build time; the install test validates the installed desktop
+  # entry and metainfo, and reads the installed program's window (class, icon) on a virtual display
+  librsvg2-bin desktop-file-utils appstream x11-utils
 )
 
 missing=()

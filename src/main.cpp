@@ -1,6 +1,7 @@
 #include "app/AppNavigation.h"
 #include "app/AppTexts.h"
 #include "app/DesktopShortcuts.h"
+#include "app/InstallationCheck.h"
 #include "app/LaunchHandOver.h"
 #include "app/QuitQuestions.h"
 #include "app/SecondLaunchActivation.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     // Qt Multimedia reads its backend choice once, when first used.
     vellis::selectMediaBackend();
     vellis::VellisApplication app(argc, argv);
+    if (const auto exitCode = vellis::runInstallationCheckIfAsked(app.arguments())) return *exitCode;
     QCoreApplication::setOrganizationName("Vellis");
     QCoreApplication::setApplicationName("Vellis");
     // A second launch on the same data folder ends here, before the database, the event log or

@@ -1,9 +1,14 @@
 #include "ui/application/VellisApplication.h"
 
+#include "ui/theme/AppArtwork.h"
+
 namespace vellis {
 
 VellisApplication::VellisApplication(int& argc, char** argv, EventLog& log)
-    : QApplication(argc, argv), _log(&log) {}
+    : QApplication(argc, argv), _log(&log) {
+    setWindowIcon(AppArtwork::appIcon());
+    setDesktopFileName(AppArtwork::desktopId());
+}
 
 VellisApplication* VellisApplication::instance() {
     return qobject_cast<VellisApplication*>(QCoreApplication::instance());

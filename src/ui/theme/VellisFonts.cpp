@@ -38,6 +38,7 @@ QStringList VellisFonts::fontFolders() {
     if (QCoreApplication::instance()) {
         const QDir appDir(QCoreApplication::applicationDirPath());
         folders << appDir.filePath("fonts");
+        folders << QDir::cleanPath(appDir.filePath(QStringLiteral(VELLIS_INSTALLED_FONTS_FROM_BIN)));
         // The executable lives in build/ (the app) or build/tests/ (test programs).
         folders << QDir::cleanPath(appDir.filePath("../third_party/fonts"));
         folders << QDir::cleanPath(appDir.filePath("../../third_party/fonts"));
@@ -45,16 +46,37 @@ QStringList VellisFonts::fontFolders() {
     return folders;
 }
 
+namespace {
+
+struct BundledFonts {
+    QString folder;
+    QStringList families;
+};
+
+BundledFonts& bundledFonts() {
+    static BundledFonts fonts;
+    return fonts;
+}
+
+}  // namespace
+
 QStringList VellisFonts::registerBundledFonts() {
     // Registering the same files twice would only duplicate faces, so the first success sticks.
-    static QStringList registered;
-    if (!registered.isEmpty()) return registered;
+    BundledFonts& registered = bundledFonts();
+    if (!registered.families.isEmpty()) return registered.families;
     for (const QString& folder : fontFolders()) {
         if (!QDir(folder).exists()) continue;
-        registered = registerFontsIn(folder);
-        if (!registered.isEmpty()) break;
+        registered.families = registerFontsIn(folder);
+        if (!registered.families.isEmpty()) {
+            registered.folder = folder;
+            break;
+        }
     }
-    return registered;
+    return registered.families;
+}
+
+QString VellisFonts::bundledFontFolder() {
+    return bundledFonts().folder;
 }
 
 QStringList VellisFonts::registerFontsIn(const QString& folder) {

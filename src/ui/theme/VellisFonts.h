@@ -7,9 +7,9 @@
 namespace vellis {
 
 // The three families the text styles name, and where their files come from: Newsreader and
-// Hanken Grotesk are fetched at set-up into a font folder next to the build, JetBrains Mono is
-// a system package. A family that cannot be loaded falls back to the system serif, sans or
-// monospace face; nothing here ever fails.
+// Hanken Grotesk are fetched at set-up into a font folder next to the build and installed with
+// the program, JetBrains Mono is a system package. A family that cannot be loaded falls back to the system
+// serif, sans or monospace face; nothing here ever fails.
 class VellisFonts {
 public:
     // Registers every .woff/.ttf/.otf file of the first font folder found (see fontFolders())
@@ -17,9 +17,12 @@ public:
     // first used. Returns the families that were added.
     static QStringList registerBundledFonts();
     static QStringList registerFontsIn(const QString& folder);
+    // The folder registerBundledFonts() took the fonts from; empty when it found none.
+    static QString bundledFontFolder();
 
     // Where bundled fonts are looked for, in order: $VELLIS_FONT_DIR, "fonts" beside the
-    // executable, then third_party/fonts of the checkout the build folder sits in.
+    // executable, the installed font folder (share/vellis/fonts beside the bin/ the executable was
+    // installed in), then third_party/fonts of the checkout the build folder sits in.
     static QStringList fontFolders();
 
     // The installed family names a style's family resolves to, best first.

@@ -1,5 +1,6 @@
 #include "ui/widgets/BootSplash.h"
 
+#include "ui/theme/AppArtwork.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/GrainOverlay.h"
 
@@ -15,7 +16,7 @@ BootSplash::BootSplash(QWidget* window, TimerFactory& timers) : QWidget(window),
     Theme::pinBrightness(this, Brightness::Dark);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    _image.load(QString::fromLatin1(kImageResource));
+    _image.load(QString::fromLatin1(AppArtwork::splashImage));
     new GrainOverlay(this);
     _opacity = new QGraphicsOpacityEffect(this);
     _opacity->setOpacity(1.0);

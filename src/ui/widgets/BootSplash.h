@@ -24,7 +24,6 @@ public:
     static constexpr int kLimitMs = 2500;
     static constexpr int kFadeMs = 320;
     static constexpr int kImageSize = 264;
-    static inline const char* const kImageResource = ":/vellis/assets/icon/vellis_splash.png";
 
     BootSplash(QWidget* window, TimerFactory& timers);
     ~BootSplash() override;

@@ -21,6 +21,7 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
@@ -298,13 +299,67 @@ TEST_F(ScreenshotTest, InlineMarksAndHighlightedCodeAt700) {
     Theme::instance().setBrightness(Brightness::Light, false);
 }
 
-TEST_F(ScreenshotTest, BootSplashIsDarkInBothThemes) {
+// Whether some pixel of `area` in `image` lies within `tolerance` of `color` in every channel.
+bool showsColourIn(const QImage& image, const QRect& area, const QColor& color, int tolerance) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor px = image.pixelColor(x, y);
+            if (std::abs(px.red() - color.red()) <= tolerance &&
+                std::abs(px.green() - color.green()) <= tolerance &&
+                std::abs(px.blue() - color.blue()) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(ScreenshotTest, BootSplashIsDarkInBothThemesWithItsArtworkInTheMiddle) {
+    const VellisColors& dark = VellisColors::dark();
     for (Brightness b : kBoth) {
+        SCOPED_TRACE(b == Brightness::Dark ? "dark" : "light");
         open(b);
         auto* splash = new BootSplash(page.get(), clock);
         save("boot-splash", b);
+        const QImage picture = page->grab().toImage();
+        const QRect artwork(QPoint(0, 0), QSize(BootSplash::kImageSize, BootSplash::kImageSize));
+        const QRect middle = artwork.translated(picture.rect().center() - artwork.center());
+        // The artwork's accent bars in the middle, nothing of it outside; the grain only tints the page.
+        EXPECT_TRUE(showsColourIn(picture, middle, dark.accent, 24));
+        EXPECT_FALSE(showsColourIn(picture, QRect(0, 0, middle.left(), picture.height()), dark.accent, 24));
+        EXPECT_TRUE(showsColourIn(picture, QRect(0, 0, 40, 40), dark.paper, 4));
         delete splash;
         TearDown();
+    }
+}
+
+// The window icon at every size it is drawn in, beside a title bar as a desktop shows it.
+TEST_F(ScreenshotTest, WindowIconInBothThemes) {
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (Brightness b : kBoth) {
+        const VellisTheme theme = buildVellisTheme(b);
+        QImage sheet(QSize(720, 340), QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(theme.colors.paper);
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(theme.colors.hairline, 1));
+        painter.setBrush(theme.colors.surface);
+        painter.drawRoundedRect(QRectF(24.5, 24.5, 360, 36), 8, 8);
+        painter.drawPixmap(36, 32, icon.pixmap(20, 20));
+        painter.setPen(theme.colors.ink);
+        painter.setFont(theme.type.ui.font());
+        painter.drawText(QRectF(64, 24, 300, 36), Qt::AlignVCenter, QStringLiteral("Vellis"));
+        int x = 24;
+        for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+            const QPixmap pixmap = icon.pixmap(side, side);
+            EXPECT_EQ(pixmap.size(), QSize(side, side));
+            painter.drawPixmap(x, 316 - side, pixmap);
+            x += side + 16;
+        }
+        painter.end();
+        const QString file =
+            QDir(testing::screenshotFolder())
+                .filePath(QString("window-icon-%1.png").arg(b == Brightness::Dark ? "dark" : "light"));
+        ASSERT_TRUE(sheet.save(file)) << file.toStdString();
     }
 }
 
