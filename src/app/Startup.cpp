@@ -18,6 +18,7 @@
 #include "base/framework/StateNotifier.h"
 #include "base/framework/VellisError.h"
 #include "core/sync/SyncApi.h"
+#include "platform/player/MprisNowPlaying.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/BootSplash.h"
 
@@ -105,14 +106,22 @@ Brightness brightnessFor(ThemeMode mode) {
                                                                                 : Brightness::Light;
 }
 
+QCoro::Task<> putOnBus(std::shared_ptr<MprisNowPlaying> mediaControls) {
+    mediaControls->start();
+    co_return;
+}
+
 }  // namespace
 
 StartupServices StartupServices::standard() {
     StartupServices services;
     services.preferences = std::make_shared<PreferencesStore>();
     services.logDirectory = appDataDir();
-    // Playback is not built yet: the audio service has nothing to set up.
-    services.startAudioService = []() -> QCoro::Task<> { co_return; };
+    // The background audio service is the player's place on the session bus, where the desktop's
+    // now-playing display and media keys find it.
+    auto mediaControls = std::make_shared<MprisNowPlaying>(QDBusConnection::sessionBus());
+    services.nowPlaying = mediaControls;
+    services.startAudioService = [mediaControls] { return putOnBus(mediaControls); };
     services.startLanguageModelRuntime = startOnDeviceModelLibraries;
     // The bundle's build number is the one this binary was configured with.
     services.loadClientBuild = clientBuildLoader([] { return QStringLiteral(VELLIS_CLIENT_BUILD); });
@@ -145,6 +154,7 @@ QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services)
     EventLog& log = *services.log;
     TimerFactory& timers = *services.timers;
     installErrorHooks(log);
+    if (services.nowPlaying) container.overrideWith(nowPlayingSinkProvider, services.nowPlaying);
 
     try {
         // Shared with the loader, which may still finish after a time-out.

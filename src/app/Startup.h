@@ -3,6 +3,7 @@
 #include "base/framework/EventLog.h"
 #include "base/framework/PreferencesStore.h"
 #include "base/framework/TimerFactory.h"
+#include "platform/player/NowPlayingSink.h"
 
 #include <QString>
 
@@ -23,6 +24,9 @@ struct StartupServices {
     std::shared_ptr<PreferencesStore> preferences;
     QString logDirectory;  // where the event log lives: appDataDir
 
+    // The system's now-playing display the background audio service shows the player in; the
+    // player entry takes it. None keeps the standard sink, which shows nothing.
+    std::shared_ptr<NowPlayingSink> nowPlaying;
     // Started together and awaited together, each for at most serviceTimeoutMs: a service that
     // fails or hangs is logged and start-up goes on without it, so the window always opens.
     std::function<QCoro::Task<>()> startAudioService;

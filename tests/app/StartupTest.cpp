@@ -1,5 +1,6 @@
 #include "FileModes.h"
 #include "ManualClock.h"
+#include "PrivateSessionBus.h"
 #include "QuietUpdateNudge.h"
 #include "TestSupport.h"
 #include "app/Startup.h"
@@ -9,8 +10,10 @@
 #include "base/framework/VellisError.h"
 #include "core/sync/SyncApi.h"
 #include "features/notes/player/AudioPlayerOverlay.h"
+#include "features/notes/player/AudioPlayerProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/OpenNoteStore.h"
+#include "platform/player/MprisNowPlaying.h"
 #include "ui/theme/Theme.h"
 #include "ui/widgets/BootSplash.h"
 
@@ -39,6 +42,9 @@ protected:
         s.logDirectory = folder.file("data");
         s.preferences = std::make_shared<PreferencesStore>(folder.file("preferences.ini"), log);
         s.loadClientBuild = []() -> QCoro::Task<QString> { co_return QStringLiteral("42"); };
+        // The desktop's session bus stays out of the tests.
+        s.nowPlaying = nullptr;
+        s.startAudioService = nullptr;
         s.serviceTimeoutMs = 1000;
         return s;
     }
@@ -147,6 +153,24 @@ TEST_F(StartupTest, AppStartShowsTheNormalisedClientBuild) {
         EXPECT_TRUE(logText().endsWith(c.logged)) << c.bundle.toStdString();
         EXPECT_EQ(QString::number(SyncApi::clientBuild()), c.logged.mid(7).trimmed());
     }
+}
+
+TEST_F(StartupTest, TheAudioServicePutsThePlayersDisplayOnTheBus) {
+    vellis::testing::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address().isEmpty());
+    auto display = std::make_shared<MprisNowPlaying>(bus.connect(), log);
+    ProviderContainer container;
+    StartupServices s = services();
+    s.nowPlaying = display;
+    s.startAudioService = [display] {
+        return [](std::shared_ptr<MprisNowPlaying> shown) -> QCoro::Task<> {
+            shown->start();
+            co_return;
+        }(display);
+    };
+    start(container, std::move(s));
+    EXPECT_EQ(display->busName(), MprisNowPlaying::serviceName);
+    EXPECT_EQ(container.read(nowPlayingSinkProvider), display);
 }
 
 TEST_F(StartupTest, AThemeModeChangeReachesTheAmbientTheme) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <ostream>
 
@@ -23,4 +24,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
         PrintTo(list[i], os);
     }
     *os << '}';
+}
+inline void PrintTo(const QVariant& value, std::ostream* os) {
+    *os << value.typeName() << '(' << value.toString().toStdString() << ')';
 }

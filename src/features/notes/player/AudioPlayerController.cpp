@@ -6,6 +6,14 @@
 #include <algorithm>
 
 namespace vellis {
+namespace {
+
+constexpr double slowestSpeed =
+    *std::min_element(AudioPlayerController::speedCycle.begin(), AudioPlayerController::speedCycle.end());
+constexpr double fastestSpeed =
+    *std::max_element(AudioPlayerController::speedCycle.begin(), AudioPlayerController::speedCycle.end());
+
+}  // namespace
 
 AudioPlayerController::AudioPlayerController(std::unique_ptr<AudioBackend> backend,
                                              std::shared_ptr<NowPlayingSink> nowPlaying,
@@ -30,11 +38,31 @@ AudioPlayerController::AudioPlayerController(std::unique_ptr<AudioBackend> backe
         if (!state().id) return;
         _backend->pause();
         _backend->seek(Millis(0));
+        _nowPlaying->seeked(Millis(0));
     });
+    connect(this, &StateNotifier::changed, this, [this] { _nowPlaying->publish(nowPlayingState()); });
+    _nowPlaying->attach(*this);
+    _nowPlaying->publish(nowPlayingState());
 }
 
 AudioPlayerController::~AudioPlayerController() {
+    _nowPlaying->detach(*this);
     _backend->disconnect(this);
+}
+
+NowPlayingState AudioPlayerController::nowPlayingState() const {
+    NowPlayingState shown;
+    if (state().id) {
+        shown.item = NowPlayingItem{*state().id,
+                                    state().title.isEmpty() ? playertexts::untitledRecording : state().title,
+                                    playertexts::nowPlayingAlbum, _artworkUrl};
+    }
+    shown.playing = state().playing;
+    shown.duration = state().duration;
+    shown.rate = state().speed;
+    shown.minimumRate = slowestSpeed;
+    shown.maximumRate = fastestSpeed;
+    return shown;
 }
 
 bool AudioPlayerController::holds(const QString& noteId, const QString& path) const {
@@ -52,6 +80,8 @@ QCoro::Task<bool> AudioPlayerController::playNote(QString noteId, QString title,
             _backend->play();
             co_return true;
         }
+        // Taken first, so the display shows the new item with its artwork in one change.
+        _artworkUrl = _artwork ? _artwork->fileUrl() : std::nullopt;
         AudioPlayerState next;
         next.id = noteId;
         next.title = title;
@@ -60,9 +90,6 @@ QCoro::Task<bool> AudioPlayerController::playNote(QString noteId, QString title,
         next.speed = state().speed;
         setState(next);
 
-        const std::optional<QUrl> artwork = _artwork ? _artwork->fileUrl() : std::nullopt;
-        _nowPlaying->show({noteId, title.isEmpty() ? playertexts::untitledRecording : title,
-                           playertexts::nowPlayingAlbum, artwork});
         co_await _backend->load(path);
         // Overtaken while loading: the newer call owns the player now.
         if (token != _loadToken || !holds(noteId, path)) co_return true;
@@ -94,6 +121,7 @@ void AudioPlayerController::seek(Millis target) {
     if (state().duration > Millis(0)) target = std::min(target, state().duration);
     setState(state().withPosition(target));
     _backend->seek(target);
+    _nowPlaying->seeked(target);
 }
 
 void AudioPlayerController::seekBy(Millis delta) {
@@ -119,13 +147,39 @@ QCoro::Task<> AudioPlayerController::close() {
 
 void AudioPlayerController::closeNow() {
     ++_loadToken;
+    _artworkUrl.reset();
     setState(AudioPlayerState{});
     try {
         _backend->stop();
     } catch (...) {
         // A player that fails to stop is closed all the same.
     }
-    _nowPlaying->clear();
+}
+
+void AudioPlayerController::play() {
+    if (state().id && !state().playing) togglePlay();
+}
+
+void AudioPlayerController::pause() {
+    if (state().id && state().playing) _backend->pause();
+}
+
+void AudioPlayerController::stop() {
+    if (!state().id) return;
+    _backend->pause();
+    seek(Millis(0));
+}
+
+void AudioPlayerController::setRate(double rate) {
+    if (!state().id) return;
+    // Written so that a rate that is not a number is refused too.
+    if (!(rate >= slowestSpeed && rate <= fastestSpeed)) return;
+    setState(state().withSpeed(rate));
+    _backend->setSpeed(rate);
+}
+
+AudioPlayerController::Millis AudioPlayerController::position() const {
+    return state().position;
 }
 
 }  // namespace vellis

@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace vellis {
@@ -19,12 +21,19 @@ using testing::FakeAudioBackend;
 using testing::runTask;
 using Millis = std::chrono::milliseconds;
 
+// Keeps what the player shows the system's display, and the player its commands go to.
 class RecordingNowPlaying : public NowPlayingSink {
 public:
-    void show(const NowPlayingItem& item) override { shown << item; }
-    void clear() override { ++cleared; }
-    QList<NowPlayingItem> shown;
-    int cleared = 0;
+    void attach(NowPlayingControls& controls) override { attached = &controls; }
+    void detach(NowPlayingControls& controls) override {
+        if (attached == &controls) attached = nullptr;
+    }
+    void publish(const NowPlayingState& state) override { shown = state; }
+    void seeked(Millis position) override { jumps << position; }
+
+    NowPlayingControls* attached = nullptr;
+    NowPlayingState shown;
+    QList<Millis> jumps;
 };
 
 class AudioPlayerControllerTest : public ::testing::Test {
@@ -80,8 +89,8 @@ TEST_F(AudioPlayerControllerTest, PlayingPublishesTheNoteAtOnceThenLoadsAndPlays
     EXPECT_EQ(backend->loads, QStringList{"/a/walk.m4a"});
     EXPECT_EQ(backend->speeds, QList<double>{1.0});
     EXPECT_TRUE(state().playing);
-    ASSERT_EQ(nowPlaying->shown.size(), 1);
-    EXPECT_EQ(nowPlaying->shown[0], (NowPlayingItem{"n1", "Walk", "Vellis", std::nullopt}));
+    EXPECT_EQ(nowPlaying->shown.item, (NowPlayingItem{"n1", "Walk", "Vellis", std::nullopt}));
+    EXPECT_TRUE(nowPlaying->shown.playing);
 }
 
 TEST_F(AudioPlayerControllerTest, TheSameNoteAndPathResumesAnotherPathReloadsFromTheStart) {
@@ -111,7 +120,9 @@ TEST_F(AudioPlayerControllerTest, AnotherNoteKeepsTheExpansionAndSpeed) {
     EXPECT_EQ(state().speed, 1.25);
     EXPECT_EQ(backend->speeds.last(), 1.25);
     // A note without a title shows as a recording in the now-playing display.
-    EXPECT_EQ(nowPlaying->shown.last().title, "Recording");
+    ASSERT_TRUE(nowPlaying->shown.item);
+    EXPECT_EQ(nowPlaying->shown.item->title, "Recording");
+    EXPECT_EQ(nowPlaying->shown.rate, 1.25);
 }
 
 TEST_F(AudioPlayerControllerTest, TheEndPausesAtTheStartAndKeepsTheRecordingLoaded) {
@@ -180,7 +191,7 @@ TEST_F(AudioPlayerControllerTest, CloseResetsEverythingAndTheNextRecordingStarts
     runTask(player->close());
     EXPECT_EQ(state(), AudioPlayerState{});
     EXPECT_EQ(backend->stops, 1);
-    EXPECT_EQ(nowPlaying->cleared, 1);
+    EXPECT_EQ(nowPlaying->shown, (NowPlayingState{std::nullopt, false, 0ms, 1.0, 0.75, 2.0}));
 
     backend->failStop = false;
     ASSERT_TRUE(play("n2", "Next", "/a/next.m4a"));
@@ -241,6 +252,75 @@ TEST_F(AudioPlayerControllerTest, AnOvertakenLoadLeavesTheNewerStateAlone) {
     EXPECT_TRUE(logged("audio.play-failed").isEmpty());
 }
 
+TEST_F(AudioPlayerControllerTest, TheDisplayShowsTheRecordingWithItsArtworkLengthAndJumps) {
+    testing::writeFileBytes(folder.file("icon.png"), "png bytes");
+    auto owned = std::make_unique<FakeAudioBackend>();
+    backend = owned.get();
+    player = std::make_shared<AudioPlayerController>(
+        std::move(owned), nowPlaying, std::make_shared<PlayerArtwork>(folder.file("icon.png"), folder.path()),
+        log);
+    EXPECT_EQ(nowPlaying->attached, player.get());
+    EXPECT_FALSE(nowPlaying->shown.item);
+
+    loadedAt(10s, 100s);
+    ASSERT_TRUE(nowPlaying->shown.item);
+    EXPECT_EQ(nowPlaying->shown.item->artwork, QUrl::fromLocalFile(folder.file(PlayerArtwork::fileName)));
+    EXPECT_EQ(nowPlaying->shown.duration, 100s);
+    EXPECT_EQ(nowPlaying->shown.minimumRate, 0.75);
+    EXPECT_EQ(nowPlaying->shown.maximumRate, 2.0);
+    EXPECT_TRUE(nowPlaying->jumps.isEmpty());  // playing on is not a jump
+
+    player->seekBy(30s);
+    backend->reportEnd();
+    EXPECT_EQ(nowPlaying->jumps, (QList<Millis>{40s, 0s}));
+    EXPECT_FALSE(nowPlaying->shown.playing);
+}
+
+// What the system's media controls ask, against the loaded recording.
+TEST_F(AudioPlayerControllerTest, TheSystemsCommandsActOnTheLoadedRecordingOnly) {
+    NowPlayingControls& controls = *nowPlaying->attached;
+    // Nothing loaded: nothing to play, pause, stop or speed up.
+    controls.play();
+    controls.stop();
+    controls.setRate(1.5);
+    EXPECT_EQ(backend->plays, 0);
+    EXPECT_TRUE(backend->seeks.isEmpty());
+    EXPECT_TRUE(backend->speeds.isEmpty());
+    EXPECT_EQ(state(), AudioPlayerState{});
+
+    loadedAt(40s, 100s);
+    EXPECT_EQ(controls.position(), 40s);
+    controls.play();  // already playing
+    EXPECT_EQ(backend->plays, 1);
+    controls.pause();
+    controls.pause();
+    EXPECT_EQ(backend->pauses, 1);
+    EXPECT_FALSE(state().playing);
+
+    controls.play();
+    controls.stop();  // paused at the start, still loaded
+    EXPECT_FALSE(state().playing);
+    EXPECT_EQ(state().position, 0s);
+    EXPECT_EQ(state().id, "n1");
+    EXPECT_EQ(nowPlaying->jumps.last(), 0s);
+
+    backend->reportPosition(100s);
+    controls.play();  // at the end: from the start
+    EXPECT_EQ(backend->seeks.last(), 0s);
+    EXPECT_TRUE(state().playing);
+
+    const struct {
+        double asked, expected;
+    } rates[] = {{1.5, 1.5}, {0.75, 0.75}, {1.1, 1.1}, {2.5, 1.1}, {0.5, 1.1}, {std::nan(""), 1.1}};
+    for (const auto& r : rates) {
+        SCOPED_TRACE(r.asked);
+        controls.setRate(r.asked);
+        EXPECT_EQ(state().speed, r.expected);
+        EXPECT_EQ(backend->speeds.last(), r.expected);
+        EXPECT_EQ(nowPlaying->shown.rate, r.expected);
+    }
+}
+
 TEST_F(AudioPlayerControllerTest, TheEntryBuildsOnePlayerAndDisposesIt) {
     auto destroyed = std::make_shared<bool>(false);
     ProviderContainer container;
@@ -258,6 +338,14 @@ TEST_F(AudioPlayerControllerTest, TheEntryBuildsOnePlayerAndDisposesIt) {
     entry.reset();
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(*destroyed);
+}
+
+// The display never keeps sending commands to a player that is gone.
+TEST_F(AudioPlayerControllerTest, APlayerThatGoesDetachesFromTheDisplay) {
+    ASSERT_TRUE(play("n1"));
+    EXPECT_EQ(nowPlaying->attached, player.get());
+    player.reset();
+    EXPECT_EQ(nowPlaying->attached, nullptr);
 }
 
 }  // namespace
