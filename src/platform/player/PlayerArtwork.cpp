@@ -7,17 +7,27 @@
 
 namespace vellis {
 
+namespace {
+
+QByteArray readExistingCopy(const QString& path) {
+    QFile copy(path);
+    return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+}
+
+}  // namespace
+
 PlayerArtwork::PlayerArtwork(QString iconSource, QString temporaryFolder)
     : _iconSource(std::move(iconSource)), _temporaryFolder(std::move(temporaryFolder)) {}
 
 std::optional<QUrl> PlayerArtwork::fileUrl() {
     if (_cachedPath) return QUrl::fromLocalFile(*_cachedPath);
     const QString path = QDir(_temporaryFolder).filePath(QString::fromLatin1(fileName));
-    if (!QFile::exists(path)) {
-        QFile icon(_iconSource);
-        if (!icon.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray bytes = icon.readAll();
-        if (bytes.isEmpty()) return std::nullopt;
+    QFile icon(_iconSource);
+    const QByteArray bytes = icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray();
+    if (bytes.isEmpty() && !QFile::exists(path)) return std::nullopt;
+    // A copy left by an earlier run is kept when it is the same icon, or when the icon cannot be
+    // read now; a copy of an older icon is replaced.
+    if (!bytes.isEmpty() && readExistingCopy(path) != bytes) {
         // Written whole or not at all, so a half-written file is never taken for the artwork, now
         // or by a later run that finds it.
         try {

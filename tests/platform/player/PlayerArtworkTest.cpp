@@ -13,6 +13,11 @@ namespace {
 
 using testing::TempFolder;
 
+QString source(const TempFolder& folder) {
+    testing::writeFileBytes(folder.file("icon.png"), "this build's icon");
+    return folder.file("icon.png");
+}
+
 TEST(PlayerArtwork, TheIconIsCopiedOnceAndItsAddressKept) {
     TempFolder folder;
     testing::writeFileBytes(folder.file("icon.png"), "png bytes");
@@ -27,7 +32,7 @@ TEST(PlayerArtwork, TheIconIsCopiedOnceAndItsAddressKept) {
     EXPECT_EQ(testing::readFileBytes(copy), "png bytes");
 }
 
-TEST(PlayerArtwork, AnExistingCopyIsUsedAndAMissingIconGivesNoArtwork) {
+TEST(PlayerArtwork, AnEarlierCopyIsUsedUntilTheIconDiffersAndAMissingIconGivesNoArtwork) {
     TempFolder folder;
     testing::writeFileBytes(folder.file(PlayerArtwork::fileName), "left by an earlier run");
     PlayerArtwork earlier(folder.file("no-icon.png"), folder.path());
@@ -37,6 +42,11 @@ TEST(PlayerArtwork, AnExistingCopyIsUsedAndAMissingIconGivesNoArtwork) {
     PlayerArtwork missing(empty.file("no-icon.png"), empty.path());
     EXPECT_EQ(missing.fileUrl(), std::nullopt);
     EXPECT_FALSE(QFile::exists(empty.file(PlayerArtwork::fileName)));
+
+    // A copy of an older icon is replaced by the icon of this build.
+    PlayerArtwork newer(source(folder), folder.path());
+    EXPECT_EQ(newer.fileUrl(), QUrl::fromLocalFile(folder.file(PlayerArtwork::fileName)));
+    EXPECT_EQ(testing::readFileBytes(folder.file(PlayerArtwork::fileName)), "this build's icon");
 
     PlayerArtwork unwritable(folder.file(PlayerArtwork::fileName), empty.file("no/such/folder"));
     EXPECT_EQ(unwritable.fileUrl(), std::nullopt);
