@@ -1,6 +1,5 @@
 #include "features/notes/shelf/ShelfListModel.h"
 #include "features/notes/shelf/ShelfListView.h"
-#include "features/notes/shelf/ShelfRowDelegate.h"
 #include "ui/theme/VellisIcons.h"
 
 #include "TestSupport.h"
@@ -30,7 +29,7 @@ protected:
     ShelfListViewTest() {
         model.setRows(
             {entry("all", false), entry("a", true), entry("b", true), entry("c", true), entry("d", true)});
-        view.setShelf(&model, &delegate);
+        view.setModel(&model);
         view.resize(360, 600);
         view.show();
         view.doItemsLayout();
@@ -49,7 +48,6 @@ protected:
     }
 
     ShelfListModel model;
-    ShelfRowDelegate delegate{model};
     ShelfListView view;
 };
 
