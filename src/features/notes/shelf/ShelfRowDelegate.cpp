@@ -94,6 +94,22 @@ void ShelfRowDelegate::paintHeading(QPainter& painter, const QRectF& band, const
     painter.restore();
 }
 
+double ShelfRowDelegate::emptyHintHeight(const VellisTheme& theme, double textScale) {
+    return std::ceil(2 * theme.space.xl + 2 * theme.type.body.lineSpacing(textScale));
+}
+
+void ShelfRowDelegate::paintEmptyHint(QPainter& painter, const QRectF& band, const QString& text,
+                                      const VellisTheme& theme, double textScale) {
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = theme.type.body.font(textScale);
+    font.setItalic(true);
+    painter.setFont(font);
+    painter.setPen(theme.colors.muted);
+    painter.drawText(band.adjusted(theme.space.lg, 0, -theme.space.lg, 0), Qt::AlignCenter, text);
+    painter.restore();
+}
+
 double ShelfRowDelegate::rowHeight(const QModelIndex& index, ShelfRowKind kind, double width,
                                    const VellisTheme& theme) const {
     const double scale = Theme::instance().textScale();
@@ -119,7 +135,7 @@ double ShelfRowDelegate::rowHeight(const QModelIndex& index, ShelfRowKind kind, 
         case ShelfRowKind::heading:
             return headingHeight(ShelfHeadingStyle::section, theme, scale);
         case ShelfRowKind::emptyHint:
-            return std::ceil(2 * theme.space.xl + 2 * theme.type.body.lineSpacing(scale));
+            return emptyHintHeight(theme, scale);
     }
     return 0;
 }
@@ -172,15 +188,9 @@ void ShelfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             paintHeading(*painter, rect, index.data(PrimaryTextRole).toString(), ShelfHeadingStyle::section,
                          theme, scale);
             break;
-        case ShelfRowKind::emptyHint: {
-            QFont font = theme.type.body.font(scale);
-            font.setItalic(true);
-            painter->setFont(font);
-            painter->setPen(theme.colors.muted);
-            painter->drawText(rect.adjusted(theme.space.lg, 0, -theme.space.lg, 0), Qt::AlignCenter,
-                              index.data(PrimaryTextRole).toString());
+        case ShelfRowKind::emptyHint:
+            paintEmptyHint(*painter, rect, index.data(PrimaryTextRole).toString(), theme, scale);
             break;
-        }
     }
     painter->restore();
 }

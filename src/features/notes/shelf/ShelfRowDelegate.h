@@ -44,6 +44,11 @@ public:
     static void paintHeading(QPainter& painter, const QRectF& band, const QString& text,
                              ShelfHeadingStyle style, const VellisTheme& theme, double textScale);
 
+    // The message of an empty list: two lines of muted italic text, centred in its band.
+    static double emptyHintHeight(const VellisTheme& theme, double textScale);
+    static void paintEmptyHint(QPainter& painter, const QRectF& band, const QString& text,
+                               const VellisTheme& theme, double textScale);
+
 private:
     struct Look {
         ShelfRowKind kind = ShelfRowKind::note;
