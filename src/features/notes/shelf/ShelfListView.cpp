@@ -170,6 +170,10 @@ bool ShelfListView::showsKeyboardRow() const {
     return _keyboardRowShown && hasFocus() && currentIndex().isValid();
 }
 
+bool ShelfListView::keysActOnCurrentRow() const {
+    return (_keyboardRowShown || _tappedRowCurrent) && hasFocus() && currentIndex().isValid();
+}
+
 QStyle::State ShelfListView::rowState(const QModelIndex& index, QStyle::State given) const {
     // Qt's own marks (its selection, focus, hover) are not this list's looks.
     QStyle::State state = given & ~(QStyle::State_Selected | QStyle::State_HasFocus |
@@ -237,6 +241,7 @@ void ShelfListView::mousePressEvent(QMouseEvent* event) {
     }
     event->accept();
     setKeyboardRowShown(false);
+    _tappedRowCurrent = false;
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
     if (!index.isValid() || !rowRect(index).contains(at)) {
@@ -283,6 +288,7 @@ void ShelfListView::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressed.isValid() || pressed != indexAt(at) || !rowRect(pressed).contains(at)) return;
     // The keyboard goes on from the row last tapped.
     setCurrentQuietly(pressed);
+    _tappedRowCurrent = true;
     emit tapped(pressed.row());
 }
 
@@ -308,9 +314,9 @@ void ShelfListView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
         case Qt::Key_Return:
         case Qt::Key_Delete: {
-            // Only the row the keyboard shows, and only what a pointer could do to it.
+            // Only the row the keyboard stands on, and only what a pointer could do to it.
             const QModelIndex current = currentIndex();
-            if (!showsKeyboardRow() || !isTappable(current)) {
+            if (!keysActOnCurrentRow() || !isTappable(current)) {
                 event->ignore();
                 return;
             }
@@ -323,7 +329,7 @@ void ShelfListView::keyPressEvent(QKeyEvent* event) {
         }
         case Qt::Key_Up:
         case Qt::Key_Down:
-            if (!showsKeyboardRow() && revealKeyboardRow()) {
+            if (!keysActOnCurrentRow() && revealKeyboardRow()) {
                 event->accept();
                 return;
             }
@@ -404,6 +410,7 @@ QModelIndex ShelfListView::moveCursor(CursorAction action, Qt::KeyboardModifiers
 
 void ShelfListView::focusOutEvent(QFocusEvent* event) {
     setKeyboardRowShown(false);
+    _tappedRowCurrent = false;
     VellisListView::focusOutEvent(event);
 }
 

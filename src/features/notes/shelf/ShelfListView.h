@@ -38,7 +38,8 @@ struct ShelfDecoration {
 // Keys: Up and Down move the current row (inert rows are passed by), Enter and Return tap it,
 // Delete asks for its deletion; Left and Right are left to the window (previous and next note).
 // The current row is drawn with the press highlight only after a key has moved it and while the
-// list has focus, so a list at rest, focused or not, looks as it always did.
+// list has focus, so a list at rest, focused or not, looks as it always did. A tapped row becomes
+// the current one: the keys go on from it (Delete deletes it, Down moves past it).
 //
 // The view also keeps what is not the model's: the shell's selected note (by key), decorations
 // around rows, and room below the last row that scrolls but is no row. Near the end of the rows it
@@ -76,6 +77,8 @@ public:
     double liftProgress() const { return _lift; }
     // The current row is drawn highlighted, after a key moved it.
     bool showsKeyboardRow() const;
+    // Enter, Delete, Up and Down act on the current row: a key moved it there or it was tapped.
+    bool keysActOnCurrentRow() const;
 
     // The drag handle of a draggable row, in viewport coordinates (empty for other rows).
     QRect handleRectOf(int row) const;
@@ -132,6 +135,7 @@ private:
     int _bottomRoom = 0;
     QPersistentModelIndex _pressed;
     bool _keyboardRowShown = false;
+    bool _tappedRowCurrent = false;
     bool _dragging = false;
     QPersistentModelIndex _dragged;
     int _grabOffset = 0;
