@@ -9,7 +9,6 @@
 #include "features/notes/notebook/LevelShelfRows.h"
 #include "features/notes/shelf/ShelfListModel.h"
 #include "features/notes/shelf/ShelfListView.h"
-#include "features/notes/shelf/ShelfRowDelegate.h"
 
 #include <QApplication>
 #include <QListView>
@@ -50,9 +49,8 @@ QStringList titles(int edit) {
 void LevelRefreshToFirstPaint(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     ShelfListModel model;
-    ShelfRowDelegate delegate(model);
     ShelfListView view;
-    view.setShelf(&model, &delegate);
+    view.setModel(&model);
     view.resize(400, 900);
     view.show();
     QStringListModel bareModel;
@@ -77,7 +75,7 @@ void LevelRefreshToFirstPaint(benchmark::State& state) {
         const QStringList names = titles(edit);
         ++edit;
         const auto start = Clock::now();
-        model.setRows(levelShelfRows(level::rows(level, notes, {}), false, std::nullopt, 118));
+        model.setRows(levelShelfRows(level::rows(level, notes, {}), false, 118));
         view.doItemsLayout();
         benchmark::DoNotOptimize(view.grab());
         const auto levelDone = Clock::now();

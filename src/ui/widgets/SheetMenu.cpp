@@ -27,10 +27,15 @@ QPointF sheetMenuOrigin(const QRectF& target, QSizeF menuSize, QSizeF windowSize
 }
 
 QCoro::Task<> showSheetMenu(QWidget* anchor, QList<SheetMenuItem> items, std::optional<QPointF> position) {
+    return showSheetMenu(anchor, anchor ? anchor->rect() : QRect(), std::move(items), position);
+}
+
+QCoro::Task<> showSheetMenu(QWidget* anchor, QRect anchorRect, QList<SheetMenuItem> items,
+                            std::optional<QPointF> position) {
     QWidget* window = VellisHost::windowFor(anchor);
     if (!window || items.isEmpty()) co_return;
     QRectF anchorBox;
-    if (anchor) anchorBox = QRectF(anchor->mapTo(window, QPoint(0, 0)), QSizeF(anchor->size()));
+    if (anchor) anchorBox = QRectF(anchor->mapTo(window, anchorRect.topLeft()), QSizeF(anchorRect.size()));
     const QRectF target = sheetMenuTarget(anchorBox, position);
 
     auto* overlay = new ModalOverlay(window, Qt::transparent, true);

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -27,6 +28,9 @@ struct SheetMenuItem {
 // opened at the pointer). Resolves once the menu has closed and the chosen entry's action, if
 // any, has run; closing it any other way runs nothing.
 QCoro::Task<> showSheetMenu(QWidget* anchor, QList<SheetMenuItem> items,
+                            std::optional<QPointF> position = {});
+// The same, anchored to a part of `anchor` (`anchorRect`, in its coordinates): a row of a list.
+QCoro::Task<> showSheetMenu(QWidget* anchor, QRect anchorRect, QList<SheetMenuItem> items,
                             std::optional<QPointF> position = {});
 
 // Anchors wider than this get a menu target that starts a little inside them.

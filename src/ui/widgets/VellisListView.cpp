@@ -57,12 +57,29 @@ void VellisListView::keepTopRow() {
 
 void VellisListView::restoreTopRow() {
     executeDelayedItemsLayout();
+    QScrollBar* bar = verticalScrollBar();
     if (_atTop) {
-        verticalScrollBar()->setValue(0);
-    } else if (_topRow.isValid()) {
-        const int moved = visualRect(_topRow).top() - _topRowOffset;
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+        bar->setValue(0);
+        return;
     }
+    if (!_topRow.isValid()) return;
+    if (placeTopRow()) return;
+    // A batched layout places its first rows now and the others later, and scrolls only as far as
+    // the rows placed: the row to keep on top, or the rows below it, may not be there yet.
+    if (layoutMode() != Batched) return;
+    setLayoutMode(SinglePass);
+    doItemsLayout();
+    setLayoutMode(Batched);
+    placeTopRow();
+}
+
+bool VellisListView::placeTopRow() {
+    const QRect rect = visualRect(_topRow);
+    if (!rect.isValid()) return false;
+    QScrollBar* bar = verticalScrollBar();
+    const int wanted = bar->value() + rect.top() - _topRowOffset;
+    bar->setValue(wanted);
+    return bar->value() == wanted;
 }
 
 }  // namespace vellis

@@ -24,6 +24,8 @@ private:
     void applyTheme();
     void keepTopRow();
     void restoreTopRow();
+    // Scrolls the kept row back to its place; false when the layout cannot show it there yet.
+    bool placeTopRow();
 
     QPersistentModelIndex _topRow;
     int _topRowOffset = 0;

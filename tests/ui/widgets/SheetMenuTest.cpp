@@ -97,6 +97,39 @@ TEST_F(SheetMenuTest, ChoosingAnEntryClosesTheMenuBeforeItsActionRuns) {
     EXPECT_FALSE(menuOpenDuringAction);
 }
 
+TEST_F(SheetMenuTest, AMenuAnchoredToARowOfAListOpensWhereItWouldForAWidgetInItsPlace) {
+    // A list row is a rectangle of the list, not a widget: the menu must land where it did when
+    // each row was a widget of that size in that place.
+    auto* list = new QWidget(&window);
+    list->setGeometry(100, 60, 600, 400);
+    list->show();
+    auto* rowWidget = new QWidget(list);
+    struct Case {
+        const char* name;
+        QRect row;
+    } cases[] = {
+        {"a narrow row", QRect(10, 120, 300, 56)},
+        {"a row wider than a menu", QRect(0, 200, 600, 72)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<SheetMenuItem> items{{VellisIcons::pen(), "Rename", [] {}}};
+        rowWidget->setGeometry(c.row);
+        auto byWidget = showSheetMenu(rowWidget, items);
+        ASSERT_NE(panel(), nullptr);
+        const QRect expected = panel()->geometry();
+        QTest::mouseClick(overlay(), Qt::LeftButton, {}, QPoint(5, 590));
+        testing::runTask(std::move(byWidget));
+        ASSERT_EQ(overlay(), nullptr);
+
+        auto byRect = showSheetMenu(list, c.row, items);
+        ASSERT_NE(panel(), nullptr);
+        EXPECT_EQ(panel()->geometry(), expected);
+        QTest::mouseClick(overlay(), Qt::LeftButton, {}, QPoint(5, 590));
+        testing::runTask(std::move(byRect));
+    }
+}
+
 TEST_F(SheetMenuTest, TappingBesideTheMenuRunsNothing) {
     int runs = 0;
     auto task = showSheetMenu(anchor, {{std::nullopt, "Rename", [&] { ++runs; }}}, QPointF(600, 300));
@@ -109,16 +142,14 @@ TEST_F(SheetMenuTest, TappingBesideTheMenuRunsNothing) {
 
 TEST_F(SheetMenuTest, SideFlyoutResolvesWithTheValueItClosesWith) {
     QWidget* body = nullptr;
-    auto withValue = showSideFlyout(
-        nullptr, [&] { return body = new QWidget(); }, "TRANSCRIPT");
+    auto withValue = showSideFlyout(nullptr, [&] { return body = new QWidget(); }, "TRANSCRIPT");
     auto* flyout = overlay()->findChild<SideFlyoutPanel*>("side-flyout-panel");
     ASSERT_NE(flyout, nullptr);
     EXPECT_EQ(SideFlyoutPanel::of(body), flyout);
     SideFlyoutPanel::of(body)->close(QString("chosen"));
     EXPECT_EQ(testing::runTask(std::move(withValue)), std::optional<QVariant>(QString("chosen")));
 
-    auto closed = showSideFlyout(
-        nullptr, [] { return new QWidget(); }, "CAPTURE STATS");
+    auto closed = showSideFlyout(nullptr, [] { return new QWidget(); }, "CAPTURE STATS");
     overlay()->findChild<QAbstractButton*>("side-flyout-close")->click();
     EXPECT_EQ(testing::runTask(std::move(closed)), std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "ui/widgets/VellisListDelegate.h"
 #include "ui/widgets/VellisListView.h"
 
+#include "QtPrinting.h"
 #include "TestSupport.h"
 
 #include <QScrollBar>
@@ -30,10 +31,12 @@ bool sameColour(QRgb painted, const QColor& expected) {
            std::abs(qBlue(painted) - qBlue(wanted)) <= 2;
 }
 
-// A shown list of 200 rows.
+// A shown list of 200 rows, laid out at once or a few rows at a time.
 struct ShownList {
-    ShownList() : model(rows(200)) {
+    explicit ShownList(QListView::LayoutMode mode = QListView::SinglePass) : model(rows(200)) {
         view.resize(300, 400);
+        view.setLayoutMode(mode);
+        view.setBatchSize(10);
         view.setModel(&model);
         view.show();
         testing::processEvents();
@@ -56,16 +59,20 @@ TEST(VellisListView, RowsArrivingOrLeavingAboveKeepTheTopRowAndTheSelection) {
         {"rows arrive below", [](QStringListModel& m) { m.insertRows(m.rowCount(), 3); }},
         {"rows reordered", [](QStringListModel& m) { m.sort(0, Qt::DescendingOrder); }},
     };
-    for (const Change& change : changes) {
-        ShownList list;
-        const QModelIndex chosen = list.model.index(100);
-        list.view.setCurrentIndex(chosen);
-        list.view.scrollTo(chosen, QAbstractItemView::PositionAtCenter);
-        const QString top = list.topRow();
-        ASSERT_NE(top, "row 0");
-        change.apply(list.model);
-        EXPECT_EQ(list.topRow(), top) << change.name;
-        EXPECT_EQ(list.selected(), "row 100") << change.name;
+    // A batched layout places the kept row only after its first batch.
+    for (const QListView::LayoutMode mode : {QListView::SinglePass, QListView::Batched}) {
+        for (const Change& change : changes) {
+            ShownList list(mode);
+            const QModelIndex chosen = list.model.index(100);
+            list.view.setCurrentIndex(chosen);
+            list.view.scrollTo(chosen, QAbstractItemView::PositionAtCenter);
+            const QString top = list.topRow();
+            ASSERT_NE(top, "row 0");
+            change.apply(list.model);
+            testing::processEvents();
+            EXPECT_EQ(list.topRow(), top) << change.name << (mode == QListView::Batched ? ", batched" : "");
+            EXPECT_EQ(list.selected(), "row 100") << change.name;
+        }
     }
 }
 

@@ -30,7 +30,6 @@
 #include "features/notes/shelf/ShelfBody.h"
 #include "features/notes/shelf/ShelfListModel.h"
 #include "features/notes/shelf/ShelfListView.h"
-#include "features/notes/shelf/ShelfRowDelegate.h"
 #include "features/settings/SettingsScreens.h"
 #include "features/settings/kit/EntryWatch.h"
 #include "features/settings/kit/SettingsPip.h"
@@ -117,7 +116,6 @@ LibraryScreen::LibraryScreen(ProviderContainer& container, QWidget* parent)
       _syncBanner(new SyncBanner(container.read(syncControllerProvider), this)),
       _body(new QWidget(this)),
       _model(new ShelfListModel(this)),
-      _delegate(new ShelfRowDelegate(*_model, this)),
       _list(new ShelfListView) {
     const VellisTheme theme = Theme::of(this);
     auto* column = new QVBoxLayout(this);
@@ -155,7 +153,7 @@ LibraryScreen::LibraryScreen(ProviderContainer& container, QWidget* parent)
 
     auto* bodyLayout = new QVBoxLayout(_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    _list->setShelf(_model, _delegate);
+    _list->setModel(_model);
     _fade = new TopScrollFade(theme.colors.paper, _list, _body);
     bodyLayout->addWidget(_fade);
     column->addWidget(_body, 1);

@@ -15,7 +15,6 @@ class ProviderContainer;
 class SettingsPip;
 class ShelfListModel;
 class ShelfListView;
-class ShelfRowDelegate;
 class SyncBanner;
 class TopScrollFade;
 
@@ -80,7 +79,6 @@ private:
     SyncBanner* _syncBanner;
     QWidget* _body;
     ShelfListModel* _model;
-    ShelfRowDelegate* _delegate;
     ShelfListView* _list;
     TopScrollFade* _fade;
     QWidget* _bottom = nullptr;

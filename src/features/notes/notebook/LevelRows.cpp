@@ -27,11 +27,15 @@ QString LevelRow::key() const {
         case Kind::folder:
             return QStringLiteral("folder:") + folder.id;
         case Kind::note:
-            return QStringLiteral("note:") + note.id;
+            return noteKey(note.id);
         case Kind::emptyHint:
             break;
     }
     return QStringLiteral("hint");
+}
+
+QString LevelRow::noteKey(const QString& noteId) {
+    return QStringLiteral("note:") + noteId;
 }
 
 namespace level {

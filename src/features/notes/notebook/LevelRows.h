@@ -32,6 +32,8 @@ struct LevelRow {
     Note note;
 
     QString key() const;
+    // The key of the row that shows this note.
+    static QString noteKey(const QString& noteId);
 };
 
 namespace level {

@@ -8,7 +8,7 @@ namespace vellis {
 
 namespace {
 
-ShelfRow shelfRowOf(const LevelRow& row, bool manual, const std::optional<QString>& selected) {
+ShelfRow shelfRowOf(const LevelRow& row, bool manual) {
     ShelfRow shelf;
     shelf.key = row.key();
     switch (row.kind) {
@@ -20,8 +20,8 @@ ShelfRow shelfRowOf(const LevelRow& row, bool manual, const std::optional<QStrin
             break;
         case LevelRow::Kind::note:
             shelf.kind = ShelfRow::Kind::note;
-            shelf.card = NoteCardContent{row.note.title, row.note.preview, row.note.listTime, row.note.pinned,
-                                         selected == row.note.id};
+            shelf.card =
+                NoteCardContent{row.note.title, row.note.preview, row.note.listTime, row.note.pinned};
             shelf.draggable = manual;
             break;
         case LevelRow::Kind::emptyHint:
@@ -41,12 +41,11 @@ ShelfRow spacer(const QString& key, int height) {
 
 }  // namespace
 
-QList<ShelfRow> levelShelfRows(const QList<LevelRow>& rows, bool manual,
-                               const std::optional<QString>& selected, int bottomRoom) {
+QList<ShelfRow> levelShelfRows(const QList<LevelRow>& rows, bool manual, int bottomRoom) {
     QList<ShelfRow> shelf;
     shelf.reserve(rows.size() + 2);
     shelf << spacer(QStringLiteral("top"), kListTopRoom);
-    for (const LevelRow& row : rows) shelf << shelfRowOf(row, manual, selected);
+    for (const LevelRow& row : rows) shelf << shelfRowOf(row, manual);
     shelf << spacer(QStringLiteral("bottom"), bottomRoom);
     return shelf;
 }

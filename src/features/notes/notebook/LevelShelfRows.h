@@ -5,14 +5,10 @@
 
 #include <QList>
 
-#include <optional>
-
 namespace vellis {
 
 // A level's rows as the list paints them: the room above the first row, the folder rows, note
-// cards (with drag handles while reordering, the selected note marked), the empty hint, and the
-// room below the last row.
-QList<ShelfRow> levelShelfRows(const QList<LevelRow>& rows, bool manual,
-                               const std::optional<QString>& selected, int bottomRoom);
+// cards (with drag handles while reordering), the empty hint, and the room below the last row.
+QList<ShelfRow> levelShelfRows(const QList<LevelRow>& rows, bool manual, int bottomRoom);
 
 }  // namespace vellis

@@ -24,7 +24,6 @@
 #include "features/notes/shelf/ShelfBody.h"
 #include "features/notes/shelf/ShelfListModel.h"
 #include "features/notes/shelf/ShelfListView.h"
-#include "features/notes/shelf/ShelfRowDelegate.h"
 #include "features/shell/OpenHelpers.h"
 #include "features/shell/SelectionState.h"
 #include "features/shell/ShellScope.h"
@@ -53,7 +52,6 @@ NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId,
       _sortButton(new HeaderButton(VellisIcons::sort(), QString(), this)),
       _searchSlot(new QWidget(this)),
       _model(new ShelfListModel(this)),
-      _delegate(new ShelfRowDelegate(*_model, this)),
       _list(new ShelfListView),
       _fade(nullptr) {
     const VellisTheme theme = Theme::of(this);
@@ -91,7 +89,7 @@ NotebookScreen::NotebookScreen(ProviderContainer& container, QString notebookId,
     _body = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    _list->setShelf(_model, _delegate);
+    _list->setModel(_model);
     _fade = new TopScrollFade(theme.colors.paper, _list, _body);
     bodyLayout->addWidget(_fade);
     column->addWidget(_body, 1);
@@ -179,8 +177,8 @@ void NotebookScreen::renderRows(const QList<Note>& notes, const QList<Folder>& f
                     : level::rows(_level, notes, folders);
     const std::optional<QString> selected =
         isExpanded(this) ? _container.read(selectedNoteProvider)->state() : std::nullopt;
-    _model->setRows(
-        levelShelfRows(_shown, manual, selected, kListDockRoom + listBottomBars(this, _container)));
+    _model->setRows(levelShelfRows(_shown, manual, kListDockRoom + listBottomBars(this, _container)));
+    _list->setSelectedKey(selected ? std::optional<QString>(LevelRow::noteKey(*selected)) : std::nullopt);
 }
 
 void NotebookScreen::showBody(QWidget* view) {

@@ -18,7 +18,6 @@ class ManualEditBar;
 class ProviderContainer;
 class ShelfListModel;
 class ShelfListView;
-class ShelfRowDelegate;
 class TopScrollFade;
 class VellisSearchField;
 
@@ -89,7 +88,6 @@ private:
     QWidget* _searchSlot;
     QWidget* _body = nullptr;
     ShelfListModel* _model;
-    ShelfRowDelegate* _delegate;
     ShelfListView* _list;
     TopScrollFade* _fade;
     QWidget* _bottom = nullptr;

@@ -1,8 +1,30 @@
 #include "features/notes/shelf/ShelfListModel.h"
 
-#include "ui/widgets/ListRoles.h"
+#include "features/notes/shelf/ShelfRoles.h"
+
+#include <QSize>
 
 namespace vellis {
+
+namespace {
+
+ShelfRowKind kindOf(ShelfRow::Kind kind) {
+    switch (kind) {
+        case ShelfRow::Kind::spacer:
+            return ShelfRowKind::spacer;
+        case ShelfRow::Kind::note:
+            return ShelfRowKind::note;
+        case ShelfRow::Kind::entry:
+            return ShelfRowKind::entry;
+        case ShelfRow::Kind::heading:
+            return ShelfRowKind::heading;
+        case ShelfRow::Kind::emptyHint:
+            return ShelfRowKind::emptyHint;
+    }
+    return ShelfRowKind::spacer;
+}
+
+}  // namespace
 
 int ShelfListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(_rows.size());
@@ -11,18 +33,38 @@ int ShelfListModel::rowCount(const QModelIndex& parent) const {
 QVariant ShelfListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const ShelfRow& row = _rows[index.row()];
+    const bool note = row.kind == ShelfRow::Kind::note;
     switch (role) {
         case PrimaryTextRole:
-            return row.kind == ShelfRow::Kind::note ? row.card.title : row.label;
+            return note ? row.card.title : row.label;
         case SecondaryTextRole:
             return row.card.preview;
         case TrailingTextRole:
-            return row.kind == ShelfRow::Kind::note ? row.card.dateText : row.count;
+            return note ? row.card.dateText : row.count;
         case KeyRole:
             return row.key;
+        case RowKindRole:
+            return int(kindOf(row.kind));
+        case IconRole:
+            return row.kind == ShelfRow::Kind::entry ? QVariant(row.icon) : QVariant();
+        case PinnedRole:
+            return note && row.card.pinned;
+        case Qt::SizeHintRole:
+            return row.kind == ShelfRow::Kind::spacer ? QVariant(QSize(0, row.height)) : QVariant();
         default:
             return {};
     }
+}
+
+Qt::ItemFlags ShelfListModel::flags(const QModelIndex& index) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return Qt::NoItemFlags;
+    const ShelfRow& row = _rows[index.row()];
+    if (row.kind != ShelfRow::Kind::note && row.kind != ShelfRow::Kind::entry)
+        return Qt::ItemNeverHasChildren;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (row.draggable) flags |= Qt::ItemIsDragEnabled;
+    return flags;
 }
 
 void ShelfListModel::setRows(QList<ShelfRow> rows) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/notes/shelf/ShelfRow.h"
+#include "features/notes/shelf/ShelfRoles.h"
 #include "ui/theme/VellisTheme.h"
 
 #include <QHash>
@@ -8,41 +8,60 @@
 
 namespace vellis {
 
-class ShelfListModel;
+// The look of a section heading the list draws between rows.
+enum class ShelfHeadingStyle {
+    section,  // the library's: room above, a little below
+    group,    // the trash's: closer to the rows it names
+};
 
-// Paints every kind of shelf row from the theme; note rows through the note card's painter, so a
-// list of thousands of notes has no widget per row. Heights are kept per row content and width.
+// Paints shelf rows from their roles and flags alone (ShelfRoles.h), so any list model can feed
+// it: note rows through the note card's painter, entry rows as icon, label, count and chevron,
+// a drag handle instead of the chevron on rows that can be dragged. What the view decides comes
+// in the option's state: State_Selected draws the note as the selected one, State_Sunken lays
+// the press highlight over the row. Note heights are kept by row key, content and width, so a
+// list of thousands of notes is measured once.
 class ShelfRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr double kIconSize = 20;
     static constexpr double kHandleIconSize = 20;
 
-    explicit ShelfRowDelegate(const ShelfListModel& model, QObject* parent = nullptr);
+    explicit ShelfRowDelegate(QObject* parent = nullptr);
+
+    // Rows without RowKindRole or IconRole take their section's (SectionRole; 0 without it).
+    // Without a look of its section a row is a note.
+    void setSectionLook(int section, ShelfRowKind kind, const QString& icon = {});
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
-    // Paints one row into `rect`; `pressed` lays the press highlight over it.
-    void paintRow(QPainter& painter, const QRectF& rect, const ShelfRow& row, const VellisTheme& theme,
-                  bool pressed) const;
-    double rowHeight(const ShelfRow& row, double width, const VellisTheme& theme) const;
     // The drag handle's square at the right end of a draggable row.
     static QRectF handleRect(const QRectF& rowRect, const VellisTheme& theme);
 
-    // The row the view shows pressed, or lifted away (painted by the view instead), or -1.
-    void setPressedRow(int row) { _pressedRow = row; }
-    void setLiftedRow(int row) { _liftedRow = row; }
+    static double headingHeight(ShelfHeadingStyle style, const VellisTheme& theme, double textScale);
+    // Paints a heading into its band, which is headingHeight() high.
+    static void paintHeading(QPainter& painter, const QRectF& band, const QString& text,
+                             ShelfHeadingStyle style, const VellisTheme& theme, double textScale);
+
+    // The message of an empty list: two lines of muted italic text, centred in its band.
+    static double emptyHintHeight(const VellisTheme& theme, double textScale);
+    static void paintEmptyHint(QPainter& painter, const QRectF& band, const QString& text,
+                               const VellisTheme& theme, double textScale);
 
 private:
-    void paintEntry(QPainter& painter, const QRectF& rect, const ShelfRow& row, const VellisTheme& theme,
-                    double scale) const;
-    void paintHandle(QPainter& painter, const QRectF& rect, const VellisTheme& theme) const;
+    struct Look {
+        ShelfRowKind kind = ShelfRowKind::note;
+        QString icon;
+    };
+    Look lookOf(const QModelIndex& index) const;
+    double rowHeight(const QModelIndex& index, ShelfRowKind kind, double width,
+                     const VellisTheme& theme) const;
+    void paintEntry(QPainter& painter, const QRectF& rect, const QModelIndex& index, const QString& icon,
+                    const VellisTheme& theme, double scale) const;
+    static void paintHandle(QPainter& painter, const QRectF& rect, const VellisTheme& theme);
 
-    const ShelfListModel& _model;
-    int _pressedRow = -1;
-    int _liftedRow = -1;
+    QHash<int, Look> _sectionLooks;
     struct Measured {
         int width = 0;
         QString shape;

@@ -145,6 +145,35 @@ TEST_F(StoreListModelTest, AChangesetMergedFromAnotherReplicaChangesTheOpenList)
     EXPECT_EQ(reset.count(), 0);
 }
 
+TEST_F(StoreListModelTest, AReloadOfTheSameRowsAnnouncesOnlyChangesAndANewOrderKeepsIndexesOnTheirKeys) {
+    const QString notebook = runTask(repository.createNotebook("Notes"));
+    addNotes(*store, notebook, 3);
+    NoteListModel list(store, notebook);
+    waitForLoads(list);
+    ASSERT_EQ(rowTexts(list), (QStringList{"n2", "n1", "n0"}));
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy relaid(&list, &QAbstractItemModel::layoutChanged);
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+
+    NoteUpdate update;
+    update.title = "renamed";
+    runTask(repository.updateNote("n1", update));
+    waitForLoads(list);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 1);
+    EXPECT_TRUE(relaid.isEmpty());
+
+    const QPersistentModelIndex kept(list.index(0));  // n2
+    list.setSortOrder({NoteSort::title, true});
+    waitForLoads(list);
+    EXPECT_EQ(rowTexts(list), (QStringList{"n0", "n2", "renamed"}));
+    EXPECT_EQ(relaid.size(), 1);
+    EXPECT_TRUE(reset.isEmpty());
+    EXPECT_EQ(kept.row(), 1);
+    EXPECT_EQ(kept.data(KeyRole).toString(), "n2");
+}
+
 TEST_F(StoreListModelTest, ChangesAnnouncedDuringALoadStartExactlyOneMoreLoad) {
     const QString notebook = runTask(repository.createNotebook("Notes"));
     processEvents();
