@@ -120,6 +120,13 @@ const QStringList kCreateNoteGroupCounts = {
                    "WHERE is_deleted = 0 AND deleted_at IS NULL GROUP BY 1, 2"),
 };
 
+// Start-up removes this device's pending notes that hold nothing before the library shows; pending
+// notes are few, so an index of only those lets it look at them alone instead of at every note.
+// Its condition is the terms of that query word for word, which is what lets SQLite use it.
+const QString kCreatePendingIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_notes_pending ON notes (node_id) "
+    "WHERE pending = 1 AND is_deleted = 0 AND deleted_at IS NULL");
+
 const QStringList kRebuildNotesFts = {
     QStringLiteral("DELETE FROM notes_fts"),
     QStringLiteral("INSERT INTO notes_fts (rowid, note_id, title, body) "
@@ -176,6 +183,7 @@ const std::vector<UpgradeStep>& upgradeSteps() {
         {15, [](sqlite3* db) { executeAll(db, kRebuildNotesFts); }},
         {16, [](sqlite3* db) { executeAll(db, kCreateListIndexes); }},
         {17, [](sqlite3* db) { executeAll(db, kCreateNoteGroupCounts); }},
+        {18, [](sqlite3* db) { execute(db, kCreatePendingIndex); }},
     };
     return steps;
 }
@@ -233,6 +241,7 @@ void NoteSchema::create(sqlite3* db) {
     executeAll(db, kCreateIndexes);
     executeAll(db, kCreateListIndexes);
     executeAll(db, kCreateNoteGroupCounts);
+    execute(db, kCreatePendingIndex);
 }
 
 void NoteSchema::upgrade(sqlite3* db, int oldVersion) {

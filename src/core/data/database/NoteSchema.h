@@ -9,7 +9,7 @@ namespace vellis {
 // and throw on the first failing statement, leaving the rollback to the caller.
 class NoteSchema {
 public:
-    static constexpr int kVersion = 17;
+    static constexpr int kVersion = 18;
 
     // A new, empty file: every table at the current version directly.
     static void create(sqlite3* db);

@@ -142,7 +142,7 @@ TEST(SchemaUpgrade, OldFilesReachTheCurrentVersionWithTheirData) {
         }
         EXPECT_EQ(queryInteger(
                       *db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"),
-                  18);
+                  19);
 
         // The rows are still there, and the columns added on the way read as their defaults.
         const auto notes =
@@ -177,6 +177,56 @@ TEST(SchemaUpgrade, OldFilesReachTheCurrentVersionWithTheirData) {
         EXPECT_EQ(version.front().text("node_id"), kTestNode);
         EXPECT_GT(version.front().text("hlc"), kOldClock);
     }
+}
+
+// A library from the version before the index of pending notes: the index is built over the notes it
+// already holds, and holds the live pending notes outside the trash of every device, and only those.
+TEST(SchemaUpgrade, AnExistingLibraryGetsTheIndexOfItsPendingNotes) {
+    TempFolder folder;
+    const QString path = folder.file("vellis.db");
+    const QString otherNode = QStringLiteral("0d9e2c41-7b3a-4f65-8c1d-2e4f6a8b0c13");
+    {
+        auto db = openDatabase(path);
+        db->runBlocking([&](SqlCrdt& crdt) {
+            crdt.execute(
+                "INSERT INTO notebooks (id, name, position, created_at) VALUES ('nb1', 'Work', 1000, 1)");
+            struct Row {
+                const char* id;
+                int pending;
+                const char* deletedAt;
+                int isDeleted;
+                const QString* node;
+            };
+            for (const Row& row :
+                 {Row{"waiting", 1, "NULL", 0, &kTestNode}, Row{"done", 0, "NULL", 0, &kTestNode},
+                  Row{"trashed", 1, "5", 0, &kTestNode}, Row{"gone", 1, "NULL", 1, &kTestNode},
+                  Row{"theirs", 1, "NULL", 0, &otherNode}}) {
+                SqliteStatement::execute(
+                    crdt.db(),
+                    QStringLiteral(
+                        "INSERT INTO notes (id, notebook_id, title, preview, summary, style, position, "
+                        "created_at, pending, deleted_at, is_deleted, hlc, node_id, modified) "
+                        "VALUES (?1, 'nb1', ?1, '', '', 'outline', 1000, 1, ?2, %1, ?3, ?4, ?5, ?4)")
+                        .arg(QLatin1String(row.deletedAt)),
+                    {QString::fromLatin1(row.id), qint64(row.pending), qint64(row.isDeleted), kOldClock,
+                     *row.node});
+            }
+            SqliteStatement::execute(crdt.db(), "DROP INDEX idx_notes_pending");
+            SqliteStatement::execute(crdt.db(), "PRAGMA user_version = 17");
+        });
+        runTask(db->close());
+    }
+
+    auto db = openDatabase(path);
+    EXPECT_EQ(queryInteger(*db, "PRAGMA user_version"), NoteSchema::kVersion);
+    EXPECT_EQ(queryInteger(*db, "SELECT count(*) FROM notes"), 5);
+    QStringList indexed;
+    for (const SqlRow& row : queryRows(*db,
+                                       "SELECT id FROM notes INDEXED BY idx_notes_pending "
+                                       "WHERE pending = 1 AND is_deleted = 0 AND deleted_at IS NULL")) {
+        indexed << row.text("id");
+    }
+    EXPECT_EQ(sorted(indexed), (QStringList{"theirs", "waiting"}));
 }
 
 // All steps run in one transaction: a step that fails undoes the steps before it and the file

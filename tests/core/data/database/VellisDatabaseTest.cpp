@@ -39,7 +39,8 @@ const QStringList kIndexes = {"idx_note_blocks_note_id",
                               "idx_notes_notebook_by_created",
                               "idx_notes_notebook_by_modified",
                               "idx_notes_notebook_by_title",
-                              "idx_notes_notebook_by_position"};
+                              "idx_notes_notebook_by_position",
+                              "idx_notes_pending"};
 
 QStringList indexNames(VellisDatabase& db) {
     QStringList names;
