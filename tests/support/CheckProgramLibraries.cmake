@@ -1,0 +1,18 @@
+# Fails when the program's binary needs an FFmpeg library at start, as ldd lists what the dynamic
+# linker loads with it. The media module, which does link FFmpeg, shows that the check sees it.
+set(ffmpeg "lib(avcodec|avformat|avutil|avfilter|avdevice|swresample|swscale|postproc)\\.so")
+foreach(file IN ITEMS BINARY MODULE)
+  execute_process(COMMAND ldd ${${file}} OUTPUT_VARIABLE loaded RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "ldd cannot list the libraries of ${${file}}")
+  endif()
+  set(${file}_LOADS "${loaded}")
+endforeach()
+if(NOT MODULE_LOADS MATCHES "${ffmpeg}")
+  message(FATAL_ERROR "ldd lists no FFmpeg library for the media module ${MODULE}:\n${MODULE_LOADS}")
+endif()
+string(REGEX MATCHALL "[^\n]*${ffmpeg}[^\n]*" found "${BINARY_LOADS}")
+if(found)
+  list(JOIN found "\n" found)
+  message(FATAL_ERROR "${BINARY} loads FFmpeg at start:\n${found}")
+endif()
