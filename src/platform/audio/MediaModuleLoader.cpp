@@ -34,7 +34,7 @@ QStringList mediaModuleCandidates(const QString& programFolder) {
     const QDir folder(programFolder);
     const QString name = QString::fromLatin1(media::kModuleFileName);
     return {QDir::cleanPath(folder.filePath(name)),
-            QDir::cleanPath(folder.filePath(QStringLiteral("../lib/vellis/") + name))};
+            QDir::cleanPath(folder.filePath(QStringLiteral(VELLIS_MEDIA_MODULE_FROM_BIN "/") + name))};
 }
 
 MediaModuleLoader::MediaModuleLoader(QStringList candidates) : _candidates(std::move(candidates)) {}

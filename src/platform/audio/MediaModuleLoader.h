@@ -18,8 +18,8 @@ class Module;
 VELLIS_DECLARE_ERROR(MediaModuleError, VellisError);
 
 // Where the media module is looked for, in order, for a program in `programFolder`: beside the
-// program (a build tree), then in lib/vellis beside the program's folder (an install's bin/ and
-// lib/vellis/).
+// program (a build tree), then where an install puts it relative to its bin/ (usually
+// ../lib/vellis).
 QStringList mediaModuleCandidates(const QString& programFolder);
 
 // Finds and loads the media module, once, on first use. The first candidate that exists is the

@@ -24,6 +24,9 @@ using ::testing::HasSubstr;
 using testing::TempFolder;
 
 const QString kModuleName = QStringLiteral("libvellis-media.so");
+// Where an install puts the module, from the root of the install (bin/ holds the program).
+const QString kInstalled =
+    QDir::cleanPath(QStringLiteral("bin/" VELLIS_MEDIA_MODULE_FROM_BIN "/") + kModuleName);
 
 // Puts a link to `target` at `path`, making the folders on the way. A link to the built module is
 // the same library to the dynamic linker, which loads it once.
@@ -58,10 +61,8 @@ TEST(MediaModule, IsFoundBesideTheProgramElseInTheInstallsLibFolder) {
     };
     const Case cases[] = {
         {"a build tree: beside the program", {"bin/" + kModuleName}, "bin/" + kModuleName},
-        {"an install: bin/ and lib/vellis/", {"lib/vellis/" + kModuleName}, "lib/vellis/" + kModuleName},
-        {"both: the one beside the program",
-         {"lib/vellis/" + kModuleName, "bin/" + kModuleName},
-         "bin/" + kModuleName},
+        {"an install: bin/ and the library folder", {kInstalled}, kInstalled},
+        {"both: the one beside the program", {kInstalled, "bin/" + kModuleName}, "bin/" + kModuleName},
     };
     for (const Case& c : cases) {
         TempFolder folder;
