@@ -2,7 +2,8 @@
 # Cold start of the program against a Qt Widgets hello-world, both on a virtual display (Xvfb) and
 # watched from outside by bench/coldstart/ColdStartWatch, which reports the time from exec until
 # the first window is exposed (mapped) and first drawn, the peak resident size once start-up has
-# settled, and the shared objects mapped then.
+# settled, and the shared objects mapped then; it first says whether ldd lists an FFmpeg library for
+# the program.
 #
 # Usage: bench/cold-start.sh [ROUNDS]   (10 rounds unless given; COLD_START_SETTLE_MS, 1500 unless
 # given, is how long each program runs after its first frame before it is asked to close)
@@ -86,6 +87,9 @@ measure() {
 }
 
 echo "cold-start: $rounds rounds, $settle_ms ms of settling after the first frame"
+# What the dynamic linker loads with the program before main: FFmpeg comes with the media module only.
+ffmpeg_at_start=$(ldd "$app" | grep -E 'lib(avcodec|avformat|avutil|avfilter|avdevice|swresample|swscale)\.so' || true)
+echo "ldd $app: ${ffmpeg_at_start:-no FFmpeg library}"
 start_user "$work/returning"
 returning_env=("${user_env[@]}")
 returning_pids=("${user_pids[@]}")
