@@ -1,10 +1,12 @@
 # `cmake --install <build> --prefix <dir>` lays the program out as a desktop expects it: the program
-# and the model load checker it runs from its own folder in bin/, the fetched fonts in
+# and the model load checker it runs from its own folder in bin/, the media module it loads on the
+# first decode or encode in lib/vellis (src/CMakeLists.txt), the fetched fonts in
 # share/vellis/fonts (the program finds them from bin/ without any setting), the icon in the hicolor
 # theme, the desktop entry and the AppStream metainfo. Needs the artwork of cmake/Artwork.cmake.
 include(GNUInstallDirs)
 
 install(TARGETS vellis vellis-model-probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vellis_media_module LIBRARY DESTINATION ${VELLIS_INSTALL_MEDIA_MODULE_DIR})
 
 set(VELLIS_INSTALL_FONTDIR ${CMAKE_INSTALL_DATADIR}/vellis/fonts)
 # Relative, so an installed tree still finds its fonts after being moved or installed elsewhere.
@@ -33,6 +35,6 @@ if(VELLIS_BUILD_TESTS)
   # installed program on a virtual display and runs its installation check (tests/install).
   add_test(NAME install.desktop_tree
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check-install.sh ${CMAKE_BINARY_DIR}
-                   ${PROJECT_SOURCE_DIR} ${VELLIS_APP_ID})
+                   ${PROJECT_SOURCE_DIR} ${VELLIS_APP_ID} ${VELLIS_INSTALL_MEDIA_MODULE_DIR})
   set_tests_properties(install.desktop_tree PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -18,8 +18,8 @@ PACKAGES=(
   libbotan-2-dev libssl-dev libzip-dev zlib1g-dev nlohmann-json3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # tests and benchmarks; the microphone test records from a sound server of its own; the SHA-256
-  # benchmark measures against `openssl dgst`
-  libgtest-dev libgmock-dev libbenchmark-dev pulseaudio openssl
+  # benchmark measures against `openssl dgst`; the cold-start benchmark watches windows over X
+  libgtest-dev libgmock-dev libbenchmark-dev pulseaudio openssl libxcb1-dev libxcb-damage0-dev
   # running without a display or desktop session: virtual display, session bus, Secret Service
   xvfb xauth dbus dbus-user-session gnome-keyring
   # fonts

@@ -3,11 +3,12 @@
 # the program's own files are there, the desktop entry and the AppStream metainfo pass their
 # validators, the installed program starts with its icon and shows the installed fonts, where a
 # lone copy of the program (nothing installed beside it) falls back to the system's faces.
-# Usage: check-install.sh <build folder> <source folder> <application id>
+# Usage: check-install.sh <build folder> <source folder> <application id> <media module folder>
 set -euo pipefail
 build=$1
 source=$2
 app_id=$3
+media_module_dir=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$(realpath "$work")/prefix
@@ -19,8 +20,9 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 
-expected=(bin/vellis bin/vellis-model-probe "share/applications/$app_id.desktop"
-          "share/metainfo/$app_id.metainfo.xml" "share/icons/hicolor/scalable/apps/$app_id.svg")
+expected=(bin/vellis bin/vellis-model-probe "$media_module_dir/libvellis-media.so"
+          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
+          "share/icons/hicolor/scalable/apps/$app_id.svg")
 for size in 16 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
 done

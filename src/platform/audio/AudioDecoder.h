@@ -8,6 +8,10 @@
 
 namespace vellis {
 
+namespace media {
+class OpenedMedia;
+}
+
 VELLIS_DECLARE_ERROR(AudioDecodeError, VellisError);
 
 // What the decoder reads from an audio or video file's container.
@@ -30,10 +34,11 @@ struct MediaProbeLimits {
 };
 
 // One audio or video file through FFmpeg, opened and probed once; decoding goes on from what the
-// probe read. Only local files are opened: a path is never read as a network address or another
-// protocol, and the containers it names may not reach beyond files. Blocks its thread; one thread
-// at a time. Every failure is an AudioDecodeError whose text says, for a person, what is wrong
-// with the file.
+// probe read. FFmpeg lives in the media module, loaded on the first file: a module that is missing
+// or unusable is an AudioDecodeError too. Only local files are opened: a path is never read as a network
+// address or another protocol, and the containers it names may not reach beyond files. Blocks its thread; one
+// thread at a time. Every failure is an AudioDecodeError whose text says, for a person, what is wrong with
+// the file.
 class MediaSource {
 public:
     // Refuses what is not a readable media file: a missing path, a folder, a device or pipe, an
@@ -58,10 +63,8 @@ public:
     void convertToWav(const QString& wavPath);
 
 private:
-    struct Input;
-
     QString _name;  // the file's name, for messages
-    std::unique_ptr<Input> _input;
+    std::unique_ptr<media::OpenedMedia> _media;
     AudioFileInfo _info;
     bool _decoded = false;
 };

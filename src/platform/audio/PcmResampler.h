@@ -7,9 +7,11 @@
 
 #include <memory>
 
-struct SwrContext;
-
 namespace vellis {
+
+namespace media {
+class Resampler;
+}
 
 VELLIS_DECLARE_ERROR(PcmResamplerError, VellisError);
 
@@ -24,9 +26,11 @@ struct PcmInputFormat {
 
 // Converts a device's own PCM to the program's format (16-bit little-endian mono at 16 kHz), for
 // devices that refuse to record in it. Keeps state between chunks, so feed it one stream in order.
+// The conversion is FFmpeg's, in the media module, loaded by the first resampler.
 class PcmResampler {
 public:
-    // Throws PcmResamplerError when the format cannot be converted.
+    // Throws PcmResamplerError when the format cannot be converted or the media module is missing
+    // or unusable.
     explicit PcmResampler(PcmInputFormat from);
     ~PcmResampler();
     PcmResampler(const PcmResampler&) = delete;
@@ -38,15 +42,7 @@ public:
     QByteArray flush();
 
 private:
-    QByteArray run(const quint8* input, int inputSamples);
-
-    PcmInputFormat _from;
-    int _frameBytes = 0;
-    QByteArray _partial;
-    struct SwrFree {
-        void operator()(SwrContext* context) const;
-    };
-    std::unique_ptr<SwrContext, SwrFree> _swr;
+    std::unique_ptr<media::Resampler> _resampler;
 };
 
 }  // namespace vellis

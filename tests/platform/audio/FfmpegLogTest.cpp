@@ -5,7 +5,7 @@
 #include "base/framework/EventLog.h"
 #include "platform/audio/AacFileEncoder.h"
 #include "platform/audio/AudioDecoder.h"
-#include "platform/audio/FfmpegSupport.h"
+#include "platform/audio/FfmpegLog.h"
 
 extern "C" {
 #include <libavutil/log.h>

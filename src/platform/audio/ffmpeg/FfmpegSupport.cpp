@@ -1,33 +1,34 @@
-#include "platform/audio/FfmpegSupport.h"
-
-#include "base/framework/EventLog.h"
+#include "platform/audio/ffmpeg/FfmpegSupport.h"
 
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
+#include <atomic>
 #include <cstdarg>
 #include <mutex>
 
 namespace vellis::ffmpeg {
 
-Q_LOGGING_CATEGORY(lcFfmpeg, "vellis.media.ffmpeg", QtWarningMsg)
+static_assert(media::kFatalLevel == AV_LOG_FATAL);
 
 namespace {
 
-const QString kErrorEvent = QStringLiteral("media.ffmpeg-error");
+std::atomic<const media::HostHooks*> hostHooks{nullptr};
 
 void logFromLibrary(void* context, int level, const char* format, va_list arguments) {
     // Chatter below the information level is never wanted, and formatting it costs time.
     if (level > AV_LOG_INFO) return;
+    const media::HostHooks* hooks = hostHooks.load();
+    if (!hooks) return;
     const bool isFatal = level <= AV_LOG_FATAL;
-    if (!isFatal && !lcFfmpeg().isDebugEnabled()) return;
+    if (!isFatal && !hooks->wantsChatter()) return;
     // Whether the next piece starts a line, so that it gets the "[name @ 0x…]" prefix.
     thread_local int printPrefix = 1;
     char text[1024];
     av_log_format_line2(context, level, format, arguments, text, sizeof text, &printPrefix);
-    routeLogLine(EventLog::shared(), level, QString::fromUtf8(text).trimmed());
+    hooks->logLine(level, QString::fromUtf8(text).trimmed());
 }
 
 }  // namespace
@@ -38,18 +39,10 @@ QString errorText(int code) {
     return QString::fromUtf8(text);
 }
 
-void routeLibraryLogs() {
+void routeLibraryLogs(const media::HostHooks& hooks) {
+    hostHooks.store(&hooks);
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_callback(logFromLibrary); });
-}
-
-void routeLogLine(EventLog& log, int level, const QString& line) {
-    if (line.isEmpty()) return;
-    if (level <= AV_LOG_FATAL) {
-        log.log(kErrorEvent, line);
-        return;
-    }
-    qCDebug(lcFfmpeg).noquote() << line;
 }
 
 }  // namespace vellis::ffmpeg
