@@ -46,15 +46,8 @@ public:
                                std::function<QCoro::Task<QList<Notebook>>(Ref&)>(
                                    [this](Ref&) -> QCoro::Task<QList<Notebook>> { return loadNotebooks(); }));
         auto prompt = std::make_shared<ConfirmPrompt>();
-        prompt->ask = [this](QWidget*, QString title, QString, QString) -> QCoro::Task<std::optional<bool>> {
-            asked << title;
-            co_await suspendFor(10);
-            std::optional<bool> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            co_return answer;
+        prompt->ask = [script = _promptScript](QWidget*, QString title, QString, QString) {
+            return answerFromScript(script, std::move(title));
         };
         container.overrideWith(confirmPromptProvider, prompt);
         const auto registry = container.read(screenRegistryProvider);
@@ -124,8 +117,31 @@ public:
     ProviderContainer container;
     QList<Notebook> notebooks;
     int notebookLoads = 0;
-    std::deque<std::optional<bool>> answers;
-    QStringList asked;
+
+private:
+    // What the scripted dialog answers and what it was asked; shared with the answers still on
+    // their way, which may outlive a test that ended early.
+    struct PromptScript {
+        std::deque<std::optional<bool>> answers;
+        QStringList asked;
+    };
+    // Answers after a wait, as a real dialog does.
+    static QCoro::Task<std::optional<bool>> answerFromScript(std::shared_ptr<PromptScript> script,
+                                                             QString title) {
+        script->asked << title;
+        co_await suspendFor(10);
+        std::optional<bool> answer;
+        if (!script->answers.empty()) {
+            answer = script->answers.front();
+            script->answers.pop_front();
+        }
+        co_return answer;
+    }
+    std::shared_ptr<PromptScript> _promptScript = std::make_shared<PromptScript>();
+
+public:
+    std::deque<std::optional<bool>>& answers = _promptScript->answers;
+    QStringList& asked = _promptScript->asked;
     ManualClock clock;
     QWidget window;
 
