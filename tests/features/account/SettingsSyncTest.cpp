@@ -4,7 +4,6 @@
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/sync/crypto/SyncCrypto.h"
 #include "features/account/SyncedDevice.h"
-#include "features/capture/settings/CaptureSettingKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,14 +67,14 @@ TEST_F(SettingsSyncTest, TheFirstDeviceUploadsItsStoredSettingsAndASecondTakesTh
     // This device's own choices, stored before the run.
     a.preferences->write("theme_mode", "light");
     a.preferences->write("text_scale", 1.2);
-    a.preferences->write(capturekeys::asrModel, "small");
-    a.preferences->write(capturekeys::segmentSeconds, 30);
-    a.preferences->write(capturekeys::maxRecordingSeconds, 3600);
-    a.preferences->write(capturekeys::defaultStyle, "prose");
-    a.preferences->write(capturekeys::generateSummaries, false);
-    a.preferences->write(capturekeys::cloudProcessing, true);
-    a.preferences->write(capturekeys::cloudAsrMode, "accuracy");
-    a.preferences->write(PromptSettingsController::summaryKey, "Three points, no more.");
+    a.preferences->write(prefs::captureAsrModel.key, "small");
+    a.preferences->write(prefs::captureSegmentSeconds.key, 30);
+    a.preferences->write(prefs::captureMaxRecordingSeconds.key, 3600);
+    a.preferences->write(prefs::captureDefaultStyle.key, "prose");
+    a.preferences->write(prefs::captureGenerateSummaries.key, false);
+    a.preferences->write(prefs::captureCloudProcessing.key, true);
+    a.preferences->write(prefs::captureCloudAsrMode.key, "accuracy");
+    a.preferences->write(prefs::promptSummary.key, "Three points, no more.");
     a.start();
 
     signUp(a);
@@ -138,7 +137,7 @@ TEST_F(SettingsSyncTest, TheFirstDeviceUploadsItsStoredSettingsAndASecondTakesTh
 
 TEST_F(SettingsSyncTest, ASyncedSpeechModelIsTakenOnlyWhenItsFileIsOnTheDevice) {
     SyncedDevice a(service, clock);
-    a.preferences->write(capturekeys::asrModel, "small");
+    a.preferences->write(prefs::captureAsrModel.key, "small");
     a.start();
     signUp(a);
     ASSERT_TRUE(waitForPuts(1));
