@@ -6,13 +6,13 @@ LaunchPreferencesController::LaunchPreferencesController(std::shared_ptr<Prefere
     : StateHolder(readStored(*store)), _store(std::move(store)) {}
 
 LaunchPreferences LaunchPreferencesController::readStored(PreferencesStore& store) {
-    const auto text = [&store](const char* key) -> std::optional<QString> {
-        const auto stored = store.read(QString::fromLatin1(key));
-        if (!stored) return std::nullopt;
-        return PreferenceCodec<QString>::decode(*stored);
+    const auto text = [&store](const PreferenceRow& row) -> std::optional<QString> {
+        const QVariant stored = store.value(row);
+        if (stored.isNull()) return std::nullopt;
+        return stored.toString();
     };
-    return {store.readValue<LaunchShelf>(QString::fromLatin1(shelfKey), LaunchShelf::allNotebooks),
-            text(specificNotebookKey), text(lastNotebookKey)};
+    return {enumValue<LaunchShelf>(prefs::launchShelf, store.value(prefs::launchShelf)),
+            text(prefs::launchSpecificNotebook), text(prefs::launchLastNotebook)};
 }
 
 std::optional<QString> LaunchPreferencesController::resolveLaunchTarget() const {
@@ -29,22 +29,18 @@ std::optional<QString> LaunchPreferencesController::resolveLaunchTarget() const 
 
 void LaunchPreferencesController::setShelf(LaunchShelf shelf) {
     setState(state().copyWith(shelf));
-    write(shelfKey, enumName(shelf));
+    _store->set(prefs::launchShelf, enumName(shelf));
 }
 
 void LaunchPreferencesController::setSpecificNotebook(const QString& id) {
     setState(state().copyWith(std::nullopt, id));
-    write(specificNotebookKey, id);
+    _store->set(prefs::launchSpecificNotebook, id);
 }
 
 void LaunchPreferencesController::recordLastNotebook(const QString& id) {
     if (state().lastNotebookId == id) return;
     setState(state().copyWith(std::nullopt, std::nullopt, id));
-    write(lastNotebookKey, id);
-}
-
-void LaunchPreferencesController::write(const char* key, const QString& value) {
-    _store->writeValue(QString::fromLatin1(key), value);
+    _store->set(prefs::launchLastNotebook, id);
 }
 
 }  // namespace vellis

@@ -9,14 +9,11 @@
 
 namespace vellis {
 
-// Where the library opens at launch. It starts with the stored choice; each setter shows the
-// new value at once and stores it.
+// Where the library opens at launch (prefs::launchShelf, launchSpecificNotebook,
+// launchLastNotebook). It starts with the stored choice; each setter shows the new value at once
+// and stores it.
 class LaunchPreferencesController : public StateHolder<LaunchPreferences> {
 public:
-    static constexpr const char* shelfKey = "launch_shelf";
-    static constexpr const char* specificNotebookKey = "launch_specific_notebook";
-    static constexpr const char* lastNotebookKey = "launch_last_notebook";
-
     explicit LaunchPreferencesController(std::shared_ptr<PreferencesStore> store);
 
     // The notebook to open, or nothing for the notebook list.
@@ -29,7 +26,6 @@ public:
 
 private:
     static LaunchPreferences readStored(PreferencesStore& store);
-    void write(const char* key, const QString& value);
 
     std::shared_ptr<PreferencesStore> _store;
 };

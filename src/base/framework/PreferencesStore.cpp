@@ -42,10 +42,9 @@ std::optional<QVariant> PreferencesStore::read(const QString& key) {
 PreferencesStore::CheckedRead PreferencesStore::readChecked(const QString& key) {
     try {
         return {false, readSetting(key)};
-    } catch (const std::exception& error) {
+    } catch (const PreferencesError& error) {
+        // Ignored: the caller reads its fallback (the first failure of a run is logged).
         logFirstFailure(error);
-    } catch (...) {
-        logFirstFailure(PreferencesError(QStringLiteral("could not read \"%1\"").arg(key)));
     }
     return {true, std::nullopt};
 }
@@ -54,10 +53,9 @@ bool PreferencesStore::write(const QString& key, const QVariant& value) {
     try {
         writeSetting(key, value);
         return true;
-    } catch (const std::exception& error) {
+    } catch (const PreferencesError& error) {
+        // Ignored: the new value stays in memory for the run (the first failure is logged).
         logFirstFailure(error);
-    } catch (...) {
-        logFirstFailure(PreferencesError(QStringLiteral("could not write \"%1\"").arg(key)));
     }
     return false;
 }
@@ -66,12 +64,61 @@ bool PreferencesStore::remove(const QString& key) {
     try {
         removeSetting(key);
         return true;
-    } catch (const std::exception& error) {
+    } catch (const PreferencesError& error) {
+        // Ignored: the new value stays in memory for the run (the first failure is logged).
         logFirstFailure(error);
-    } catch (...) {
-        logFirstFailure(PreferencesError(QStringLiteral("could not remove \"%1\"").arg(key)));
     }
     return false;
+}
+
+PreferenceRead PreferencesStore::read(const PreferenceRow& row) {
+    using Outcome = PreferenceRead::Outcome;
+    const CheckedRead stored = readChecked(QString::fromUtf8(row.key));
+    if (stored.failed) return {Outcome::unreadable, {}};
+    if (!stored.value) return {Outcome::absent, {}};
+    // A name this version does not know (an older or newer one's) is no damage: it reads as unset.
+    if (row.kind == PreferenceKind::name && stored.value->typeId() == QMetaType::QString &&
+        !row.knowsName(stored.value->toString()))
+        return {Outcome::absent, {}};
+    std::optional<QVariant> value = preferenceValue(row, *stored.value);
+    if (!value) return {Outcome::unreadable, {}};
+    return {Outcome::stored, std::move(*value)};
+}
+
+QVariant PreferencesStore::value(const PreferenceRow& row) {
+    PreferenceRead stored = read(row);
+    switch (stored.outcome) {
+        case PreferenceRead::Outcome::stored:
+            return std::move(stored.value);
+        case PreferenceRead::Outcome::unreadable:
+            return row.unreadableValue();
+        case PreferenceRead::Outcome::absent:
+            break;
+    }
+    return row.fallbackValue();
+}
+
+std::optional<PreferenceValues> PreferencesStore::readGroup(PreferenceOwner owner, PreferenceTable table) {
+    PreferenceValues values;
+    for (const PreferenceRow* row : table) {
+        if (row->owner != owner) continue;
+        PreferenceRead stored = read(*row);
+        if (stored.outcome == PreferenceRead::Outcome::unreadable) return std::nullopt;
+        values.insert(*row, stored.outcome == PreferenceRead::Outcome::stored ? std::move(stored.value)
+                                                                              : row->fallbackValue());
+    }
+    return values;
+}
+
+bool PreferencesStore::set(const PreferenceRow& row, const QVariant& value) {
+    const std::optional<QVariant> stored = preferenceValue(row, value);
+    if (!stored) return false;
+    if (stored->isNull()) return remove(row);
+    return write(QString::fromUtf8(row.key), *stored);
+}
+
+bool PreferencesStore::remove(const PreferenceRow& row) {
+    return remove(QString::fromUtf8(row.key));
 }
 
 std::optional<QVariant> PreferencesStore::readSetting(const QString& key) {

@@ -2,8 +2,10 @@
 
 #include "base/framework/EventLog.h"
 #include "base/framework/PreferenceCodec.h"
+#include "base/framework/PreferenceTable.h"
 #include "base/framework/VellisError.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -13,6 +15,31 @@
 namespace vellis {
 
 VELLIS_DECLARE_ERROR(PreferencesError, VellisError);
+
+// One preference as the store holds it.
+struct PreferenceRead {
+    enum class Outcome {
+        stored,
+        // Nothing stored, or a name the row does not know.
+        absent,
+        // The store could not be read, or the value has the wrong shape.
+        unreadable,
+    };
+    Outcome outcome = Outcome::absent;
+    // The stored value in the row's form (see preferenceValue); null unless stored.
+    QVariant value;
+};
+
+// The values of a group of preferences read together, each in its row's form; a value that is
+// not stored is the row's fallback.
+class PreferenceValues {
+public:
+    QVariant value(const PreferenceRow& row) const { return _values.value(&row); }
+    void insert(const PreferenceRow& row, QVariant value) { _values.insert(&row, std::move(value)); }
+
+private:
+    QHash<const PreferenceRow*, QVariant> _values;
+};
 
 // The user's preferences in the system's key-value store (QSettings). The store is a local file,
 // so reads and writes are synchronous: whoever holds a preference reads its stored value when it
@@ -29,6 +56,21 @@ public:
     PreferencesStore(const PreferencesStore&) = delete;
     PreferencesStore& operator=(const PreferencesStore&) = delete;
 
+    // A preference of the table: its value in the row's form, or why there is none.
+    PreferenceRead read(const PreferenceRow& row);
+    // The stored value; the row's fallback when it is absent, and its unreadable value when the
+    // store cannot be read or the value has the wrong shape.
+    QVariant value(const PreferenceRow& row);
+    // The group's values, read all together: none when any of them cannot be read or has the
+    // wrong shape, so the holder keeps what it had.
+    std::optional<PreferenceValues> readGroup(PreferenceOwner owner,
+                                              PreferenceTable table = preferenceTable());
+    // Stores the value in the row's form, clamped into its range; null removes it. A value the row
+    // cannot hold (a name it does not know) is refused: nothing is written and the answer is false.
+    bool set(const PreferenceRow& row, const QVariant& value);
+    bool remove(const PreferenceRow& row);
+
+    // Raw access by key, for the stores that keep keys of their own.
     std::optional<QVariant> read(const QString& key);
     // Like read(), but tells a store that could not be read apart from an absent key, for the
     // preferences whose answer on a failure differs from the one for an absent key.

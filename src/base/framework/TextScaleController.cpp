@@ -1,26 +1,30 @@
 #include "base/framework/TextScaleController.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace vellis {
 
 TextScaleController::TextScaleController(std::shared_ptr<PreferencesStore> store)
     : StateHolder(readStored(*store)), _store(std::move(store)) {}
 
 double TextScaleController::clamp(double scale) {
-    if (!std::isfinite(scale)) return fallback;
-    return std::clamp(scale, minimum, maximum);
+    return preferenceValue(prefs::textScale, scale).value_or(fallback).toDouble();
 }
 
 double TextScaleController::readStored(PreferencesStore& store) {
-    return clamp(store.readValue<double>(QString::fromLatin1(key), fallback));
+    return store.value(prefs::textScale).toDouble();
 }
 
 void TextScaleController::set(double scale) {
     const double clamped = clamp(scale);
     setState(clamped);
-    _store->writeValue(QString::fromLatin1(key), clamped);
+    _store->set(prefs::textScale, clamped);
+}
+
+QVariant TextScaleController::current(const PreferenceRow&) const {
+    return state();
+}
+
+void TextScaleController::apply(const PreferenceRow&, const QVariant& value) {
+    set(value.toDouble());
 }
 
 }  // namespace vellis

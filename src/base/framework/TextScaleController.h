@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/framework/PreferenceOwnerPort.h"
 #include "base/framework/PreferencesStore.h"
 #include "base/framework/StateHolder.h"
 
@@ -7,14 +8,14 @@
 
 namespace vellis {
 
-// The factor every text in the window is scaled by, 0.85 to 1.4, persisted under "text_scale".
-// Like the theme mode it starts with the stored value, so the first frame has the right size.
-class TextScaleController : public StateHolder<double> {
+// The factor every text in the window is scaled by, persisted under its row (prefs::textScale),
+// which gives its range. Like the theme mode it starts with the stored value, so the first frame
+// has the right size.
+class TextScaleController : public StateHolder<double>, public PreferenceOwnerPort {
 public:
-    static constexpr const char* key = "text_scale";
-    static constexpr double minimum = 0.85;
-    static constexpr double maximum = 1.4;
-    static constexpr double fallback = 1.0;
+    static constexpr double minimum = prefs::textScale.range->minimum;
+    static constexpr double maximum = prefs::textScale.range->maximum;
+    static constexpr double fallback = std::get<double>(prefs::textScale.fallback);
 
     explicit TextScaleController(std::shared_ptr<PreferencesStore> store);
 
@@ -23,6 +24,9 @@ public:
     static double clamp(double scale);
 
     void set(double scale);
+
+    QVariant current(const PreferenceRow& row) const override;
+    void apply(const PreferenceRow& row, const QVariant& value) override;
 
 private:
     std::shared_ptr<PreferencesStore> _store;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/framework/PreferenceOwnerPort.h"
 #include "base/framework/PreferencesStore.h"
 #include "base/framework/StateHolder.h"
 #include "base/framework/ThemeMode.h"
@@ -8,12 +9,11 @@
 
 namespace vellis {
 
-// The window's theme mode, persisted under "theme_mode". It starts with the stored mode, so the
-// first frame is drawn in the right theme.
-class ThemeModeController : public StateHolder<ThemeMode> {
+// The window's theme mode, persisted under its row (prefs::themeMode). It starts with the stored
+// mode, so the first frame is drawn in the right theme.
+class ThemeModeController : public StateHolder<ThemeMode>, public PreferenceOwnerPort {
 public:
-    static constexpr const char* key = "theme_mode";
-    static constexpr ThemeMode fallback = ThemeMode::dark;
+    static constexpr ThemeMode fallback = fallbackEnum<ThemeMode>(prefs::themeMode);
 
     explicit ThemeModeController(std::shared_ptr<PreferencesStore> store);
 
@@ -21,6 +21,9 @@ public:
     static ThemeMode readStored(PreferencesStore& store);
 
     void set(ThemeMode mode);
+
+    QVariant current(const PreferenceRow& row) const override;
+    void apply(const PreferenceRow& row, const QVariant& value) override;
 
 private:
     std::shared_ptr<PreferencesStore> _store;

@@ -103,7 +103,7 @@ QCoro::Task<> AccountController::hydrate(quint64 generation) {
     const std::weak_ptr<bool> alive = _alive;
     auto outdated = [&] { return alive.expired() || generation != _sessionGeneration; };
 
-    if (_services.preferences->readValue<bool>(QString::fromLatin1(signOutPendingKey), false)) {
+    if (_services.preferences->value(prefs::signOutPending).toBool()) {
         _services.log->log(QStringLiteral("account.heal"), QStringLiteral("interrupted sign-out"));
         const SecretRead session = co_await _services.secrets->read(QString::fromLatin1(sessionItem));
         if (outdated()) co_return;
@@ -287,9 +287,8 @@ void AccountController::forgetSession() {
 }
 
 void AccountController::setSignOutPending(bool pending) {
-    const QString key = QString::fromLatin1(signOutPendingKey);
-    const bool written =
-        pending ? _services.preferences->write(key, true) : _services.preferences->remove(key);
+    const bool written = pending ? _services.preferences->set(prefs::signOutPending, true)
+                                 : _services.preferences->remove(prefs::signOutPending);
     if (!written) throw PreferencesError(QStringLiteral("could not store the sign-out flag"));
 }
 

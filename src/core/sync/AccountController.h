@@ -40,7 +40,6 @@ class AccountController : public StateHolder<AccountState>, public CloudProcessi
 public:
     static constexpr const char* sessionItem = "vellis_sync_session";
     static constexpr const char* dataKeyItem = "vellis_sync_dek";
-    static constexpr const char* signOutPendingKey = "vellis_signout_pending";
     // A token expiring sooner than this is refreshed before use.
     static constexpr qint64 refreshMarginMs = 120'000;
 

@@ -1,32 +1,31 @@
 #include "features/capture/CloudConsent.h"
 
 #include "features/capture/CaptureTexts.h"
-#include "features/capture/StoredFlag.h"
 #include "ui/widgets/Dialogs.h"
 
 namespace vellis {
 
 bool cloudConsented(PreferencesStore& store) {
-    return readStoredFlag(store, QString::fromLatin1(cloudConsentedKey), false);
+    return store.value(prefs::cloudConsented).toBool();
 }
 
 void setCloudConsented(PreferencesStore& store) {
-    store.writeValue(QString::fromLatin1(cloudConsentedKey), true);
+    store.set(prefs::cloudConsented, true);
 }
 
 bool cloudOfferShown(PreferencesStore& store) {
-    return readStoredFlag(store, QString::fromLatin1(cloudOfferShownKey), true);
+    return store.value(prefs::cloudOfferShown).toBool();
 }
 
 void setCloudOfferShown(PreferencesStore& store) {
-    store.writeValue(QString::fromLatin1(cloudOfferShownKey), true);
+    store.set(prefs::cloudOfferShown, true);
 }
 
 QCoro::Task<bool> ensureCloudConsent(QWidget* context, std::shared_ptr<PreferencesStore> store) {
     if (cloudConsented(*store)) co_return true;
-    const std::optional<bool> answer =
-        co_await showConfirmDialog(context, capturetexts::cloudConsentTitle, capturetexts::cloudConsentMessage,
-                                   capturetexts::cloudConsentConfirm, kittexts::cancel, false);
+    const std::optional<bool> answer = co_await showConfirmDialog(
+        context, capturetexts::cloudConsentTitle, capturetexts::cloudConsentMessage,
+        capturetexts::cloudConsentConfirm, kittexts::cancel, false);
     if (answer != true) co_return false;
     setCloudConsented(*store);
     co_return true;

@@ -10,11 +10,9 @@ class QWidget;
 
 namespace vellis {
 
-// The user's consent to cloud processing and the one-time offer of it. Without stored consent
-// no capture takes the cloud path. A consent, once stored, is never cleared by this program.
-
-inline constexpr const char* cloudConsentedKey = "cloud_processing_consented";
-inline constexpr const char* cloudOfferShownKey = "cloud_offer_shown";
+// The user's consent to cloud processing and the one-time offer of it (prefs::cloudConsented,
+// prefs::cloudOfferShown). Without stored consent no capture takes the cloud path. A consent, once
+// stored, is never cleared by this program.
 
 // False when absent or unreadable.
 bool cloudConsented(PreferencesStore& store);

@@ -1,7 +1,6 @@
 #include "features/capture/LeaveHintController.h"
 
 #include "base/framework/PreferencesStoreProvider.h"
-#include "features/capture/StoredFlag.h"
 
 namespace vellis {
 
@@ -9,12 +8,12 @@ LeaveHintController::LeaveHintController(std::shared_ptr<PreferencesStore> store
     : StateHolder(false), _store(std::move(store)) {}
 
 bool LeaveHintController::wasShown() const {
-    return readStoredFlag(*_store, QString::fromLatin1(key), true);
+    return _store->value(prefs::captureLeaveHintSeen).toBool();
 }
 
 void LeaveHintController::markShown() {
     setState(true);
-    _store->writeValue(QString::fromLatin1(key), true);
+    _store->set(prefs::captureLeaveHintSeen, true);
 }
 
 const Provider<LeaveHintController> leaveHintProvider{

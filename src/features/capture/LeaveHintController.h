@@ -8,12 +8,10 @@
 
 namespace vellis {
 
-// The capture view's one-time hint that the user may leave while a note is processed. The state
-// turns true once the hint has been shown in this run.
+// The capture view's one-time hint that the user may leave while a note is processed
+// (prefs::captureLeaveHintSeen). The state turns true once the hint has been shown in this run.
 class LeaveHintController : public StateHolder<bool> {
 public:
-    static constexpr const char* key = "capture_leave_hint_seen";
-
     explicit LeaveHintController(std::shared_ptr<PreferencesStore> store);
 
     // Whether the hint was ever shown; true when the store cannot be read, so it is not shown.

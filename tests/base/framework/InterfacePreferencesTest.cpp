@@ -32,8 +32,8 @@ TEST_F(InterfacePreferencesTest, ThemeModeReadsStoredNamesAndFallsBackToDark) {
         {"Light", ThemeMode::dark},    {"sepia", ThemeMode::dark},  {std::nullopt, ThemeMode::dark},
     };
     for (const auto& c : cases) {
-        QSettings(file, QSettings::IniFormat).remove(ThemeModeController::key);
-        if (c.stored) storeRaw(ThemeModeController::key, *c.stored);
+        QSettings(file, QSettings::IniFormat).remove(prefs::themeMode.key);
+        if (c.stored) storeRaw(prefs::themeMode.key, *c.stored);
         EXPECT_EQ(ThemeModeController::readStored(*store), c.expected) << c.stored.value_or("(absent)");
         EXPECT_EQ(ThemeModeController(store).state(), c.expected) << c.stored.value_or("(absent)");
     }
@@ -47,8 +47,8 @@ TEST_F(InterfacePreferencesTest, TextScaleIsClampedOnReadAndOnSet) {
         {2.0, 1.4}, {0.5, 0.85}, {1.2, 1.2}, {QString("large"), 1.0}, {std::nullopt, 1.0},
     };
     for (const auto& c : cases) {
-        QSettings(file, QSettings::IniFormat).remove(TextScaleController::key);
-        if (c.stored) storeRaw(TextScaleController::key, *c.stored);
+        QSettings(file, QSettings::IniFormat).remove(prefs::textScale.key);
+        if (c.stored) storeRaw(prefs::textScale.key, *c.stored);
         EXPECT_DOUBLE_EQ(TextScaleController::readStored(*store), c.expected);
         EXPECT_DOUBLE_EQ(TextScaleController(store).state(), c.expected);
     }
@@ -56,17 +56,17 @@ TEST_F(InterfacePreferencesTest, TextScaleIsClampedOnReadAndOnSet) {
     TextScaleController scale(store);
     scale.set(0.5);
     EXPECT_DOUBLE_EQ(scale.state(), 0.85);
-    EXPECT_DOUBLE_EQ(storedRaw(TextScaleController::key).toDouble(), 0.85);
+    EXPECT_DOUBLE_EQ(storedRaw(prefs::textScale.key).toDouble(), 0.85);
 }
 
 // The first frame shows what is stored: each controller holds its stored value from the moment it
 // is built, and no later change arrives.
 TEST_F(InterfacePreferencesTest, EveryControllerStartsWithItsStoredValue) {
-    storeRaw(ThemeModeController::key, "light");
-    storeRaw(TextScaleController::key, 1.3);
-    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
-    storeRaw(LaunchPreferencesController::specificNotebookKey, "nb-2");
-    storeRaw(LaunchPreferencesController::lastNotebookKey, "nb-1");
+    storeRaw(prefs::themeMode.key, "light");
+    storeRaw(prefs::textScale.key, 1.3);
+    storeRaw(prefs::launchShelf.key, "lastUsed");
+    storeRaw(prefs::launchSpecificNotebook.key, "nb-2");
+    storeRaw(prefs::launchLastNotebook.key, "nb-1");
 
     ThemeModeController mode(store);
     TextScaleController scale(store);
@@ -84,9 +84,9 @@ TEST_F(InterfacePreferencesTest, EveryControllerStartsWithItsStoredValue) {
 
 // A setter shows the value at once and has stored it when it returns; nothing replaces it later.
 TEST_F(InterfacePreferencesTest, AValueTheUserSetsIsShownStoredAndKept) {
-    storeRaw(ThemeModeController::key, "light");
-    storeRaw(TextScaleController::key, 1.3);
-    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
+    storeRaw(prefs::themeMode.key, "light");
+    storeRaw(prefs::textScale.key, 1.3);
+    storeRaw(prefs::launchShelf.key, "lastUsed");
     ThemeModeController mode(store);
     TextScaleController scale(store);
     LaunchPreferencesController launch(store);
@@ -98,12 +98,12 @@ TEST_F(InterfacePreferencesTest, AValueTheUserSetsIsShownStoredAndKept) {
     EXPECT_EQ(mode.state(), ThemeMode::system);
     EXPECT_DOUBLE_EQ(scale.state(), 1.1);
     EXPECT_EQ(launch.state(), (LaunchPreferences{LaunchShelf::specificNotebook, "nb-3", std::nullopt}));
-    EXPECT_EQ(storedRaw(ThemeModeController::key).toString(), "system");
-    EXPECT_DOUBLE_EQ(storedRaw(TextScaleController::key).toDouble(), 1.1);
-    EXPECT_EQ(storedRaw(LaunchPreferencesController::shelfKey).toString(), "specificNotebook");
-    EXPECT_EQ(storedRaw(LaunchPreferencesController::specificNotebookKey).toString(), "nb-3");
+    EXPECT_EQ(storedRaw(prefs::themeMode.key).toString(), "system");
+    EXPECT_DOUBLE_EQ(storedRaw(prefs::textScale.key).toDouble(), 1.1);
+    EXPECT_EQ(storedRaw(prefs::launchShelf.key).toString(), "specificNotebook");
+    EXPECT_EQ(storedRaw(prefs::launchSpecificNotebook.key).toString(), "nb-3");
 
-    storeRaw(ThemeModeController::key, "dark");
+    storeRaw(prefs::themeMode.key, "dark");
     vellis::testing::processEvents();
     EXPECT_EQ(mode.state(), ThemeMode::system);
 }
@@ -118,23 +118,23 @@ TEST_F(InterfacePreferencesTest, ResolveLaunchTargetAnswersByTheStoredShelf) {
         {"specificNotebook", "chosen"},
         {"nonsense", std::nullopt},
     };
-    storeRaw(LaunchPreferencesController::specificNotebookKey, "chosen");
-    storeRaw(LaunchPreferencesController::lastNotebookKey, "last");
+    storeRaw(prefs::launchSpecificNotebook.key, "chosen");
+    storeRaw(prefs::launchLastNotebook.key, "last");
     for (const auto& c : cases) {
-        storeRaw(LaunchPreferencesController::shelfKey, c.shelf);
+        storeRaw(prefs::launchShelf.key, c.shelf);
         EXPECT_EQ(LaunchPreferencesController(store).resolveLaunchTarget(), c.expected) << c.shelf;
     }
 }
 
 TEST_F(InterfacePreferencesTest, LastUsedWithNoNotebookEverOpenedGivesNothing) {
-    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
+    storeRaw(prefs::launchShelf.key, "lastUsed");
     EXPECT_EQ(LaunchPreferencesController(store).resolveLaunchTarget(), std::nullopt);
 }
 
 // Recording where the user was is what a later launch on the last-used shelf opens.
 TEST_F(InterfacePreferencesTest, TheLastNotebookRecordedIsWhatTheNextLaunchOpens) {
-    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
-    storeRaw(LaunchPreferencesController::lastNotebookKey, "before");
+    storeRaw(prefs::launchShelf.key, "lastUsed");
+    storeRaw(prefs::launchLastNotebook.key, "before");
     {
         LaunchPreferencesController launch(store);
         EXPECT_EQ(launch.resolveLaunchTarget(), "before");
@@ -148,19 +148,18 @@ TEST_F(InterfacePreferencesTest, TheLastNotebookRecordedIsWhatTheNextLaunchOpens
 TEST_F(InterfacePreferencesTest, RecordingTheSameNotebookAgainWritesNothing) {
     LaunchPreferencesController launch(store);
     launch.recordLastNotebook("a");
-    QSettings(file, QSettings::IniFormat).remove(LaunchPreferencesController::lastNotebookKey);
+    QSettings(file, QSettings::IniFormat).remove(prefs::launchLastNotebook.key);
     launch.recordLastNotebook("a");
-    EXPECT_FALSE(
-        QSettings(file, QSettings::IniFormat).contains(LaunchPreferencesController::lastNotebookKey));
+    EXPECT_FALSE(QSettings(file, QSettings::IniFormat).contains(prefs::launchLastNotebook.key));
 }
 
 // An unreadable store gives every controller its default; an unwritable one keeps each choice in
 // memory for the run. The event log hears of it once.
 TEST_F(InterfacePreferencesTest, StoreFailuresLeaveDefaultsAndChoicesInMemoryAndAreLoggedOnce) {
-    storeRaw(ThemeModeController::key, "light");
-    storeRaw(TextScaleController::key, 1.3);
-    storeRaw(LaunchPreferencesController::shelfKey, "lastUsed");
-    storeRaw(LaunchPreferencesController::lastNotebookKey, "nb-1");
+    storeRaw(prefs::themeMode.key, "light");
+    storeRaw(prefs::textScale.key, 1.3);
+    storeRaw(prefs::launchShelf.key, "lastUsed");
+    storeRaw(prefs::launchLastNotebook.key, "nb-1");
     store->failReads = true;
     store->failWrites = true;
 
@@ -178,8 +177,8 @@ TEST_F(InterfacePreferencesTest, StoreFailuresLeaveDefaultsAndChoicesInMemoryAnd
     EXPECT_EQ(mode.state(), ThemeMode::system);
     EXPECT_DOUBLE_EQ(scale.state(), 1.2);
     EXPECT_EQ(launch.state(), (LaunchPreferences{LaunchShelf::specificNotebook, std::nullopt, "nb-2"}));
-    EXPECT_EQ(storedRaw(ThemeModeController::key).toString(), "light");
-    EXPECT_EQ(storedRaw(LaunchPreferencesController::lastNotebookKey).toString(), "nb-1");
+    EXPECT_EQ(storedRaw(prefs::themeMode.key).toString(), "light");
+    EXPECT_EQ(storedRaw(prefs::launchLastNotebook.key).toString(), "nb-1");
     EXPECT_EQ(logged("preferences.failed").size(), 1);
 }
 

@@ -1,13 +1,16 @@
 // Settings sync between devices of one account: each device with its own container, preferences
 // file and keychain, against the loopback service, with push timers on a manual clock.
 #include "PrivateAppDataFolder.h"
+#include "base/framework/Preference.h"
 #include "core/pipeline/models/ModelCatalogue.h"
 #include "core/sync/crypto/SyncCrypto.h"
+#include "core/sync/settings/SettingsBlob.h"
 #include "features/account/SyncedDevice.h"
-#include "features/capture/settings/CaptureSettingKeys.h"
+#include "features/account/settingssync/AppSyncedSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,14 +71,14 @@ TEST_F(SettingsSyncTest, TheFirstDeviceUploadsItsStoredSettingsAndASecondTakesTh
     // This device's own choices, stored before the run.
     a.preferences->write("theme_mode", "light");
     a.preferences->write("text_scale", 1.2);
-    a.preferences->write(capturekeys::asrModel, "small");
-    a.preferences->write(capturekeys::segmentSeconds, 30);
-    a.preferences->write(capturekeys::maxRecordingSeconds, 3600);
-    a.preferences->write(capturekeys::defaultStyle, "prose");
-    a.preferences->write(capturekeys::generateSummaries, false);
-    a.preferences->write(capturekeys::cloudProcessing, true);
-    a.preferences->write(capturekeys::cloudAsrMode, "accuracy");
-    a.preferences->write(PromptSettingsController::summaryKey, "Three points, no more.");
+    a.preferences->write(prefs::captureAsrModel.key, "small");
+    a.preferences->write(prefs::captureSegmentSeconds.key, 30);
+    a.preferences->write(prefs::captureMaxRecordingSeconds.key, 3600);
+    a.preferences->write(prefs::captureDefaultStyle.key, "prose");
+    a.preferences->write(prefs::captureGenerateSummaries.key, false);
+    a.preferences->write(prefs::captureCloudProcessing.key, true);
+    a.preferences->write(prefs::captureCloudAsrMode.key, "accuracy");
+    a.preferences->write(prefs::promptSummary.key, "Three points, no more.");
     a.start();
 
     signUp(a);
@@ -138,7 +141,7 @@ TEST_F(SettingsSyncTest, TheFirstDeviceUploadsItsStoredSettingsAndASecondTakesTh
 
 TEST_F(SettingsSyncTest, ASyncedSpeechModelIsTakenOnlyWhenItsFileIsOnTheDevice) {
     SyncedDevice a(service, clock);
-    a.preferences->write(capturekeys::asrModel, "small");
+    a.preferences->write(prefs::captureAsrModel.key, "small");
     a.start();
     signUp(a);
     ASSERT_TRUE(waitForPuts(1));
@@ -230,6 +233,37 @@ TEST_F(SettingsSyncTest, ChangesThroughEntriesBuiltAfterTheStartArePushedToo) {
     const QByteArray stored = storedPlaintext(a);
     EXPECT_TRUE(stored.contains(R"("theme":"light")")) << stored.toStdString();
     EXPECT_TRUE(stored.contains(R"("promptOutline":"Bullets only.")")) << stored.toStdString();
+}
+
+// A synced preference of no controller of its own is its row alone: the adapter reads it from the
+// row's entry, sets it through that entry and hears its changes.
+TEST(AppSyncedSettingsTest, ARowOfNoControllerIsReadSetAndHeardThroughItsEntry) {
+    static constexpr PreferenceRow sortByPitch{.key = "sort_by_pitch",
+                                               .kind = PreferenceKind::flag,
+                                               .owner = PreferenceOwner::preference,
+                                               .fallback = false,
+                                               .syncKey = "sortByPitch",
+                                               .sync = SyncRule::inOrder};
+    const PreferenceRow* const table[] = {&prefs::themeMode, &sortByPitch};
+    TempFolder folder;
+    const auto store = std::make_shared<PreferencesStore>(folder.file("preferences.ini"));
+    store->set(sortByPitch, true);
+    ProviderContainer container;
+    container.overrideWith<PreferencesStore>(preferencesStoreProvider, store);
+
+    AppSyncedSettings settings(container, table);
+    QSignalSpy changed(&settings, &SyncedSettingsPort::changed);
+    EXPECT_EQ(settingsBlobText(settings, table), R"({"v":2,"theme":"dark","sortByPitch":true})");
+
+    applySettingsBlob(nlohmann::ordered_json::parse(R"({"sortByPitch":false})"), settings, table);
+    const auto entry = container.read(preferenceProvider, PreferenceKey{&sortByPitch});
+    EXPECT_EQ(entry->state(), false);
+    EXPECT_EQ(store->value(sortByPitch), false);
+    EXPECT_EQ(changed.count(), 1);
+
+    entry->set(true);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(settings.current(sortByPitch), true);
 }
 
 }  // namespace

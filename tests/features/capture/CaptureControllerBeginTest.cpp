@@ -266,7 +266,7 @@ TEST_F(CaptureBeginTest, OnlyASignedInUserWithCloudProcessingOnAndConsentGivenRe
         container->read(accountControllerProvider)
             ->set(AccountState{c.signedIn ? AccountStatus::signedIn : AccountStatus::signedOut, {}});
         settings().setCloudProcessingEnabled(c.cloudOn);
-        preferences->remove(QString::fromLatin1(cloudConsentedKey));
+        preferences->remove(QString::fromLatin1(prefs::cloudConsented.key));
         if (c.consented) setCloudConsented(*preferences);
         begin();
         EXPECT_EQ(capture->viaCloud(), c.signedIn && c.cloudOn && c.consented)

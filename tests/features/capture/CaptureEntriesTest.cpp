@@ -58,8 +58,8 @@ TEST_F(LeaveHintTest, WasShownAnswersTrueWhenTheStoreCannotSay) {
         {"unreadable store, nothing stored", std::nullopt, true, true},
     };
     for (const auto& c : cases) {
-        QSettings(file, QSettings::IniFormat).remove(LeaveHintController::key);
-        if (c.stored) storeRaw(LeaveHintController::key, *c.stored);
+        QSettings(file, QSettings::IniFormat).remove(prefs::captureLeaveHintSeen.key);
+        if (c.stored) storeRaw(prefs::captureLeaveHintSeen.key, *c.stored);
         store->failReads = c.unreadable;
         const auto hint = container.read(leaveHintProvider);
         EXPECT_EQ(hint->wasShown(), c.expected) << c.name;
@@ -73,10 +73,10 @@ TEST_F(LeaveHintTest, MarkShownShowsAtOnceAndStoresEvenIfTheWriteFails) {
     hint->markShown();
     EXPECT_TRUE(hint->state());
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(storedRaw(LeaveHintController::key).toBool());
+    EXPECT_TRUE(storedRaw(prefs::captureLeaveHintSeen.key).toBool());
     EXPECT_TRUE(hint->wasShown());
 
-    QSettings(file, QSettings::IniFormat).remove(LeaveHintController::key);
+    QSettings(file, QSettings::IniFormat).remove(prefs::captureLeaveHintSeen.key);
     store->failWrites = true;
     LeaveHintController unwritable(store);
     unwritable.markShown();

@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(CloudConsentTest, StoredConsentIsAnsweredWithoutADialog) {
-    storeRaw(cloudConsentedKey, true);
+    storeRaw(prefs::cloudConsented.key, true);
     answerLater("dialog-cancel");
     EXPECT_TRUE(testing::runTask(ensureCloudConsent(&window, preferences)));
     testing::runTask(testing::suspendFor(60));
@@ -85,7 +85,7 @@ TEST_F(CloudConsentTest, TheDialogAsksAndOnlyEnableStoresTheConsent) {
         {"tap beside", std::nullopt, false},
     };
     for (const auto& c : cases) {
-        QSettings(file, QSettings::IniFormat).remove(cloudConsentedKey);
+        QSettings(file, QSettings::IniFormat).remove(prefs::cloudConsented.key);
         seen.reset();
         answerLater(c.button);
         EXPECT_EQ(testing::runTask(ensureCloudConsent(&window, preferences)), c.consented) << c.name;
@@ -95,7 +95,7 @@ TEST_F(CloudConsentTest, TheDialogAsksAndOnlyEnableStoresTheConsent) {
         EXPECT_EQ(seen->confirmLabel, "Enable");
         EXPECT_NE(seen->confirmFill, VellisColors::destructive()) << "not a destructive question";
         EXPECT_EQ(cloudConsented(*preferences), c.consented) << c.name;
-        EXPECT_EQ(storedRaw(cloudConsentedKey).isValid(), c.consented) << c.name;
+        EXPECT_EQ(storedRaw(prefs::cloudConsented.key).isValid(), c.consented) << c.name;
     }
 }
 
@@ -119,8 +119,8 @@ TEST_F(CloudConsentTest, TheOfferAnswersTrueOnlyForTurnOnAndStoresNothing) {
         EXPECT_EQ(seen->confirmLabel, "Turn on");
         EXPECT_NE(seen->confirmFill, VellisColors::destructive());
     }
-    EXPECT_FALSE(storedRaw(cloudConsentedKey).isValid());
-    EXPECT_FALSE(storedRaw(cloudOfferShownKey).isValid());
+    EXPECT_FALSE(storedRaw(prefs::cloudConsented.key).isValid());
+    EXPECT_FALSE(storedRaw(prefs::cloudOfferShown.key).isValid());
 }
 
 TEST_F(CloudConsentTest, FlagsAreFalseWhenAbsentAndNeverInviteAnOfferWhenUnreadable) {
@@ -139,8 +139,8 @@ TEST_F(CloudConsentTest, FlagsAreFalseWhenAbsentAndNeverInviteAnOfferWhenUnreada
     for (const auto& c : cases) {
         QSettings(file, QSettings::IniFormat).clear();
         if (c.stored) {
-            storeRaw(cloudConsentedKey, *c.stored);
-            storeRaw(cloudOfferShownKey, *c.stored);
+            storeRaw(prefs::cloudConsented.key, *c.stored);
+            storeRaw(prefs::cloudOfferShown.key, *c.stored);
         }
         preferences->failReads = c.unreadable;
         EXPECT_EQ(cloudConsented(*preferences), c.consented) << c.name;

@@ -21,28 +21,28 @@ protected:
 // The list's first frame is already in the stored order.
 TEST_F(SortControllerTest, StartsWithTheStoredPairWithDefaultsForWhatIsMissingOrUnknown) {
     const struct {
-        SortKeys keys;
+        SortRows rows;
         std::optional<QVariant> sort;
         std::optional<QVariant> ascending;
         NoteSortOrder expected;
     } cases[] = {
-        {noteSortKeys, std::nullopt, std::nullopt, {NoteSort::dateCreated, false}},
-        {noteSortKeys, std::nullopt, true, {NoteSort::dateCreated, true}},
-        {noteSortKeys, QString("title"), std::nullopt, {NoteSort::title, true}},
-        {noteSortKeys, QString("dateModified"), true, {NoteSort::dateModified, true}},
-        {noteSortKeys, QString("Title"), std::nullopt, {NoteSort::dateCreated, false}},
-        {notebookSortKeys, std::nullopt, std::nullopt, {NoteSort::manual, true}},
-        {notebookSortKeys, QString("newest"), std::nullopt, {NoteSort::manual, true}},
-        {notebookSortKeys, QString("dateCreated"), std::nullopt, {NoteSort::dateCreated, false}},
+        {noteSortRows, std::nullopt, std::nullopt, {NoteSort::dateCreated, false}},
+        {noteSortRows, std::nullopt, true, {NoteSort::dateCreated, true}},
+        {noteSortRows, QString("title"), std::nullopt, {NoteSort::title, true}},
+        {noteSortRows, QString("dateModified"), true, {NoteSort::dateModified, true}},
+        {noteSortRows, QString("Title"), std::nullopt, {NoteSort::dateCreated, false}},
+        {notebookSortRows, std::nullopt, std::nullopt, {NoteSort::manual, true}},
+        {notebookSortRows, QString("newest"), std::nullopt, {NoteSort::manual, true}},
+        {notebookSortRows, QString("dateCreated"), std::nullopt, {NoteSort::dateCreated, false}},
     };
     for (const auto& c : cases) {
         QSettings(file, QSettings::IniFormat).clear();
-        if (c.sort) storeRaw(c.keys.sortKey, *c.sort);
-        if (c.ascending) storeRaw(c.keys.ascendingKey, *c.ascending);
-        SortController controller(store, c.keys);
+        if (c.sort) storeRaw(c.rows.sort.key, *c.sort);
+        if (c.ascending) storeRaw(c.rows.ascending.key, *c.ascending);
+        SortController controller(store, c.rows);
         QSignalSpy changed(&controller, &StateNotifier::changed);
         EXPECT_EQ(controller.state(), c.expected)
-            << c.keys.sortKey << " " << c.sort.value_or("-").toString().toStdString();
+            << c.rows.sort.key << " " << c.sort.value_or("-").toString().toStdString();
         vellis::testing::processEvents();
         EXPECT_EQ(changed.count(), 0);
     }
@@ -98,4 +98,14 @@ TEST_F(SortControllerTest, StoreFailuresGiveTheDefaultKeepTheChoiceInMemoryAndAr
     EXPECT_EQ(notes.state(), (NoteSortOrder{NoteSort::title, true}));
     EXPECT_EQ(storedRaw("notes_sort").toString(), "manual");
     EXPECT_EQ(logged("preferences.failed").size(), 1);
+}
+
+// A sort whose name its row does not know could be chosen but would read back as the default.
+TEST(SortRowsTest, BothRowsKnowTheNameOfEverySort) {
+    for (const NoteSort sort :
+         {NoteSort::dateCreated, NoteSort::dateModified, NoteSort::title, NoteSort::manual}) {
+        EXPECT_TRUE(noteSortRows.sort.knowsName(noteSortName(sort))) << noteSortName(sort).toStdString();
+        EXPECT_TRUE(notebookSortRows.sort.knowsName(noteSortName(sort))) << noteSortName(sort).toStdString();
+    }
+    EXPECT_EQ(noteSortRows.sort.names.size(), 4u);
 }

@@ -16,8 +16,6 @@
 namespace vellis {
 namespace {
 
-namespace keys = capturekeys;
-
 class SettingsAiTest : public testing::SettingsModelsFixture {
 protected:
     SettingsAiScreen* open() {
@@ -43,16 +41,16 @@ TEST_F(SettingsAiTest, CloudAsksForConsentOnceAndOffAsksNothing) {
 
     choose(page->cloudTile()->control(), 1);
     answer("dialog-confirm");
-    EXPECT_TRUE(stored(keys::cloudProcessing).toBool());
-    EXPECT_TRUE(stored(cloudConsentedKey).toBool());
+    EXPECT_TRUE(stored(prefs::captureCloudProcessing.key).toBool());
+    EXPECT_TRUE(stored(prefs::cloudConsented.key).toBool());
     EXPECT_EQ(page->cloudTile()->control()->selected(), 1);
 
     choose(page->cloudTile()->control(), 0);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_FALSE(stored(keys::cloudProcessing).toBool());
+    EXPECT_FALSE(stored(prefs::captureCloudProcessing.key).toBool());
     choose(page->cloudTile()->control(), 1);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_TRUE(stored(keys::cloudProcessing).toBool());
+    EXPECT_TRUE(stored(prefs::captureCloudProcessing.key).toBool());
 }
 
 TEST_F(SettingsAiTest, SectionsFollowWhereNotesAreProcessed) {
@@ -69,9 +67,9 @@ TEST_F(SettingsAiTest, SectionsFollowWhereNotesAreProcessed) {
 }
 
 TEST_F(SettingsAiTest, SpeakerDetectionLocksTheModeOnSpeedAndKeepsTheStoredOne) {
-    store(keys::cloudProcessing, true);
-    store(keys::cloudAsrMode, "accuracy");
-    store(keys::detectSpeakers, true);
+    store(prefs::captureCloudProcessing.key, true);
+    store(prefs::captureCloudAsrMode.key, "accuracy");
+    store(prefs::captureDetectSpeakers.key, true);
     open();
     EXPECT_EQ(page->modeTile()->control()->selected(), 0);
     EXPECT_FALSE(page->modeTile()->control()->isControlEnabled());
@@ -79,7 +77,7 @@ TEST_F(SettingsAiTest, SpeakerDetectionLocksTheModeOnSpeedAndKeepsTheStoredOne) 
     choose(page->speakersTile()->control(), 0);
     EXPECT_EQ(page->modeTile()->control()->selected(), 1);
     EXPECT_TRUE(page->modeTile()->control()->isControlEnabled());
-    EXPECT_EQ(stored(keys::cloudAsrMode).toString(), "accuracy");
+    EXPECT_EQ(stored(prefs::captureCloudAsrMode.key).toString(), "accuracy");
 }
 
 // The transcription row shows only while no download runs or has failed.
@@ -152,11 +150,11 @@ TEST_F(SettingsAiTest, PickingAModelSwitchesWhenPresentAndOtherwiseOffersItsDown
 
     choose(page->asrTile()->control(), 1);  // Small: present
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(stored(keys::asrModel).toString(), "small");
+    EXPECT_EQ(stored(prefs::captureAsrModel.key).toString(), "small");
 
     choose(page->asrTile()->control(), 2);
     answer("dialog-confirm");  // "Download"
-    EXPECT_EQ(stored(keys::asrModel).toString(), "largeTurbo");
+    EXPECT_EQ(stored(prefs::captureAsrModel.key).toString(), "largeTurbo");
     waitUntil([&] { return fetcher->held > 0; });
     EXPECT_EQ(downloads()->state().status, ModelDownloadStatus::downloading);
     // No GPU transcription here: the Large warning shows.

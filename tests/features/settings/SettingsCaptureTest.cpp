@@ -15,8 +15,6 @@
 namespace vellis {
 namespace {
 
-namespace keys = capturekeys;
-
 class SettingsCaptureTest : public testing::SettingsModelsFixture {
 protected:
     SettingsCaptureScreen* open() {
@@ -55,16 +53,16 @@ TEST_F(SettingsCaptureTest, ChoicesWriteTheirSettingAtOnce) {
     EXPECT_EQ(page->header()->title(), "Capture");
     EXPECT_EQ(page->styleTile()->control()->selected(), 0);
     choose(page->styleTile()->control(), 1);
-    EXPECT_EQ(stored(keys::defaultStyle).toString(), "prose");
+    EXPECT_EQ(stored(prefs::captureDefaultStyle.key).toString(), "prose");
     EXPECT_EQ(page->styleTile()->control()->selected(), 1);
 
     EXPECT_EQ(page->summariesTile()->control()->selected(), 1);
     choose(page->summariesTile()->control(), 0);
-    EXPECT_EQ(stored(keys::generateSummaries).toBool(), false);
+    EXPECT_EQ(stored(prefs::captureGenerateSummaries.key).toBool(), false);
     EXPECT_EQ(page->summariesTile()->control()->selected(), 0);
 
     choose(page->keepAudioTile()->control(), 0);
-    EXPECT_EQ(stored(keys::keepSourceAudio).toBool(), false);
+    EXPECT_EQ(stored(prefs::captureKeepSourceAudio.key).toBool(), false);
     EXPECT_EQ(page->keepAudioTile()->control()->selected(), 0);
 }
 
@@ -75,7 +73,7 @@ TEST_F(SettingsCaptureTest, SlidersStoreEveryStopAndReadTheirLabels) {
     EXPECT_EQ(segment->slider()->maximum(), 5);
     for (const auto& [stop, text] : {std::pair{1, "25s"}, {5, "45s"}}) {
         segment->slider()->setValue(stop);
-        EXPECT_EQ(stored(keys::segmentSeconds).toInt(), 20 + 5 * stop);
+        EXPECT_EQ(stored(prefs::captureSegmentSeconds.key).toInt(), 20 + 5 * stop);
         EXPECT_EQ(segment->valueText(), text);
     }
 
@@ -86,7 +84,7 @@ TEST_F(SettingsCaptureTest, SlidersStoreEveryStopAndReadTheirLabels) {
     for (const auto& [stop, text] : stops) {
         SCOPED_TRACE(text);
         maximum->slider()->setValue(stop);
-        EXPECT_EQ(stored(keys::maxRecordingSeconds).toInt(), 1800 * (stop + 1));
+        EXPECT_EQ(stored(prefs::captureMaxRecordingSeconds.key).toInt(), 1800 * (stop + 1));
         EXPECT_EQ(maximum->valueText(), QString(text));
     }
     for (const auto& [seconds, text] :
@@ -97,7 +95,7 @@ TEST_F(SettingsCaptureTest, SlidersStoreEveryStopAndReadTheirLabels) {
 // The preview is on only when both the setting and the model are there; turning it on without the
 // model offers the download, which turns the preview on when it completes.
 TEST_F(SettingsCaptureTest, LiveTranscriptWithoutTheModelAsksAndStoresNothing) {
-    store(keys::streamingPreview, true);
+    store(prefs::captureStreamingPreview.key, true);
     open();
     EXPECT_EQ(page->liveTile()->control()->selected(), 0);
     EXPECT_FALSE(page->banner()->isVisibleTo(page));
@@ -113,13 +111,13 @@ TEST_F(SettingsCaptureTest, LiveTranscriptWithoutTheModelAsksAndStoresNothing) {
     answer("dialog-confirm");  // "Download"
     waitUntil([&] { return fetcher->held > 0; });
     EXPECT_EQ(downloads()->state().status, ModelDownloadStatus::downloading);
-    EXPECT_FALSE(stored(keys::streamingPreview).toBool());
+    EXPECT_FALSE(stored(prefs::captureStreamingPreview.key).toBool());
     EXPECT_EQ(page->liveTile()->control()->selected(), 0);
     EXPECT_TRUE(page->banner()->isVisibleTo(page));
 
     fetcher->release.fire();
     waitUntil([&] { return page->liveTile()->control()->selected() == 1; });
-    EXPECT_TRUE(stored(keys::streamingPreview).toBool());
+    EXPECT_TRUE(stored(prefs::captureStreamingPreview.key).toBool());
 }
 
 TEST_F(SettingsCaptureTest, LiveTranscriptWithTheModelSwitchesAtOnce) {
@@ -128,10 +126,10 @@ TEST_F(SettingsCaptureTest, LiveTranscriptWithTheModelSwitchesAtOnce) {
     open();
     choose(page->liveTile()->control(), 1);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_TRUE(stored(keys::streamingPreview).toBool());
+    EXPECT_TRUE(stored(prefs::captureStreamingPreview.key).toBool());
     EXPECT_EQ(page->liveTile()->control()->selected(), 1);
     choose(page->liveTile()->control(), 0);
-    EXPECT_FALSE(stored(keys::streamingPreview).toBool());
+    EXPECT_FALSE(stored(prefs::captureStreamingPreview.key).toBool());
 }
 
 TEST_F(SettingsCaptureTest, MicrophoneMenuOffersTheSystemDefaultFirstAndTrimmedLabels) {
@@ -142,16 +140,16 @@ TEST_F(SettingsCaptureTest, MicrophoneMenuOffersTheSystemDefaultFirstAndTrimmedL
     EXPECT_EQ(menuLabels(), (QStringList{"System default", "USB Mic", "Microphone"}));
     menu()->entries()[1]->click();
     QTest::qWait(20);
-    EXPECT_EQ(stored(keys::micDeviceId).toString(), "usb-1");
-    EXPECT_EQ(stored(keys::micDeviceLabel).toString(), "  USB Mic  ");
+    EXPECT_EQ(stored(prefs::captureMicDeviceId.key).toString(), "usb-1");
+    EXPECT_EQ(stored(prefs::captureMicDeviceLabel.key).toString(), "  USB Mic  ");
 
     // Each look reads the devices afresh; "System default" removes both stored values.
     openMicrophoneMenu();
     EXPECT_EQ(deviceReads, 2);
     menu()->entries()[0]->click();
     QTest::qWait(20);
-    EXPECT_FALSE(isStored(keys::micDeviceId));
-    EXPECT_FALSE(isStored(keys::micDeviceLabel));
+    EXPECT_FALSE(isStored(prefs::captureMicDeviceId.key));
+    EXPECT_FALSE(isStored(prefs::captureMicDeviceLabel.key));
     EXPECT_EQ(page->microphoneRow()->subtitle(), "System default. Choose which input device to record from.");
 }
 

@@ -10,7 +10,6 @@
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/notifications/CaptureNotifications.h"
 #include "features/capture/providers/ModelProviders.h"
-#include "features/capture/settings/CaptureSettingKeys.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/settings/RunningCapture.h"
 #include "ui/theme/VellisColors.h"

@@ -1,7 +1,5 @@
 #include "core/sync/settings/SettingsBlob.h"
 
-#include "base/framework/EnumNames.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,8 +11,20 @@ using Json = nlohmann::ordered_json;
 
 constexpr int blobVersion = 2;
 
-Json textOrNull(const std::optional<QString>& text) {
-    return text ? Json(text->toStdString()) : Json(nullptr);
+Json jsonOf(const PreferenceRow& row, const QVariant& value) {
+    if (value.isNull()) return nullptr;
+    switch (row.kind) {
+        case PreferenceKind::flag:
+            return value.toBool();
+        case PreferenceKind::integer:
+            return value.toLongLong();
+        case PreferenceKind::real:
+            return value.toDouble();
+        case PreferenceKind::text:
+        case PreferenceKind::name:
+            break;
+    }
+    return value.toString().toStdString();
 }
 
 const Json* present(const Json& blob, const char* key) {
@@ -27,93 +37,75 @@ const Json* present(const Json& blob, const char* key) {
     throw SettingsBlobTypeError(QStringLiteral("The settings value \"%1\" has the wrong type.").arg(key));
 }
 
-std::optional<QString> text(const Json& blob, const char* key) {
-    const Json* value = present(blob, key);
-    if (!value) return std::nullopt;
-    if (!value->is_string()) wrongType(key);
-    return QString::fromStdString(value->get<std::string>());
+// Truncated toward zero and held inside int, so the holder's own clamping decides.
+qint64 wholeNumber(double value) {
+    return qint64(std::clamp(std::trunc(value), double(std::numeric_limits<int>::min()),
+                             double(std::numeric_limits<int>::max())));
 }
 
-std::optional<bool> flag(const Json& blob, const char* key) {
-    const Json* value = present(blob, key);
+// The blob's value of the row in the row's form; nothing when it is absent or null, or a name
+// the row does not know.
+std::optional<QVariant> pulledValue(const Json& blob, const PreferenceRow& row) {
+    const Json* value = present(blob, row.syncKey);
     if (!value) return std::nullopt;
-    if (!value->is_boolean()) wrongType(key);
-    return value->get<bool>();
+    switch (row.kind) {
+        case PreferenceKind::flag:
+            if (!value->is_boolean()) wrongType(row.syncKey);
+            return QVariant(value->get<bool>());
+        case PreferenceKind::integer:
+            if (!value->is_number()) wrongType(row.syncKey);
+            return QVariant(wholeNumber(value->get<double>()));
+        case PreferenceKind::real:
+            if (!value->is_number()) wrongType(row.syncKey);
+            return preferenceValue(row, value->get<double>());
+        case PreferenceKind::text:
+        case PreferenceKind::name:
+            break;
+    }
+    if (!value->is_string()) wrongType(row.syncKey);
+    const QString text = QString::fromStdString(value->get<std::string>());
+    if (row.kind == PreferenceKind::name && !row.knowsName(text)) return std::nullopt;
+    return QVariant(text);
 }
 
-std::optional<double> number(const Json& blob, const char* key) {
-    const Json* value = present(blob, key);
-    if (!value) return std::nullopt;
-    if (!value->is_number()) wrongType(key);
-    return value->get<double>();
+void applyRows(const Json& blob, SyncedSettingsPort& settings, PreferenceTable table, SyncRule rule) {
+    for (const PreferenceRow* row : table) {
+        if (row->sync != rule) continue;
+        if (const std::optional<QVariant> value = pulledValue(blob, *row)) settings.apply(*row, *value);
+    }
 }
 
-// Truncated toward zero; held inside int so the setters' own clamping decides.
-std::optional<int> wholeNumber(const Json& blob, const char* key) {
-    const std::optional<double> value = number(blob, key);
-    if (!value) return std::nullopt;
-    return int(std::clamp(std::trunc(*value), double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
-}
-
-std::optional<NoteStyle> styleNamed(const QString& name) {
-    if (name == QLatin1String("outline")) return NoteStyle::outline;
-    if (name == QLatin1String("prose")) return NoteStyle::prose;
-    return std::nullopt;
+// Only text is taken: null returns the preference to its built-in value, another type is skipped.
+void applyVersion2Rows(const Json& blob, SyncedSettingsPort& settings, PreferenceTable table) {
+    for (const PreferenceRow* row : table) {
+        if (row->sync != SyncRule::fromVersion2) continue;
+        const auto found = blob.find(row->syncKey);
+        if (found == blob.end()) continue;
+        if (found->is_null())
+            settings.apply(*row, QVariant());
+        else if (found->is_string())
+            settings.apply(*row, QString::fromStdString(found->get<std::string>()));
+    }
 }
 
 }  // namespace
 
-QByteArray settingsBlobText(const SyncedSettings& s) {
-    const Json blob{{"v", blobVersion},
-                    {"theme", enumName(s.theme).toStdString()},
-                    {"textScale", s.textScale},
-                    {"asrModel", s.asrModel.toStdString()},
-                    {"segmentSeconds", s.segmentSeconds},
-                    {"maxRecordingSeconds", s.maxRecordingSeconds},
-                    {"defaultStyle", noteStyleName(s.defaultStyle).toStdString()},
-                    {"keepSourceAudio", s.keepSourceAudio},
-                    {"generateSummaries", s.generateSummaries},
-                    {"cloudProcessingEnabled", s.cloudProcessingEnabled},
-                    {"cloudAsrMode", s.cloudAsrMode.toStdString()},
-                    {"detectSpeakers", s.detectSpeakers},
-                    {"promptOutline", textOrNull(s.promptOutline)},
-                    {"promptProse", textOrNull(s.promptProse)},
-                    {"promptSummary", textOrNull(s.promptSummary)}};
+QByteArray settingsBlobText(SyncedSettingsPort& settings, PreferenceTable table) {
+    Json blob{{"v", blobVersion}};
+    for (const PreferenceRow* row : table)
+        if (row->syncKey) blob[row->syncKey] = jsonOf(*row, settings.current(*row));
     return QByteArray::fromStdString(blob.dump());
 }
 
-void applySettingsBlob(const Json& blob, SyncedSettingsPort& settings) {
-    if (const auto theme = text(blob, "theme")) {
-        if (const auto mode = enumFromName<ThemeMode>(*theme)) settings.setTheme(*mode);
-    }
-    if (const auto scale = number(blob, "textScale")) settings.setTextScale(std::clamp(*scale, 0.85, 1.4));
-    if (const auto seconds = wholeNumber(blob, "segmentSeconds")) settings.setSegmentSeconds(*seconds);
-    if (const auto seconds = wholeNumber(blob, "maxRecordingSeconds"))
-        settings.setMaxRecordingSeconds(*seconds);
-    if (const auto name = text(blob, "defaultStyle")) {
-        if (const auto style = styleNamed(*name)) settings.setDefaultStyle(*style);
-    }
-    if (const auto keep = flag(blob, "keepSourceAudio")) settings.setKeepSourceAudio(*keep);
-    if (const auto summaries = flag(blob, "generateSummaries")) settings.setGenerateSummaries(*summaries);
-    if (const auto cloud = flag(blob, "cloudProcessingEnabled")) settings.setCloudProcessingEnabled(*cloud);
-    if (const auto mode = text(blob, "cloudAsrMode")) settings.setCloudAsrMode(*mode);
-    if (const auto speakers = flag(blob, "detectSpeakers")) settings.setDetectSpeakers(*speakers);
-    if (const auto model = text(blob, "asrModel")) settings.takeAsrModel(*model);
+void applySettingsBlob(const Json& blob, SyncedSettingsPort& settings, PreferenceTable table) {
+    applyRows(blob, settings, table, SyncRule::inOrder);
+    applyRows(blob, settings, table, SyncRule::afterOthers);
 
     // Version 1 blobs carried no prompts; their absence there must not reset this device's.
-    if (wholeNumber(blob, "v").value_or(1) <= 1) return;
-    for (const auto& [key, prompt] :
-         {std::pair{"promptOutline", SyncedPrompt::outline}, std::pair{"promptProse", SyncedPrompt::prose},
-          std::pair{"promptSummary", SyncedPrompt::summary}}) {
-        const auto found = blob.find(key);
-        if (found == blob.end()) continue;
-        if (found->is_null()) {
-            settings.setPrompt(prompt, QString());
-        } else if (found->is_string()) {
-            settings.setPrompt(prompt, QString::fromStdString(found->get<std::string>()));
-        }
-    }
+    const Json* version = present(blob, "v");
+    if (version && !version->is_number()) wrongType("v");
+    if (!version || wholeNumber(version->get<double>()) <= 1) return;
+    applyVersion2Rows(blob, settings, table);
 }
 
 }  // namespace vellis

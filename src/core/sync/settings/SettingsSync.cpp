@@ -29,7 +29,7 @@ nlohmann::ordered_json openBlob(const QString& stored, const SecretBytes& dataKe
 SettingsSync::SettingsSync(std::shared_ptr<AccountController> account,
                            std::shared_ptr<SyncedSettingsPort> settings, TimerFactory& timers)
     : _account(std::move(account)), _settings(std::move(settings)), _timers(timers) {
-    _settings->setChangeListener([this] { schedulePush(); });
+    connect(_settings.get(), &SyncedSettingsPort::changed, this, [this] { schedulePush(); });
     connect(_account.get(), &StateNotifier::changed, this, [this] { accountChanged(); });
     accountChanged();
 }
@@ -43,7 +43,7 @@ void SettingsSync::dispose() {
     if (_disposed) return;
     _disposed = true;
     _pushTimer.reset();
-    _settings->setChangeListener({});
+    disconnect(_settings.get(), nullptr, this, nullptr);
     disconnect(_account.get(), nullptr, this, nullptr);
 }
 
@@ -86,11 +86,11 @@ QCoro::Task<> SettingsSync::push() {
     const std::shared_ptr<AccountController> account = _account;
     try {
         if (_disposed || !account->dek()) co_return;
-        const QByteArray sealed = SyncCrypto::encrypt(SyncCrypto::deriveSettingsKey(*account->dek()),
-                                                      settingsBlobText(_settings->current()));
+        const QByteArray sealed =
+            SyncCrypto::encrypt(SyncCrypto::deriveSettingsKey(*account->dek()), settingsBlobText(*_settings));
         co_await account->putSettings(QString::fromLatin1(sealed.toBase64()));
-    } catch (...) {
-        // The next change schedules another push.
+    } catch (const std::exception&) {
+        // Ignored, as every failure of settings sync: the next change schedules another push.
     }
 }
 
@@ -116,8 +116,8 @@ QCoro::Task<> SettingsSync::pullFor(quint64 signIn) {
         applySettingsBlob(blob, *_settings);
         _applying = false;
         _pulled = true;
-    } catch (...) {
-        // Left unpulled, so the next push reads the service's blob first.
+    } catch (const std::exception&) {
+        // Ignored: left unpulled, so the next push reads the service's blob first.
         if (!gone(alive)) _applying = false;
     }
 }

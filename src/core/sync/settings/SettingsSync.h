@@ -2,7 +2,7 @@
 
 #include "base/framework/TimerFactory.h"
 #include "core/sync/AccountState.h"
-#include "core/sync/settings/SyncedSettings.h"
+#include "core/sync/settings/SyncedSettingsPort.h"
 
 #include <QObject>
 

@@ -2,142 +2,119 @@
 
 #include "base/framework/EnumNames.h"
 #include "base/framework/InterfacePreferenceProviders.h"
+#include "base/framework/Preference.h"
 #include "features/capture/providers/ModelProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/capture/settings/PromptSettingsController.h"
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vellis {
 namespace {
 
-PromptKind kindOf(SyncedPrompt prompt) {
-    switch (prompt) {
-        case SyncedPrompt::outline:
-            return PromptKind::outline;
-        case SyncedPrompt::prose:
-            return PromptKind::prose;
-        case SyncedPrompt::summary:
-            break;
-    }
-    return PromptKind::summary;
+// The entry that holds a row's value: what it is heard through and what it is read and set by.
+struct OwnerEntry {
+    std::shared_ptr<StateNotifier> notifier;
+    PreferenceOwnerPort* port = nullptr;
+};
+
+template <class T>
+OwnerEntry ownerEntry(std::shared_ptr<T> held) {
+    PreferenceOwnerPort* port = held.get();
+    return {std::move(held), port};
 }
 
-std::optional<QString> customPrompt(const PromptSettingsController& prompts, PromptKind kind) {
-    if (!prompts.isCustom(kind)) return std::nullopt;
-    return prompts.state().text(kind);
+OwnerEntry entryOf(ProviderContainer& container, const PreferenceRow& row) {
+    switch (row.owner) {
+        case PreferenceOwner::preference:
+            return ownerEntry(container.read(preferenceProvider, PreferenceKey{&row}));
+        case PreferenceOwner::themeMode:
+            return ownerEntry(container.read(themeModeProvider));
+        case PreferenceOwner::textScale:
+            return ownerEntry(container.read(textScaleProvider));
+        case PreferenceOwner::capture:
+            return ownerEntry(container.read(captureSettingsProvider));
+        case PreferenceOwner::prompts:
+            return ownerEntry(container.read(promptSettingsProvider));
+        case PreferenceOwner::own:
+            break;
+    }
+    return {};
+}
+
+// The container's name of the entry entryOf() reads.
+QString entryName(const PreferenceRow& row) {
+    switch (row.owner) {
+        case PreferenceOwner::preference:
+            return QString::fromUtf8(preferenceProvider.name) + u'(' +
+                   providerKeyText(preferenceProvider, PreferenceKey{&row}) + u')';
+        case PreferenceOwner::themeMode:
+            return QString::fromUtf8(themeModeProvider.name);
+        case PreferenceOwner::textScale:
+            return QString::fromUtf8(textScaleProvider.name);
+        case PreferenceOwner::capture:
+            return QString::fromUtf8(captureSettingsProvider.name);
+        case PreferenceOwner::prompts:
+            return QString::fromUtf8(promptSettingsProvider.name);
+        case PreferenceOwner::own:
+            break;
+    }
+    return {};
 }
 
 }  // namespace
 
-AppSyncedSettings::AppSyncedSettings(ProviderContainer& container) : _container(&container) {}
-
-AppSyncedSettings::~AppSyncedSettings() {
-    setChangeListener({});
-}
-
-SyncedSettings AppSyncedSettings::current() {
-    SyncedSettings settings;
-    if (!_container) return settings;
-    settings.theme = _container->read(themeModeProvider)->state();
-    settings.textScale = _container->read(textScaleProvider)->state();
-    const CaptureSettings capture = _container->read(captureSettingsProvider)->state();
-    settings.asrModel = enumName(capture.asrModel);
-    settings.segmentSeconds = capture.segmentSeconds;
-    settings.maxRecordingSeconds = capture.maxRecordingSeconds;
-    settings.defaultStyle = capture.defaultStyle;
-    settings.keepSourceAudio = capture.keepSourceAudio;
-    settings.generateSummaries = capture.generateSummaries;
-    settings.cloudProcessingEnabled = capture.cloudProcessingEnabled;
-    settings.cloudAsrMode = enumName(capture.cloudAsrMode);
-    settings.detectSpeakers = capture.detectSpeakers;
-    const auto prompts = _container->read(promptSettingsProvider);
-    settings.promptOutline = customPrompt(*prompts, PromptKind::outline);
-    settings.promptProse = customPrompt(*prompts, PromptKind::prose);
-    settings.promptSummary = customPrompt(*prompts, PromptKind::summary);
-    return settings;
-}
-
-void AppSyncedSettings::setTheme(ThemeMode mode) {
-    if (_container) _container->read(themeModeProvider)->set(mode);
-}
-
-void AppSyncedSettings::setTextScale(double scale) {
-    if (_container) _container->read(textScaleProvider)->set(scale);
-}
-
-void AppSyncedSettings::setSegmentSeconds(int seconds) {
-    if (_container) _container->read(captureSettingsProvider)->setSegmentSeconds(seconds);
-}
-
-void AppSyncedSettings::setMaxRecordingSeconds(int seconds) {
-    if (_container) _container->read(captureSettingsProvider)->setMaxRecordingSeconds(seconds);
-}
-
-void AppSyncedSettings::setDefaultStyle(NoteStyle style) {
-    if (_container) _container->read(captureSettingsProvider)->setDefaultStyle(style);
-}
-
-void AppSyncedSettings::setKeepSourceAudio(bool enabled) {
-    if (_container) _container->read(captureSettingsProvider)->setKeepSourceAudio(enabled);
-}
-
-void AppSyncedSettings::setGenerateSummaries(bool enabled) {
-    if (_container) _container->read(captureSettingsProvider)->setGenerateSummaries(enabled);
-}
-
-void AppSyncedSettings::setCloudProcessingEnabled(bool enabled) {
-    if (_container) _container->read(captureSettingsProvider)->setCloudProcessingEnabled(enabled);
-}
-
-void AppSyncedSettings::setCloudAsrMode(const QString& name) {
-    const std::optional<CloudAsrMode> mode = enumFromName<CloudAsrMode>(name);
-    if (mode && _container) _container->read(captureSettingsProvider)->setCloudAsrMode(*mode);
-}
-
-void AppSyncedSettings::setDetectSpeakers(bool enabled) {
-    if (_container) _container->read(captureSettingsProvider)->setDetectSpeakers(enabled);
-}
-
-void AppSyncedSettings::takeAsrModel(const QString& name) {
-    const std::optional<AsrModel> model = enumFromName<AsrModel>(name);
-    if (!model || !_container) return;
-    const auto capture = _container->read(captureSettingsProvider);
-    if (capture->state().asrModel == *model) return;
-    if (!_container->read(modelServiceProvider)->whisperDownloaded(*model)) return;
-    capture->setAsrModel(*model);
-}
-
-void AppSyncedSettings::setPrompt(SyncedPrompt prompt, const QString& text) {
-    if (_container) _container->read(promptSettingsProvider)->set(kindOf(prompt), text);
-}
-
-void AppSyncedSettings::setChangeListener(std::function<void()> listener) {
-    forgetEntries();
-    QObject::disconnect(_replacements);
-    _listener = std::move(listener);
-    if (!_listener || !_container) return;
+AppSyncedSettings::AppSyncedSettings(ProviderContainer& container, PreferenceTable table)
+    : _container(&container), _table(table) {
     _replacements = connect(_container.data(), &ProviderContainer::entryReplaced, this,
                             [this](const QString& name) { entryReplaced(name); });
     listenToEntries();
 }
 
+QVariant AppSyncedSettings::current(const PreferenceRow& row) {
+    if (!_container) return {};
+    const OwnerEntry entry = entryOf(*_container, row);
+    return entry.port ? entry.port->current(row) : QVariant();
+}
+
+void AppSyncedSettings::apply(const PreferenceRow& row, const QVariant& value) {
+    if (!_container) return;
+    const OwnerEntry entry = entryOf(*_container, row);
+    if (!entry.port) return;
+    // The speech model is taken only when it differs and its file is on this device.
+    if (&row == &prefs::captureAsrModel) {
+        const std::optional<AsrModel> model = enumFromName<AsrModel>(value.toString());
+        if (!model || entry.port->current(row) == value) return;
+        if (!_container->read(modelServiceProvider)->whisperDownloaded(*model)) return;
+    }
+    entry.port->apply(row, value);
+}
+
+QVariantList AppSyncedSettings::syncedValues() {
+    QVariantList values;
+    for (const PreferenceRow* row : _table)
+        if (row->syncKey) values << current(*row);
+    return values;
+}
+
 void AppSyncedSettings::listenToEntries() {
     forgetEntries();
-    if (!_container || !_listener) return;
+    if (!_container) return;
     const auto notify = [this] {
-        _seen = current();
-        if (_listener) _listener();
+        _seen = syncedValues();
+        emit changed();
     };
-    _entryConnections.push_back(
-        connect(_container->read(themeModeProvider).get(), &StateNotifier::changed, this, notify));
-    _entryConnections.push_back(
-        connect(_container->read(textScaleProvider).get(), &StateNotifier::changed, this, notify));
-    _entryConnections.push_back(
-        connect(_container->read(captureSettingsProvider).get(), &StateNotifier::changed, this, notify));
-    _entryConnections.push_back(
-        connect(_container->read(promptSettingsProvider).get(), &StateNotifier::changed, this, notify));
-    _seen = current();
+    std::vector<StateNotifier*> heard;
+    for (const PreferenceRow* row : _table) {
+        if (!row->syncKey) continue;
+        const OwnerEntry entry = entryOf(*_container, *row);
+        if (!entry.notifier || std::ranges::find(heard, entry.notifier.get()) != heard.end()) continue;
+        heard.push_back(entry.notifier.get());
+        _entryConnections.push_back(connect(entry.notifier.get(), &StateNotifier::changed, this, notify));
+    }
+    _seen = syncedValues();
 }
 
 void AppSyncedSettings::forgetEntries() {
@@ -146,18 +123,17 @@ void AppSyncedSettings::forgetEntries() {
 }
 
 void AppSyncedSettings::entryReplaced(const QString& name) {
-    static const QStringList watched{
-        QString::fromLatin1(themeModeProvider.name), QString::fromLatin1(textScaleProvider.name),
-        QString::fromLatin1(captureSettingsProvider.name), QString::fromLatin1(promptSettingsProvider.name)};
-    if (!watched.contains(name) || _relistenQueued) return;
+    const bool watched = std::ranges::any_of(
+        _table, [&name](const PreferenceRow* row) { return row->syncKey && entryName(*row) == name; });
+    if (!watched || _relistenQueued) return;
     // Read again once the container has finished replacing, never while it disposes. A rebuilt
     // entry counts as a change only when it holds other values (the prompts of another model).
     _relistenQueued = true;
     QTimer::singleShot(0, this, [this] {
         _relistenQueued = false;
-        const SyncedSettings before = _seen;
+        const QVariantList before = _seen;
         listenToEntries();
-        if (_listener && _seen != before) _listener();
+        if (_seen != before) emit changed();
     });
 }
 

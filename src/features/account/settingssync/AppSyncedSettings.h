@@ -1,55 +1,43 @@
 #pragma once
 
-#include "core/sync/settings/SyncedSettings.h"
+#include "core/sync/settings/SyncedSettingsPort.h"
 
 #include <QMetaObject>
-#include <QObject>
 #include <QPointer>
+#include <QVariantList>
 
-#include <functional>
 #include <vector>
 
 namespace vellis {
 
 class ProviderContainer;
 
-// The shared settings over the app's own controllers: theme mode, text scale, capture settings and
-// prompts, each read from its current entry every time (entries may be rebuilt, the prompts for
-// instance whenever the language model changes), and the speech model checked against the files
-// of the current model service.
-class AppSyncedSettings final : public QObject, public SyncedSettingsPort {
+// The synced preferences over the entries that hold them, found by each row's owner: the theme
+// mode, the text scale, the capture settings, the prompts and the holders of rows of no controller
+// of their own. Each is read from its current entry every time (entries may be rebuilt, the prompts
+// for instance whenever the language model changes), and the speech model is checked against the
+// files of the current model service.
+class AppSyncedSettings final : public SyncedSettingsPort {
 public:
-    explicit AppSyncedSettings(ProviderContainer& container);
-    ~AppSyncedSettings() override;
+    explicit AppSyncedSettings(ProviderContainer& container, PreferenceTable table = preferenceTable());
 
-    SyncedSettings current() override;
-    void setTheme(ThemeMode mode) override;
-    void setTextScale(double scale) override;
-    void setSegmentSeconds(int seconds) override;
-    void setMaxRecordingSeconds(int seconds) override;
-    void setDefaultStyle(NoteStyle style) override;
-    void setKeepSourceAudio(bool enabled) override;
-    void setGenerateSummaries(bool enabled) override;
-    void setCloudProcessingEnabled(bool enabled) override;
-    void setCloudAsrMode(const QString& name) override;
-    void setDetectSpeakers(bool enabled) override;
-    void takeAsrModel(const QString& name) override;
-    void setPrompt(SyncedPrompt prompt, const QString& text) override;
-    void setChangeListener(std::function<void()> listener) override;
+    QVariant current(const PreferenceRow& row) override;
+    void apply(const PreferenceRow& row, const QVariant& value) override;
 
 private:
     void listenToEntries();
     void forgetEntries();
     void entryReplaced(const QString& name);
+    QVariantList syncedValues();
 
     QPointer<ProviderContainer> _container;
-    std::function<void()> _listener;
+    PreferenceTable _table;
     std::vector<QMetaObject::Connection> _entryConnections;
     QMetaObject::Connection _replacements;
     bool _relistenQueued = false;
-    // The values when the entries were last read again, to tell a rebuilt entry that changed
-    // something from one built anew with the same values.
-    SyncedSettings _seen;
+    // The synced values when the entries were last read again, to tell a rebuilt entry that
+    // changed something from one built anew with the same values.
+    QVariantList _seen;
 };
 
 }  // namespace vellis

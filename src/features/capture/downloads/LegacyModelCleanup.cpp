@@ -2,21 +2,15 @@
 
 #include "base/framework/AppPaths.h"
 #include "base/framework/RunOnWorker.h"
-#include "features/capture/StoredFlag.h"
 
 #include <QDir>
 
 namespace vellis {
-namespace {
-
-const QString cleanedKey = QStringLiteral("sherpa_models_cleaned");
-
-}  // namespace
 
 QCoro::Task<> cleanUpLegacyStreamingModels(std::shared_ptr<PreferencesStore> preferences,
                                            QString appSupportDir) {
     // An unreadable flag counts as set: nothing is deleted on a guess.
-    if (readStoredFlag(*preferences, cleanedKey, true)) co_return;
+    if (preferences->value(prefs::legacyModelsCleaned).toBool()) co_return;
     const QString base = appSupportDir.isEmpty() ? appDataDir() : appSupportDir;
     const QString folder = QDir(base).filePath(QStringLiteral("sherpa"));
     const bool removed = co_await runOnWorker([folder] {
@@ -24,7 +18,7 @@ QCoro::Task<> cleanUpLegacyStreamingModels(std::shared_ptr<PreferencesStore> pre
         return !dir.exists() || dir.removeRecursively();
     });
     if (!removed) co_return;
-    preferences->writeValue(cleanedKey, true);
+    preferences->set(prefs::legacyModelsCleaned, true);
 }
 
 }  // namespace vellis

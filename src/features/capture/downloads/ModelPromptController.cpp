@@ -1,32 +1,27 @@
 #include "features/capture/downloads/ModelPromptController.h"
 
 #include "base/framework/PreferencesStoreProvider.h"
-#include "features/capture/StoredFlag.h"
 
 namespace vellis {
-namespace {
-
-const QString promptedKey = QStringLiteral("models_download_prompted");
-
-}  // namespace
 
 ModelPromptController::ModelPromptController(std::shared_ptr<PreferencesStore> store)
     : StateHolder<bool>(false), _store(std::move(store)) {
     // An unreadable flag leaves the initial false; wasPrompted() decides on its own read.
-    setState(readStoredFlag(*_store, promptedKey, false));
+    const PreferenceRead stored = _store->read(prefs::modelsDownloadPrompted);
+    if (stored.outcome == PreferenceRead::Outcome::stored) setState(stored.value.toBool());
 }
 
 bool ModelPromptController::wasPrompted() {
-    const PreferencesStore::CheckedRead read = _store->readChecked(promptedKey);
-    if (read.failed) return true;
-    const bool prompted = readStoredFlag(*_store, promptedKey, true);
+    const PreferenceRead stored = _store->read(prefs::modelsDownloadPrompted);
+    if (stored.outcome == PreferenceRead::Outcome::unreadable) return true;
+    const bool prompted = stored.value.toBool();
     setState(prompted);
     return prompted;
 }
 
 void ModelPromptController::markShown() {
     setState(true);
-    _store->writeValue(promptedKey, true);
+    _store->set(prefs::modelsDownloadPrompted, true);
 }
 
 const Provider<ModelPromptController> modelPromptShownProvider{

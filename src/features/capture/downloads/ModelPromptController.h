@@ -8,7 +8,7 @@
 
 namespace vellis {
 
-// Whether the first-run download prompt was shown, kept in "models_download_prompted".
+// Whether the first-run download prompt was shown (prefs::modelsDownloadPrompted).
 class ModelPromptController : public StateHolder<bool> {
 public:
     explicit ModelPromptController(std::shared_ptr<PreferencesStore> store);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/framework/PreferenceTable.h"
 #include "core/data/model/NoteStyle.h"
 #include "core/pipeline/models/LlmModel.h"
 #include "features/capture/settings/CaptureSettingEnums.h"
@@ -35,13 +36,14 @@ struct CaptureSettingsUpdate {
     bool clearSelectedLlm = false;
 };
 
-// How captures are made and processed. A default-constructed value holds what a missing stored
-// value reads as; initial() is the value before anything was read.
+// How captures are made and processed; each field is stored under its row of the preference table.
+// A default-constructed value holds what a missing stored value reads as (the rows' fallbacks);
+// initial() is the value before anything was read.
 struct CaptureSettings {
-    static constexpr int minSegmentSeconds = 20;
-    static constexpr int maxSegmentSeconds = 45;
-    static constexpr int minRecordingLimitSeconds = 1800;
-    static constexpr int maxRecordingLimitSeconds = 21600;
+    static constexpr int minSegmentSeconds = int(prefs::captureSegmentSeconds.range->minimum);
+    static constexpr int maxSegmentSeconds = int(prefs::captureSegmentSeconds.range->maximum);
+    static constexpr int minRecordingLimitSeconds = int(prefs::captureMaxRecordingSeconds.range->minimum);
+    static constexpr int maxRecordingLimitSeconds = int(prefs::captureMaxRecordingSeconds.range->maximum);
 
     AsrModel asrModel = AsrModel::base;
     GemmaBackend gemmaBackend = GemmaBackend::gpu;  // ignored by the CPU-only E4B model

@@ -1,142 +1,225 @@
 #include "features/capture/settings/CaptureSettingsController.h"
 
 #include "base/framework/PreferencesStoreProvider.h"
-#include "features/capture/settings/CaptureSettingKeys.h"
-#include "features/capture/settings/StrictPreferenceReader.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace vellis {
+namespace {
+
+// How a field of the settings and its row's stored form turn into each other. Stored values
+// arrive in the row's form already: clamped, and names the row knows.
+template <class T>
+struct FieldForm;
+
+template <>
+struct FieldForm<bool> {
+    static bool from(const PreferenceRow&, const QVariant& value) { return value.toBool(); }
+    static QVariant to(bool value) { return value; }
+};
+
+template <>
+struct FieldForm<int> {
+    static int from(const PreferenceRow&, const QVariant& value) {
+        return int(std::clamp<qint64>(value.toLongLong(), std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
+    }
+    static QVariant to(int value) { return qint64(value); }
+};
+
+template <>
+struct FieldForm<std::optional<int>> {
+    static std::optional<int> from(const PreferenceRow& row, const QVariant& value) {
+        if (value.isNull()) return std::nullopt;
+        return FieldForm<int>::from(row, value);
+    }
+    static QVariant to(std::optional<int> value) { return value ? FieldForm<int>::to(*value) : QVariant(); }
+};
+
+template <NamedEnum E>
+struct FieldForm<E> {
+    static E from(const PreferenceRow& row, const QVariant& value) { return enumValue<E>(row, value); }
+    static QVariant to(E value) { return enumName(value); }
+};
+
+template <>
+struct FieldForm<NoteStyle> {
+    static NoteStyle from(const PreferenceRow&, const QVariant& value) {
+        return noteStyleFromName(value.toString());
+    }
+    static QVariant to(NoteStyle style) { return noteStyleName(style); }
+};
+
+template <>
+struct FieldForm<std::optional<QString>> {
+    static std::optional<QString> from(const PreferenceRow&, const QVariant& value) {
+        if (value.isNull()) return std::nullopt;
+        return value.toString();
+    }
+    static QVariant to(const std::optional<QString>& text) { return text ? QVariant(*text) : QVariant(); }
+};
+
+template <>
+struct FieldForm<std::optional<LlmModel>> {
+    static std::optional<LlmModel> from(const PreferenceRow&, const QVariant& value) {
+        if (value.isNull()) return std::nullopt;
+        return llmModelFromName(value.toString());
+    }
+    static QVariant to(std::optional<LlmModel> model) {
+        return model ? QVariant(llmModelName(*model)) : QVariant();
+    }
+};
+
+// One field of the settings bound to its preference row.
+struct CaptureField {
+    const PreferenceRow* row;
+    void (*load)(const PreferenceRow&, CaptureSettings&, const QVariant&);
+    QVariant (*current)(const CaptureSettings&);
+    // Through the field's own setter; none for a field the user never sets alone.
+    void (*apply)(CaptureSettingsController&, const PreferenceRow&, const QVariant&) = nullptr;
+};
+
+template <auto member, auto setter = nullptr>
+constexpr CaptureField field(const PreferenceRow& row) {
+    using T = std::remove_cvref_t<decltype(std::declval<CaptureSettings&>().*member)>;
+    CaptureField bound{&row,
+                       [](const PreferenceRow& field, CaptureSettings& settings, const QVariant& value) {
+                           settings.*member = FieldForm<T>::from(field, value);
+                       },
+                       [](const CaptureSettings& settings) { return FieldForm<T>::to(settings.*member); }};
+    if constexpr (!std::is_null_pointer_v<decltype(setter)>) {
+        bound.apply = [](CaptureSettingsController& controller, const PreferenceRow& field,
+                         const QVariant& value) { (controller.*setter)(FieldForm<T>::from(field, value)); };
+    }
+    return bound;
+}
+
+using Controller = CaptureSettingsController;
+using Settings = CaptureSettings;
+
+// Every row of owner `capture`, with its field.
+constexpr CaptureField fields[] = {
+    field<&Settings::asrModel, &Controller::setAsrModel>(prefs::captureAsrModel),
+    field<&Settings::gemmaBackend, &Controller::setBackend>(prefs::captureGemmaBackend),
+    field<&Settings::asrBackend>(prefs::captureAsrBackend),
+    field<&Settings::asrGpuDevice>(prefs::captureAsrGpuDevice),
+    field<&Settings::segmentSeconds, &Controller::setSegmentSeconds>(prefs::captureSegmentSeconds),
+    field<&Settings::maxRecordingSeconds, &Controller::setMaxRecordingSeconds>(
+        prefs::captureMaxRecordingSeconds),
+    field<&Settings::defaultStyle, &Controller::setDefaultStyle>(prefs::captureDefaultStyle),
+    field<&Settings::streamingPreview, &Controller::setStreamingPreview>(prefs::captureStreamingPreview),
+    field<&Settings::keepSourceAudio, &Controller::setKeepSourceAudio>(prefs::captureKeepSourceAudio),
+    field<&Settings::generateSummaries, &Controller::setGenerateSummaries>(prefs::captureGenerateSummaries),
+    field<&Settings::cloudProcessingEnabled, &Controller::setCloudProcessingEnabled>(
+        prefs::captureCloudProcessing),
+    field<&Settings::cloudAsrMode, &Controller::setCloudAsrMode>(prefs::captureCloudAsrMode),
+    field<&Settings::detectSpeakers, &Controller::setDetectSpeakers>(prefs::captureDetectSpeakers),
+    field<&Settings::keepScreenOnWhileProcessing>(prefs::captureKeepScreenOn),
+    field<&Settings::audioBackupOverCellular>(prefs::backupOverCellular),
+    field<&Settings::micPreference>(prefs::captureMicPreference),
+    // The device and its label are set together, by setMicDevice.
+    field<&Settings::micDeviceId>(prefs::captureMicDeviceId),
+    field<&Settings::micDeviceLabel>(prefs::captureMicDeviceLabel),
+    field<&Settings::selectedLlm, &Controller::setSelectedLlm>(prefs::captureLlmModel),
+};
+
+const CaptureField* fieldOf(const PreferenceRow& row) {
+    const auto found = std::find_if(std::begin(fields), std::end(fields),
+                                    [&row](const CaptureField& f) { return f.row == &row; });
+    return found == std::end(fields) ? nullptr : found;
+}
+
+}  // namespace
 
 CaptureSettingsController::CaptureSettingsController(std::shared_ptr<PreferencesStore> store)
     : StateHolder(readStored(*store).value_or(CaptureSettings::initial())), _store(std::move(store)) {}
 
 std::optional<CaptureSettings> CaptureSettingsController::readStored(PreferencesStore& store) {
-    namespace keys = capturekeys;
-    StrictPreferenceReader reader(store);
-    const CaptureSettings defaults;
+    const std::optional<PreferenceValues> values = store.readGroup(PreferenceOwner::capture);
+    if (!values) return std::nullopt;
     CaptureSettings stored;
-    stored.asrModel = reader.name(keys::asrModel, defaults.asrModel);
-    stored.gemmaBackend = reader.name(keys::gemmaBackend, defaults.gemmaBackend);
-    stored.asrBackend = reader.name(keys::asrBackend, defaults.asrBackend);
-    stored.asrGpuDevice = reader.read<int>(keys::asrGpuDevice);
-    stored.segmentSeconds = CaptureSettings::clampSegmentSeconds(
-        reader.read<int>(keys::segmentSeconds).value_or(defaults.segmentSeconds));
-    stored.maxRecordingSeconds = CaptureSettings::clampMaxRecordingSeconds(
-        reader.read<int>(keys::maxRecordingSeconds).value_or(defaults.maxRecordingSeconds));
-    const std::optional<QString> style = reader.read<QString>(keys::defaultStyle);
-    stored.defaultStyle = style ? noteStyleFromName(*style) : defaults.defaultStyle;
-    stored.streamingPreview = reader.read<bool>(keys::streamingPreview).value_or(defaults.streamingPreview);
-    stored.keepSourceAudio = reader.read<bool>(keys::keepSourceAudio).value_or(defaults.keepSourceAudio);
-    stored.cloudProcessingEnabled =
-        reader.read<bool>(keys::cloudProcessing).value_or(defaults.cloudProcessingEnabled);
-    stored.cloudAsrMode = reader.name(keys::cloudAsrMode, defaults.cloudAsrMode);
-    stored.detectSpeakers = reader.read<bool>(keys::detectSpeakers).value_or(defaults.detectSpeakers);
-    stored.generateSummaries =
-        reader.read<bool>(keys::generateSummaries).value_or(defaults.generateSummaries);
-    stored.keepScreenOnWhileProcessing =
-        reader.read<bool>(keys::keepScreenOn).value_or(defaults.keepScreenOnWhileProcessing);
-    stored.audioBackupOverCellular =
-        reader.read<bool>(keys::backupOverCellular).value_or(defaults.audioBackupOverCellular);
-    stored.micPreference = reader.name(keys::micPreference, defaults.micPreference);
-    stored.micDeviceId = reader.read<QString>(keys::micDeviceId);
-    stored.micDeviceLabel = reader.read<QString>(keys::micDeviceLabel);
-    const std::optional<QString> llm = reader.read<QString>(keys::llmModel);
-    stored.selectedLlm = llm ? llmModelFromName(*llm) : std::nullopt;
-    if (reader.failed()) return std::nullopt;
+    for (const CaptureField& field : fields) field.load(*field.row, stored, values->value(*field.row));
     return stored;
 }
 
 void CaptureSettingsController::setAsrModel(AsrModel model) {
-    setState(state().copyWith({.asrModel = model}));
-    write(capturekeys::asrModel, enumName(model));
+    change(state().copyWith({.asrModel = model}), {&prefs::captureAsrModel});
 }
 
 void CaptureSettingsController::setBackend(GemmaBackend backend) {
-    setState(state().copyWith({.gemmaBackend = backend}));
-    write(capturekeys::gemmaBackend, enumName(backend));
+    change(state().copyWith({.gemmaBackend = backend}), {&prefs::captureGemmaBackend});
 }
 
 void CaptureSettingsController::setCloudAsrMode(CloudAsrMode mode) {
-    setState(state().copyWith({.cloudAsrMode = mode}));
-    write(capturekeys::cloudAsrMode, enumName(mode));
+    change(state().copyWith({.cloudAsrMode = mode}), {&prefs::captureCloudAsrMode});
 }
 
 void CaptureSettingsController::setDefaultStyle(NoteStyle style) {
-    setState(state().copyWith({.defaultStyle = style}));
-    write(capturekeys::defaultStyle, noteStyleName(style));
+    change(state().copyWith({.defaultStyle = style}), {&prefs::captureDefaultStyle});
 }
 
 void CaptureSettingsController::setSelectedLlm(std::optional<LlmModel> model) {
-    if (!model) {
-        setState(state().copyWith({.clearSelectedLlm = true}));
-        remove(capturekeys::llmModel);
-        return;
-    }
-    setState(state().copyWith({.selectedLlm = model}));
-    write(capturekeys::llmModel, llmModelName(*model));
+    if (!model)
+        change(state().copyWith({.clearSelectedLlm = true}), {&prefs::captureLlmModel});
+    else
+        change(state().copyWith({.selectedLlm = model}), {&prefs::captureLlmModel});
 }
 
 void CaptureSettingsController::setStreamingPreview(bool enabled) {
-    setState(state().copyWith({.streamingPreview = enabled}));
-    write(capturekeys::streamingPreview, enabled);
+    change(state().copyWith({.streamingPreview = enabled}), {&prefs::captureStreamingPreview});
 }
 
 void CaptureSettingsController::setKeepSourceAudio(bool enabled) {
-    setState(state().copyWith({.keepSourceAudio = enabled}));
-    write(capturekeys::keepSourceAudio, enabled);
+    change(state().copyWith({.keepSourceAudio = enabled}), {&prefs::captureKeepSourceAudio});
 }
 
 void CaptureSettingsController::setCloudProcessingEnabled(bool enabled) {
-    setState(state().copyWith({.cloudProcessingEnabled = enabled}));
-    write(capturekeys::cloudProcessing, enabled);
+    change(state().copyWith({.cloudProcessingEnabled = enabled}), {&prefs::captureCloudProcessing});
 }
 
 void CaptureSettingsController::setDetectSpeakers(bool enabled) {
-    setState(state().copyWith({.detectSpeakers = enabled}));
-    write(capturekeys::detectSpeakers, enabled);
+    change(state().copyWith({.detectSpeakers = enabled}), {&prefs::captureDetectSpeakers});
 }
 
 void CaptureSettingsController::setGenerateSummaries(bool enabled) {
-    setState(state().copyWith({.generateSummaries = enabled}));
-    write(capturekeys::generateSummaries, enabled);
+    change(state().copyWith({.generateSummaries = enabled}), {&prefs::captureGenerateSummaries});
 }
 
 void CaptureSettingsController::setSegmentSeconds(int seconds) {
-    const int clamped = CaptureSettings::clampSegmentSeconds(seconds);
-    setState(state().copyWith({.segmentSeconds = clamped}));
-    write(capturekeys::segmentSeconds, clamped);
+    change(state().copyWith({.segmentSeconds = CaptureSettings::clampSegmentSeconds(seconds)}),
+           {&prefs::captureSegmentSeconds});
 }
 
 void CaptureSettingsController::setMaxRecordingSeconds(int seconds) {
-    const int clamped = CaptureSettings::clampMaxRecordingSeconds(seconds);
-    setState(state().copyWith({.maxRecordingSeconds = clamped}));
-    write(capturekeys::maxRecordingSeconds, clamped);
+    change(state().copyWith({.maxRecordingSeconds = CaptureSettings::clampMaxRecordingSeconds(seconds)}),
+           {&prefs::captureMaxRecordingSeconds});
 }
 
 void CaptureSettingsController::setMicDevice(std::optional<QString> id, std::optional<QString> label) {
-    if (!id) {
-        setState(state().copyWith({.clearMicDevice = true}));
-        remove(capturekeys::micDeviceId);
-        remove(capturekeys::micDeviceLabel);
-        return;
-    }
+    CaptureSettings next = state().copyWith({.clearMicDevice = true});
     // Both replaced: a device given without a label must not keep the label of the one before.
-    CaptureSettings next = state();
-    next.micDeviceId = id;
-    next.micDeviceLabel = label;
+    if (id) {
+        next.micDeviceId = std::move(id);
+        next.micDeviceLabel = std::move(label);
+    }
+    change(std::move(next), {&prefs::captureMicDeviceId, &prefs::captureMicDeviceLabel});
+}
+
+QVariant CaptureSettingsController::current(const PreferenceRow& row) const {
+    const CaptureField* field = fieldOf(row);
+    return field ? field->current(state()) : QVariant();
+}
+
+void CaptureSettingsController::apply(const PreferenceRow& row, const QVariant& value) {
+    const CaptureField* field = fieldOf(row);
+    if (field && field->apply) field->apply(*this, row, value);
+}
+
+void CaptureSettingsController::change(CaptureSettings next,
+                                       std::initializer_list<const PreferenceRow*> rows) {
     setState(std::move(next));
-    write(capturekeys::micDeviceId, *id);
-    if (label)
-        write(capturekeys::micDeviceLabel, *label);
-    else
-        remove(capturekeys::micDeviceLabel);
-}
-
-void CaptureSettingsController::write(const char* key, const QVariant& value) {
-    _store->write(QString::fromLatin1(key), value);
-}
-
-void CaptureSettingsController::remove(const char* key) {
-    _store->remove(QString::fromLatin1(key));
+    for (const PreferenceRow* row : rows) _store->set(*row, fieldOf(*row)->current(state()));
 }
 
 const Provider<CaptureSettingsController> captureSettingsProvider{

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "base/framework/PreferenceOwnerPort.h"
 #include "base/framework/PreferencesStore.h"
 #include "base/framework/Provider.h"
 #include "base/framework/StateHolder.h"
 #include "features/capture/settings/CaptureSettings.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 namespace vellis {
 
-// The persisted capture settings. They hold the stored values from the moment they are built; a
-// store that cannot be read, or a stored value of the wrong type, leaves the whole value initial
-// for the run. Each setter shows its value at once and has written its key when it returns; a
-// failed write is ignored and the new value stays in memory.
-class CaptureSettingsController : public StateHolder<CaptureSettings> {
+// The persisted capture settings, the preference rows of owner `capture`. They hold the stored
+// values from the moment they are built; a store that cannot be read, or a stored value of the
+// wrong type, leaves the whole value initial for the run. Each setter shows its value at once and
+// has written its key when it returns; a failed write is ignored and the new value stays in memory.
+class CaptureSettingsController : public StateHolder<CaptureSettings>, public PreferenceOwnerPort {
 public:
     explicit CaptureSettingsController(std::shared_ptr<PreferencesStore> store);
 
@@ -42,9 +44,14 @@ public:
     // No id: the system default; both keys are removed. A device without a label has none.
     void setMicDevice(std::optional<QString> id, std::optional<QString> label);
 
+    // Through the setter of the row's field; a field without a setter of its own is never set
+    // this way.
+    QVariant current(const PreferenceRow& row) const override;
+    void apply(const PreferenceRow& row, const QVariant& value) override;
+
 private:
-    void write(const char* key, const QVariant& value);
-    void remove(const char* key);
+    // Shows the new value, then stores the given rows' fields as they are now.
+    void change(CaptureSettings next, std::initializer_list<const PreferenceRow*> rows);
 
     std::shared_ptr<PreferencesStore> _store;
 };

@@ -2,21 +2,27 @@
 
 #include "base/framework/PreferencesStoreProvider.h"
 #include "features/capture/providers/ModelProviders.h"
-#include "features/capture/settings/StrictPreferenceReader.h"
 
 namespace vellis {
 namespace {
 
-const char* keyOf(PromptKind kind) {
-    switch (kind) {
-        case PromptKind::prose:
-            return PromptSettingsController::proseKey;
-        case PromptKind::summary:
-            return PromptSettingsController::summaryKey;
-        case PromptKind::outline:
-            break;
-    }
-    return PromptSettingsController::outlineKey;
+// Every row of owner `prompts`, with its prompt.
+constexpr std::pair<PromptKind, const PreferenceRow*> promptRows[] = {
+    {PromptKind::outline, &prefs::promptOutline},
+    {PromptKind::prose, &prefs::promptProse},
+    {PromptKind::summary, &prefs::promptSummary},
+};
+
+const PreferenceRow& rowOf(PromptKind kind) {
+    for (const auto& [rowKind, row] : promptRows)
+        if (rowKind == kind) return *row;
+    return prefs::promptOutline;
+}
+
+std::optional<PromptKind> kindOf(const PreferenceRow& row) {
+    for (const auto& [kind, rowOfKind] : promptRows)
+        if (rowOfKind == &row) return kind;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -31,12 +37,13 @@ PromptSettingsController::PromptSettingsController(std::shared_ptr<PreferencesSt
 
 std::optional<PromptSettings> PromptSettingsController::readStored(PreferencesStore& store,
                                                                    PromptProfile profile) {
-    StrictPreferenceReader reader(store);
+    const std::optional<PreferenceValues> values = store.readGroup(PreferenceOwner::prompts);
+    if (!values) return std::nullopt;
     PromptSettings prompts = PromptSettings::defaultsFor(profile);
-    for (const PromptKind kind : {PromptKind::outline, PromptKind::prose, PromptKind::summary})
-        if (std::optional<QString> stored = reader.read<QString>(keyOf(kind)))
-            prompts = prompts.with(kind, std::move(*stored));
-    if (reader.failed()) return std::nullopt;
+    for (const auto& [kind, row] : promptRows) {
+        const QVariant stored = values->value(*row);
+        if (!stored.isNull()) prompts = prompts.with(kind, stored.toString());
+    }
     return prompts;
 }
 
@@ -50,11 +57,10 @@ void PromptSettingsController::set(PromptKind kind, const QString& text) {
     const QString builtIn = defaultFor(kind);
     const bool reset = trimmed.isEmpty() || trimmed == builtIn;
     setState(state().with(kind, reset ? builtIn : trimmed));
-    const QString key = QString::fromLatin1(keyOf(kind));
     if (reset)
-        _store->remove(key);
+        _store->remove(rowOf(kind));
     else
-        _store->writeValue(key, trimmed);
+        _store->set(rowOf(kind), trimmed);
 }
 
 QString PromptSettingsController::defaultFor(PromptKind kind) const {
@@ -63,6 +69,16 @@ QString PromptSettingsController::defaultFor(PromptKind kind) const {
 
 bool PromptSettingsController::isCustom(PromptKind kind) const {
     return state().text(kind) != defaultFor(kind);
+}
+
+QVariant PromptSettingsController::current(const PreferenceRow& row) const {
+    const std::optional<PromptKind> kind = kindOf(row);
+    if (!kind || !isCustom(*kind)) return {};
+    return state().text(*kind);
+}
+
+void PromptSettingsController::apply(const PreferenceRow& row, const QVariant& value) {
+    if (const std::optional<PromptKind> kind = kindOf(row)) set(*kind, value.toString());
 }
 
 const Provider<PromptSettingsController> promptSettingsProvider{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/framework/PreferenceOwnerPort.h"
 #include "base/framework/PreferencesStore.h"
 #include "base/framework/Provider.h"
 #include "base/framework/StateHolder.h"
@@ -11,15 +12,11 @@
 
 namespace vellis {
 
-// The shaping prompts the user may edit. A prompt is stored only while it differs from the
-// built-in one. Built for the effective language model: the entry is built again, from the
-// stored prompts, whenever that model changes.
-class PromptSettingsController : public StateHolder<PromptSettings> {
+// The shaping prompts the user may edit, the preference rows of owner `prompts`. A prompt is stored
+// only while it differs from the built-in one. Built for the effective language model: the entry is
+// built again, from the stored prompts, whenever that model changes.
+class PromptSettingsController : public StateHolder<PromptSettings>, public PreferenceOwnerPort {
 public:
-    static constexpr const char* outlineKey = "prompt_outline";
-    static constexpr const char* proseKey = "prompt_prose";
-    static constexpr const char* summaryKey = "prompt_summary";
-
     PromptSettingsController(std::shared_ptr<PreferencesStore> store, LlmModel effectiveLlm);
 
     // The defaults with the stored prompts in place; none when the store cannot be read or holds
@@ -34,6 +31,11 @@ public:
     void set(PromptKind kind, const QString& text);
     QString defaultFor(PromptKind kind) const;
     bool isCustom(PromptKind kind) const;
+
+    // A prompt's text while it differs from the built-in one, else null. Applying goes through
+    // set(): null or empty text puts the built-in prompt back.
+    QVariant current(const PreferenceRow& row) const override;
+    void apply(const PreferenceRow& row, const QVariant& value) override;
 
 private:
     std::shared_ptr<PreferencesStore> _store;

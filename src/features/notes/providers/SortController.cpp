@@ -2,15 +2,15 @@
 
 namespace vellis {
 
-SortController::SortController(std::shared_ptr<PreferencesStore> store, SortKeys keys)
-    : StateHolder(readStored(*store, keys)), _store(std::move(store)), _keys(keys) {}
+SortController::SortController(std::shared_ptr<PreferencesStore> store, SortRows rows)
+    : StateHolder(readStored(*store, rows)), _store(std::move(store)), _rows(rows) {}
 
-NoteSortOrder SortController::readStored(PreferencesStore& store, SortKeys keys) {
-    const QString name = store.readValue<QString>(QString::fromLatin1(keys.sortKey), QString());
-    const NoteSort sort = noteSortFromName(name).value_or(keys.defaultSort);
-    const bool ascending =
-        store.readValue<bool>(QString::fromLatin1(keys.ascendingKey), noteSortDefaultAscending(sort));
-    return {sort, ascending};
+NoteSortOrder SortController::readStored(PreferencesStore& store, SortRows rows) {
+    // The row reads as a name it knows, its fallback included.
+    const NoteSort sort = noteSortFromName(store.value(rows.sort).toString()).value_or(NoteSort::dateCreated);
+    // No direction stored: the sort's own.
+    const QVariant ascending = store.value(rows.ascending);
+    return {sort, ascending.isNull() ? noteSortDefaultAscending(sort) : ascending.toBool()};
 }
 
 void SortController::select(NoteSort sort) {
@@ -23,8 +23,8 @@ void SortController::set(NoteSort sort, bool ascending) {
 
 void SortController::save(NoteSortOrder order) {
     setState(order);
-    _store->writeValue(QString::fromLatin1(_keys.sortKey), noteSortName(order.sort));
-    _store->writeValue(QString::fromLatin1(_keys.ascendingKey), order.ascending);
+    _store->set(_rows.sort, noteSortName(order.sort));
+    _store->set(_rows.ascending, order.ascending);
 }
 
 }  // namespace vellis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/framework/PreferenceTable.h"
 #include "base/framework/PreferencesStore.h"
 #include "base/framework/StateHolder.h"
 #include "core/data/model/NoteSort.h"
@@ -8,11 +9,11 @@
 
 namespace vellis {
 
-// Where one list's sort is stored and what it is before anything was chosen.
-struct SortKeys {
-    const char* sortKey;
-    const char* ascendingKey;
-    NoteSort defaultSort;
+// Where one list's sort and its direction are stored; the sort's row says what it is before
+// anything was chosen.
+struct SortRows {
+    const PreferenceRow& sort;
+    const PreferenceRow& ascending;
 };
 
 // The sort of one kind of list, persisted as the sort's name and a direction flag. It starts with
@@ -20,7 +21,7 @@ struct SortKeys {
 // and stored.
 class SortController : public StateHolder<NoteSortOrder> {
 public:
-    SortController(std::shared_ptr<PreferencesStore> store, SortKeys keys);
+    SortController(std::shared_ptr<PreferencesStore> store, SortRows rows);
 
     // The current sort again flips the direction; another sort starts in its own default direction.
     void select(NoteSort sort);
@@ -28,28 +29,28 @@ public:
     void set(NoteSort sort, bool ascending);
 
 private:
-    static NoteSortOrder readStored(PreferencesStore& store, SortKeys keys);
+    static NoteSortOrder readStored(PreferencesStore& store, SortRows rows);
     void save(NoteSortOrder order);
 
     std::shared_ptr<PreferencesStore> _store;
-    SortKeys _keys;
+    SortRows _rows;
 };
 
-inline constexpr SortKeys noteSortKeys{"notes_sort", "notes_sort_asc", NoteSort::dateCreated};
-inline constexpr SortKeys notebookSortKeys{"notebooks_sort", "notebooks_sort_asc", NoteSort::manual};
+inline constexpr SortRows noteSortRows{prefs::noteSort, prefs::noteSortAscending};
+inline constexpr SortRows notebookSortRows{prefs::notebookSort, prefs::notebookSortAscending};
 
 // The sort of note lists.
 class NoteSortController : public SortController {
 public:
     explicit NoteSortController(std::shared_ptr<PreferencesStore> store)
-        : SortController(std::move(store), noteSortKeys) {}
+        : SortController(std::move(store), noteSortRows) {}
 };
 
 // The sort of the notebook list.
 class NotebookSortController : public SortController {
 public:
     explicit NotebookSortController(std::shared_ptr<PreferencesStore> store)
-        : SortController(std::move(store), notebookSortKeys) {}
+        : SortController(std::move(store), notebookSortRows) {}
 };
 
 }  // namespace vellis

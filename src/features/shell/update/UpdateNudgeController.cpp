@@ -11,7 +11,6 @@
 namespace vellis {
 namespace {
 
-const QString offeredKey = QStringLiteral("update_offered_build");
 constexpr int announceMs = 8000;
 
 }  // namespace
@@ -22,16 +21,13 @@ QCoro::Task<bool> websiteRerouteInstall() {
 }
 
 std::optional<qint64> lastOfferedUpdateBuild(PreferencesStore& store) {
-    const std::optional<QVariant> stored = store.read(offeredKey);
-    if (!stored) return std::nullopt;
-    bool ok = false;
-    const qint64 build = stored->toLongLong(&ok);
-    if (!ok) return std::nullopt;
-    return build;
+    const QVariant stored = store.value(prefs::updateOfferedBuild);
+    if (stored.isNull()) return std::nullopt;
+    return stored.toLongLong();
 }
 
 void setLastOfferedUpdateBuild(PreferencesStore& store, qint64 build) {
-    store.write(offeredKey, build);
+    store.set(prefs::updateOfferedBuild, build);
 }
 
 QUrl websiteDownloadUrl() {

@@ -17,7 +17,7 @@ namespace vellis {
 // True when no app store governs this installation, so updates come from the website.
 QCoro::Task<bool> websiteRerouteInstall();
 
-// The build last announced by a toast ("update_offered_build"); a failed read is no build.
+// The build last announced by a toast (prefs::updateOfferedBuild); a failed read is no build.
 std::optional<qint64> lastOfferedUpdateBuild(PreferencesStore& store);
 void setLastOfferedUpdateBuild(PreferencesStore& store, qint64 build);
 

@@ -1,6 +1,7 @@
 #include "QtPrinting.h"
 #include "core/sync/settings/SettingsBlob.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -8,37 +9,41 @@
 namespace vellis {
 namespace {
 
-// Records every setter call in order.
+// Holds the values it is given to write and records every value applied, in order, in the form
+// "<sync key> <value>" ("prompt<n> [<text>]" for the prompts).
 class RecordingSettings final : public SyncedSettingsPort {
 public:
-    SyncedSettings current() override { return {}; }
-    void setTheme(ThemeMode mode) override { calls << "theme " + enumName(mode); }
-    void setTextScale(double scale) override { calls << "textScale " + QString::number(scale); }
-    void setSegmentSeconds(int seconds) override { calls << "segmentSeconds " + QString::number(seconds); }
-    void setMaxRecordingSeconds(int seconds) override {
-        calls << "maxRecordingSeconds " + QString::number(seconds);
+    QVariant current(const PreferenceRow& row) override { return values.value(&row); }
+    void apply(const PreferenceRow& row, const QVariant& value) override {
+        const QString key = QString::fromUtf8(row.syncKey);
+        if (row.sync == SyncRule::fromVersion2) {
+            calls << QStringLiteral("prompt%1 [%2]").arg(promptIndex(row)).arg(value.toString());
+        } else if (row.kind == PreferenceKind::flag) {
+            calls << QStringLiteral("%1 %2").arg(key).arg(int(value.toBool()));
+        } else if (row.kind == PreferenceKind::real) {
+            calls << key + u' ' + QString::number(value.toDouble());
+        } else {
+            calls << key + u' ' + value.toString();
+        }
     }
-    void setDefaultStyle(NoteStyle style) override { calls << "defaultStyle " + noteStyleName(style); }
-    void setKeepSourceAudio(bool on) override { calls << QStringLiteral("keepSourceAudio %1").arg(on); }
-    void setGenerateSummaries(bool on) override { calls << QStringLiteral("generateSummaries %1").arg(on); }
-    void setCloudProcessingEnabled(bool on) override {
-        calls << QStringLiteral("cloudProcessingEnabled %1").arg(on);
-    }
-    void setCloudAsrMode(const QString& name) override { calls << "cloudAsrMode " + name; }
-    void setDetectSpeakers(bool on) override { calls << QStringLiteral("detectSpeakers %1").arg(on); }
-    void takeAsrModel(const QString& name) override { calls << "asrModel " + name; }
-    void setPrompt(SyncedPrompt prompt, const QString& text) override {
-        calls << QStringLiteral("prompt%1 [%2]").arg(int(prompt)).arg(text);
-    }
-    void setChangeListener(std::function<void()>) override {}
 
+    static int promptIndex(const PreferenceRow& row) {
+        int index = 0;
+        for (const PreferenceRow* other : preferenceTable()) {
+            if (other == &row) return index;
+            if (other->sync == SyncRule::fromVersion2) ++index;
+        }
+        return -1;
+    }
+
+    QHash<const PreferenceRow*, QVariant> values;
     QStringList calls;
 };
 
-QStringList applied(const char* blobText) {
+QStringList applied(const char* blobText, PreferenceTable table = preferenceTable()) {
     RecordingSettings settings;
     try {
-        applySettingsBlob(nlohmann::ordered_json::parse(blobText), settings);
+        applySettingsBlob(nlohmann::ordered_json::parse(blobText), settings, table);
     } catch (const SettingsBlobTypeError& error) {
         settings.calls << "stopped: " + error.message();
     }
@@ -46,19 +51,24 @@ QStringList applied(const char* blobText) {
 }
 
 TEST(SettingsBlob, IsWrittenWithItsKeysInOrderAndPromptsOnlyWhenCustom) {
-    SyncedSettings settings;
-    settings.theme = ThemeMode::light;
-    settings.textScale = 1.0;
-    settings.asrModel = "largeTurbo";
-    settings.segmentSeconds = 30;
-    settings.maxRecordingSeconds = 3600;
-    settings.defaultStyle = NoteStyle::prose;
-    settings.keepSourceAudio = true;
-    settings.generateSummaries = false;
-    settings.cloudProcessingEnabled = true;
-    settings.cloudAsrMode = "accuracy";
-    settings.detectSpeakers = true;
-    settings.promptProse = QString::fromUtf8("Write it “plainly”.");
+    RecordingSettings settings;
+    settings.values = {
+        {&prefs::themeMode, "light"},
+        {&prefs::textScale, 1.0},
+        {&prefs::captureAsrModel, "largeTurbo"},
+        {&prefs::captureSegmentSeconds, qint64(30)},
+        {&prefs::captureMaxRecordingSeconds, qint64(3600)},
+        {&prefs::captureDefaultStyle, "prose"},
+        {&prefs::captureKeepSourceAudio, true},
+        {&prefs::captureGenerateSummaries, false},
+        {&prefs::captureCloudProcessing, true},
+        {&prefs::captureCloudAsrMode, "accuracy"},
+        {&prefs::captureDetectSpeakers, true},
+        {&prefs::promptProse, QString::fromUtf8("Write it “plainly”.")},
+        // Rows of this device only never travel.
+        {&prefs::captureStreamingPreview, true},
+        {&prefs::captureMicDeviceId, "usb-1"},
+    };
     EXPECT_EQ(
         QString::fromUtf8(settingsBlobText(settings)),
         QString::fromUtf8(R"({"v":2,"theme":"light","textScale":1.0,"asrModel":"largeTurbo",)"
@@ -66,7 +76,7 @@ TEST(SettingsBlob, IsWrittenWithItsKeysInOrderAndPromptsOnlyWhenCustom) {
                           R"("keepSourceAudio":true,"generateSummaries":false,"cloudProcessingEnabled":true,)"
                           R"("cloudAsrMode":"accuracy","detectSpeakers":true,"promptOutline":null,)"
                           R"("promptProse":"Write it “plainly”.","promptSummary":null})"));
-    settings.textScale = 1.15;
+    settings.values[&prefs::textScale] = 1.15;
     EXPECT_TRUE(settingsBlobText(settings).contains(R"("textScale":1.15,)"));
 }
 
@@ -129,6 +139,44 @@ TEST(SettingsBlob, IsAppliedKeyByKeyInItsOrderStoppingAtTheFirstWrongType) {
          {"detectSpeakers 1", R"(stopped: The settings value "asrModel" has the wrong type.)"}},
     };
     for (const Case& c : cases) EXPECT_EQ(applied(c.blob), c.calls) << c.name;
+}
+
+// A new synced preference is one row: the blob writes it in table order and applies it in its
+// turn, with no other edit.
+TEST(SettingsBlob, ARowAddedToTheTableTravelsBothWays) {
+    static constexpr PreferenceRow sortByPitch{.key = "sort_by_pitch",
+                                               .kind = PreferenceKind::flag,
+                                               .owner = PreferenceOwner::preference,
+                                               .fallback = false,
+                                               .syncKey = "sortByPitch",
+                                               .sync = SyncRule::inOrder};
+    static constexpr const char* inks[] = {"blue", "black", "sepia"};
+    static constexpr PreferenceRow ink{.key = "ink",
+                                       .kind = PreferenceKind::name,
+                                       .owner = PreferenceOwner::preference,
+                                       .fallback = "blue",
+                                       .names = inks,
+                                       .syncKey = "ink",
+                                       .sync = SyncRule::inOrder};
+    std::vector<const PreferenceRow*> table(preferenceTable().begin(), preferenceTable().end());
+    table.push_back(&sortByPitch);
+    table.push_back(&ink);
+
+    RecordingSettings settings;
+    settings.values = {{&prefs::themeMode, "dark"}, {&sortByPitch, true}, {&ink, "sepia"}};
+    const QByteArray text = settingsBlobText(settings, table);
+    EXPECT_TRUE(text.startsWith(R"({"v":2,"theme":"dark",)")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(R"("promptSummary":null,"sortByPitch":true,"ink":"sepia"})"))
+        << text.toStdString();
+    EXPECT_FALSE(settingsBlobText(settings).contains("sortByPitch"));
+
+    // Applied before the speech model, which waits for every other row; a wrong type stops there.
+    EXPECT_EQ(applied(R"({"v":2,"asrModel":"small","ink":"black","sortByPitch":true})", table),
+              (QStringList{"sortByPitch 1", "ink black", "asrModel small"}));
+    EXPECT_EQ(applied(R"({"ink":"crimson","sortByPitch":false})", table), QStringList{"sortByPitch 0"});
+    EXPECT_EQ(applied(R"({"sortByPitch":"yes"})", table),
+              QStringList{R"(stopped: The settings value "sortByPitch" has the wrong type.)"});
+    EXPECT_EQ(applied(R"({"sortByPitch":true})"), QStringList{});
 }
 
 }  // namespace

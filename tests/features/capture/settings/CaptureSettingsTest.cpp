@@ -246,6 +246,69 @@ TEST_F(CaptureSettingsTest, FailedWritesAreIgnoredAndTheNewValueStays) {
     EXPECT_EQ(logged("preferences.failed").size(), 1);
 }
 
+// Every row of the capture group is bound to its field: what is stored under the row is what the
+// settings hold, and what settings sync reads from them in the row's form.
+TEST_F(CaptureSettingsTest, EveryCaptureRowLoadsIntoItsFieldAndReadsBackInItsStoredForm) {
+    // A value of the row other than its fallback.
+    const auto otherValue = [](const PreferenceRow& row) -> QVariant {
+        switch (row.kind) {
+            case PreferenceKind::flag:
+                return !row.fallbackValue().toBool();
+            case PreferenceKind::integer:
+                return row.range ? qint64(row.range->maximum) : qint64(3);
+            case PreferenceKind::real:
+                return row.range ? row.range->maximum : 0.5;
+            case PreferenceKind::text:
+                return QStringLiteral("text of %1").arg(row.key);
+            case PreferenceKind::name:
+                break;
+        }
+        for (const char* name : row.names)
+            if (QString::fromUtf8(name) != row.fallbackValue().toString()) return QString::fromUtf8(name);
+        return {};
+    };
+    std::vector<std::pair<const PreferenceRow*, QVariant>> stored;
+    for (const PreferenceRow* row : preferenceTable())
+        if (row->owner == PreferenceOwner::capture) stored.emplace_back(row, otherValue(*row));
+    ASSERT_EQ(stored.size(), 19u);
+    for (const auto& [row, value] : stored) storeRaw(row->key, value);
+
+    const auto settings = build();
+    EXPECT_NE(settings->state(), CaptureSettings{});
+    for (const auto& [row, value] : stored) EXPECT_EQ(settings->current(*row), value) << row->key;
+}
+
+template <NamedEnum E>
+QStringList namesOf() {
+    QStringList names;
+    for (const auto& [value, name] : EnumNames<E>::table) names << name;
+    return names;
+}
+
+QStringList namesOf(const PreferenceRow& row) {
+    QStringList names;
+    for (const char* name : row.names) names << name;
+    return names;
+}
+
+// A value whose name its row does not know could be set but never stored or synced.
+TEST(CaptureSettingNamesTest, EachRowKnowsExactlyTheNamesOfItsEnumeration) {
+    const struct {
+        const PreferenceRow& row;
+        QStringList names;
+    } cases[] = {
+        {prefs::captureAsrModel, namesOf<AsrModel>()},
+        {prefs::captureGemmaBackend, namesOf<GemmaBackend>()},
+        {prefs::captureAsrBackend, namesOf<AsrBackend>()},
+        {prefs::captureCloudAsrMode, namesOf<CloudAsrMode>()},
+        {prefs::captureMicPreference, namesOf<MicPreference>()},
+        {prefs::captureDefaultStyle, {noteStyleName(NoteStyle::outline), noteStyleName(NoteStyle::prose)}},
+        {prefs::captureLlmModel,
+         {llmModelName(LlmModel::e2b), llmModelName(LlmModel::e4b), llmModelName(LlmModel::minicpm)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(namesOf(c.row), c.names) << c.row.key;
+}
+
 TEST(CaptureSettingsCopyTest, ClearFlagsWinOverValuesGivenBesideThem) {
     CaptureSettings settings;
     settings.micDeviceId = "usb-1";

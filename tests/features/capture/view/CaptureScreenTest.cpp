@@ -9,7 +9,6 @@
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CloudConsent.h"
 #include "features/capture/LeaveHintController.h"
-#include "features/capture/settings/CaptureSettingKeys.h"
 #include "features/capture/view/CaptureStageContent.h"
 #include "features/notes/NoteScreens.h"
 #include "features/shell/SelectionState.h"
@@ -157,7 +156,7 @@ TEST_F(CaptureScreenTest, DoneInThePaneSelectsTheSavedVoiceNoteInReadMode) {
 }
 
 TEST_F(CaptureScreenTest, BackWhileProcessingGoesOnInTheBackgroundAndTheScreenStaysOnOnlyWhileProcessing) {
-    preferences->writeValue(QString::fromLatin1(capturekeys::keepScreenOn), true);
+    preferences->writeValue(QString::fromLatin1(prefs::captureKeepScreenOn.key), true);
     restartNoteStore();  // the settings are read at the start
     router()->go(LibraryScreenArgs{});
     open(CaptureScreenArgs{NewNoteTarget{}, false, false});
@@ -242,7 +241,7 @@ TEST_F(CaptureScreenTest, ASignedInUserIsOfferedCloudProcessingOnceBeforeTheFirs
     };
     for (const Case& c : {Case{"declined", false}, Case{"accepted", true}}) {
         SCOPED_TRACE(c.name);
-        preferences->remove(QString::fromLatin1(cloudOfferShownKey));
+        preferences->remove(QString::fromLatin1(prefs::cloudOfferShown.key));
         container->read(accountControllerProvider)
             ->set(AccountState{AccountStatus::signedIn, "a@example.com"});
         const int setUpsBefore = notifications->initialiseCalls;
