@@ -9,6 +9,7 @@
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
 #include "features/capture/bridges/RecordingService.h"
+#include "features/capture/downloads/ModelDownloadNotifications.h"
 #include "features/shell/ShellScope.h"
 #include "features/shell/VellisShell.h"
 #include "features/shell/update/UpdateNudgeController.h"
@@ -79,6 +80,7 @@ void VellisApp::keepControllersAlive() {
     _keptAlive.push_back(_container.read(audioBackupControllerProvider));
     _keptAlive.push_back(_container.read(folderImportControllerProvider));
     _keptAlive.push_back(_container.read(autoUpdateControllerProvider));
+    _keptAlive.push_back(_container.read(modelDownloadNotificationsProvider));
 }
 
 // Signing out stops sync, then audio backup; the first value and every other change do nothing.

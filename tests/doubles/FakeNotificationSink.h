@@ -20,7 +20,8 @@ public:
     };
 
     QCoro::Task<> initialise() override;
-    QCoro::Task<quint32> show(quint32 replacesId, QString title, QString body) override;
+    QCoro::Task<quint32> show(quint32 replacesId, NotificationContent content) override;
+    QCoro::Task<> close(quint32 id) override;
 
     int failingInitialisations = 0;  // this many set-ups fail before one succeeds
     bool refuseShowing = false;

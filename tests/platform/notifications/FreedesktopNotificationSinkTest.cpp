@@ -1,121 +1,105 @@
+#include "PrivateSessionBus.h"
 #include "TestSupport.h"
+#include "doubles/LoopbackNotificationServer.h"
 #include "platform/notifications/FreedesktopNotificationSink.h"
 
 #include <QDBusConnection>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QDBusMessage>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 namespace vellis {
 namespace {
 
+using testing::LoopbackNotificationServer;
+using testing::PrivateSessionBus;
 using testing::runTask;
-
-// A notification server as a desktop runs one: Notify with the id of a shown notification
-// replaces it in place; any other id shows a new one.
-class FakeNotificationServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Shown {
-        uint id;
-        QString app;
-        QString title;
-        QString body;
-        QStringList actions;
-    };
-    QList<Shown> visible;
-
-public Q_SLOTS:
-    uint Notify(const QString& app, uint replacesId, const QString& icon, const QString& summary,
-                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout) {
-        for (Shown& shown : visible) {
-            if (replacesId != 0 && shown.id == replacesId) {
-                shown = Shown{shown.id, app, summary, body, actions};
-                return shown.id;
-            }
-        }
-        visible.append(Shown{_nextId, app, summary, body, actions});
-        return _nextId++;
-    }
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
-        vendor = QStringLiteral("Tests");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("fake-notifications");
-    }
-
-private:
-    uint _nextId = 41;
-};
-
-// A bus of our own: a dbus-daemon for this test only, so the machine's desktop is never touched.
-class PrivateBus {
-public:
-    PrivateBus() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) return;
-        _daemon.start(daemon, {"--session", "--nofork", "--print-address=1"});
-        if (_daemon.waitForStarted() && _daemon.waitForReadyRead(5000))
-            _address = QString::fromUtf8(_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        for (const QString& name : _names) QDBusConnection::disconnectFromBus(name);
-        _daemon.kill();
-        _daemon.waitForFinished();
-    }
-    bool isRunning() const { return !_address.isEmpty(); }
-    QDBusConnection connect(const QString& name) {
-        _names << name;
-        return QDBusConnection::connectToBus(_address, name);
-    }
-
-private:
-    QProcess _daemon;
-    QString _address;
-    QStringList _names;
-};
 
 TEST(FreedesktopNotificationSink, WithoutABusSettingUpFails) {
     const QDBusConnection nowhere = QDBusConnection::connectToBus(
         QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("vellis-test-no-bus"));
     FreedesktopNotificationSink sink(nowhere);
     EXPECT_THROW(runTask(sink.initialise()), NotificationServiceError);
-    EXPECT_THROW(runTask(sink.show(0, "Note ready", "Groceries")), NotificationServiceError);
+    EXPECT_THROW(runTask(sink.show(0, {"Note ready", "Groceries"})), NotificationServiceError);
+    EXPECT_THROW(runTask(sink.close(7)), NotificationServiceError);
     QDBusConnection::disconnectFromBus(QStringLiteral("vellis-test-no-bus"));
 }
 
 TEST(FreedesktopNotificationSink, ABusWithoutANotificationServerFailsToSetUp) {
-    PrivateBus bus;
-    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon on this machine";
-    FreedesktopNotificationSink sink(bus.connect("vellis-test-empty-bus"));
+    PrivateSessionBus bus;
+    if (bus.address().isEmpty()) GTEST_SKIP() << "no private session bus on this machine";
+    FreedesktopNotificationSink sink(bus.connect());
     EXPECT_THROW(runTask(sink.initialise()), NotificationServiceError);
 }
 
-TEST(FreedesktopNotificationSink, ShowingWithTheShownIdReplacesThatNotification) {
-    PrivateBus bus;
-    if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon on this machine";
-    FakeNotificationServer server;
-    QDBusConnection serving = bus.connect("vellis-test-server");
-    ASSERT_TRUE(
-        serving.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(serving.registerService("org.freedesktop.Notifications"));
+class FreedesktopNotificationSinkOnABus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.address().isEmpty()) GTEST_SKIP() << "no private session bus on this machine";
+        ASSERT_TRUE(server.serveOn(bus.connect()));
+        sink = std::make_unique<FreedesktopNotificationSink>(bus.connect());
+        runTask(sink->initialise());
+    }
 
-    FreedesktopNotificationSink sink(bus.connect("vellis-test-client"));
-    runTask(sink.initialise());
-    const quint32 first = runTask(sink.show(0, "Note ready", "Groceries"));
+    PrivateSessionBus bus;
+    LoopbackNotificationServer server;
+    std::unique_ptr<FreedesktopNotificationSink> sink;
+};
+
+TEST_F(FreedesktopNotificationSinkOnABus, ShowingWithTheShownIdReplacesThatNotification) {
+    const quint32 first = runTask(sink->show(0, {"Note ready", "Groceries"}));
     const quint32 second =
-        runTask(sink.show(first, "Processing didn’t finish", "Your note couldn’t be processed."));
+        runTask(sink->show(first, {"Processing didn’t finish", "Your note couldn’t be processed."}));
     EXPECT_EQ(second, first);
     ASSERT_EQ(server.visible.size(), 1);
     EXPECT_EQ(server.visible[0].app, "Vellis");
     EXPECT_EQ(server.visible[0].title, "Processing didn’t finish");
     EXPECT_EQ(server.visible[0].body, "Your note couldn’t be processed.");
     EXPECT_TRUE(server.visible[0].actions.isEmpty());
+    EXPECT_TRUE(server.visible[0].hints.isEmpty());
+}
+
+TEST_F(FreedesktopNotificationSinkOnABus, ProgressAndADefaultActionTravelAsTheServiceReadsThem) {
+    const quint32 id = runTask(sink->show(0, {"Downloading", "Model  ·  40%", 40, QStringLiteral("Open")}));
+    ASSERT_EQ(server.visible.size(), 1);
+    EXPECT_EQ(server.visible[0].id, id);
+    EXPECT_EQ(server.visible[0].actions, (QStringList{"default", "Open"}));
+    EXPECT_EQ(server.visible[0].hints.value("value"), QVariant(40));
+
+    runTask(sink->close(id));
+    EXPECT_TRUE(server.visible.isEmpty());
+    EXPECT_EQ(server.closed, (QList<uint>{id}));
+}
+
+// Only the service's own default action counts as a click: any client of the bus can send the
+// same signal, and that must not reach the program.
+TEST_F(FreedesktopNotificationSinkOnABus, OnlyTheServicesDefaultActionIsReportedAsAClick) {
+    QList<quint32> clicked;
+    QObject::connect(sink.get(), &NotificationSink::activated, [&](quint32 id) { clicked << id; });
+    const quint32 id = runTask(sink->show(0, {"Downloading", "Model", 0, QStringLiteral("Open")}));
+
+    QDBusConnection stranger = bus.connect();
+    QDBusMessage forged = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                     "org.freedesktop.Notifications", "ActionInvoked");
+    forged << uint(id) << QStringLiteral("default");
+    ASSERT_TRUE(stranger.send(forged));
+    // Once the bus has answered the stranger, it has passed the forged signal on; once it has
+    // answered the sink's own call after that, the sink has received it.
+    stranger.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus", "GetId"));
+    runTask(sink->initialise());
+    testing::processEvents();
+    EXPECT_TRUE(clicked.isEmpty());
+
+    server.invokeAction(id, "snooze");
+    server.invokeAction(id, "default");
+    QElapsedTimer waited;
+    waited.start();
+    while (clicked.isEmpty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(clicked, (QList<quint32>{id}));
 }
 
 }  // namespace
 }  // namespace vellis
-
-#include "FreedesktopNotificationSinkTest.moc"

@@ -1,6 +1,7 @@
 #include "features/capture/downloads/ModelDownloadController.h"
 
 #include "base/framework/ProviderContainer.h"
+#include "base/framework/RunDetached.h"
 #include "core/pipeline/models/ModelDownloadErrors.h"
 #include "core/pipeline/models/ModelDownloadFailure.h"
 #include "core/pipeline/models/ReplyWait.h"
@@ -119,13 +120,13 @@ QCoro::Task<> ModelDownloadController::run(Job job, std::optional<LlmModel> llm,
     setState(running);
 
     QPointer<ModelDownloadController> self(this);
+    // Asked for, not waited for: a notification service that is slow to answer, or never does,
+    // must not hold a download up.
     try {
-        const auto notifications = _container.read(captureNotificationsProvider);
-        co_await notifications->ensureNotificationPermission();
+        runDetached(_container.read(captureNotificationsProvider)->ensureNotificationPermission());
     } catch (const std::exception&) {
         // Downloads do not need the notifications.
     }
-    if (!self) co_return;
 
     const std::shared_ptr<ModelService> service = _container.read(modelServiceProvider);
     const ModelDownloadProgress onProgress = [self](const QString& stage, double fraction) {

@@ -39,6 +39,14 @@ inline const QString unusableFile = QStringLiteral("Model file %1 can’t be use
 inline const QString unusableFiles = QStringLiteral("Model files %1 and %2 can’t be used.");
 inline const QString downloadAgain = QStringLiteral("Download again");
 
+// The desktop notifications that follow a download. The running one reads "<file>  ·  <percent>".
+inline const QString runningNotificationTitle = QStringLiteral("Downloading AI models");
+inline const QString runningNotificationSeparator = QStringLiteral("  ·  ");
+inline const QString interruptedNotificationTitle = QStringLiteral("Download interrupted");
+inline const QString interruptedNotificationBody = QStringLiteral("Reopen Vellis to resume.");
+inline const QString readyNotificationTitle = QStringLiteral("Models ready");
+inline const QString readyNotificationBody = QStringLiteral("Vellis can now transcribe on-device.");
+
 // The first-run prompt and the generic download prompt.
 inline const QString setupTitle = QStringLiteral("Set up on-device AI");
 inline const QString setupBodyBefore = QStringLiteral(

@@ -40,7 +40,7 @@ QCoro::Task<> CaptureNotifications::show(QString title, QString body) {
     const bool ready = co_await ensureInitialised();
     if (ready) {
         try {
-            const quint32 shownId = co_await _sink->show(_shownId, title, body);
+            const quint32 shownId = co_await _sink->show(_shownId, {title, body});
             _shownId = shownId;
         } catch (...) {
             // A notification that cannot be shown is not worth failing the capture for.
