@@ -55,8 +55,8 @@ public:
 
 class InstantSession final : public LlmSession {
 public:
-    QCoro::Task<QString> sendMessage(const QString&) override { co_return kShaped; }
-    QCoro::Task<> streamMessage(const QString&, PieceCallback onPiece) override {
+    QCoro::Task<QString> sendMessage(QString) override { co_return kShaped; }
+    QCoro::Task<> streamMessage(QString, PieceCallback onPiece) override {
         onPiece(kShaped);
         co_return;
     }
@@ -75,12 +75,12 @@ public:
 
 class InstantRuntime final : public LlmRuntime {
 public:
-    QCoro::Task<> installFromFile(const QString&, LlmModelFamily) override { co_return; }
-    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(const QString&, int, LlmBackend) override {
+    QCoro::Task<> installFromFile(QString, LlmModelFamily) override { co_return; }
+    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(QString, int, LlmBackend) override {
         co_return std::make_shared<InstantModel>();
     }
-    QCoro::Task<bool> isInstalled(const QString&) override { co_return true; }
-    QCoro::Task<> uninstall(const QString&) override { co_return; }
+    QCoro::Task<bool> isInstalled(QString) override { co_return true; }
+    QCoro::Task<> uninstall(QString) override { co_return; }
 };
 
 class NoFetcher final : public ModelFileFetcher {

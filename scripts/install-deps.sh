@@ -8,8 +8,8 @@ need_root() { if [ "$(id -u)" -ne 0 ]; then if command -v sudo >/dev/null; then 
 
 PACKAGES=(
   # toolchain: clang 19 compiles (g++ 12 miscompiles co_await in conditions); libstdc++ from build-essential;
-  # clang's OpenMP runtime for the model libraries' threads; llvm-19 symbolizes sanitizer reports
-  build-essential clang-19 libclang-rt-19-dev libomp-19-dev llvm-19 clang-format-19 cmake ninja-build ccache
+  # clang's OpenMP runtime for the model libraries' threads; llvm-19 symbolizes sanitizer reports; clang-tidy-19 checks coroutine parameters (scripts/check-tidy.sh)
+  build-essential clang-19 libclang-rt-19-dev libomp-19-dev llvm-19 clang-format-19 clang-tidy-19 cmake ninja-build ccache
   pkg-config git
   # Qt 6 and Qt-side libraries
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <QCoro/QCoroSignal>
@@ -59,7 +60,6 @@ QCoro::Task<> startWithin(QString service, std::function<QCoro::Task<>()> start,
         StateNotifier settledSignal;
         bool settled = false;
         bool timedOut = false;
-        std::exception_ptr error;
         void settle() {
             if (settled) return;
             settled = true;
@@ -67,15 +67,19 @@ QCoro::Task<> startWithin(QString service, std::function<QCoro::Task<>()> start,
         }
     };
     auto race = std::make_shared<Race>();
-    // Dropping the task leaves the service starting on its own; whatever it does late is ignored.
-    [](std::shared_ptr<Race> race, std::function<QCoro::Task<>()> start) -> QCoro::Task<> {
+    // Dropping the task leaves the service starting on its own; whatever it does late is ignored,
+    // so the log is only touched while this wait is still under way.
+    const auto over = qScopeGuard([race] { race->settled = true; });
+    [](std::shared_ptr<Race> race, std::function<QCoro::Task<>()> start, EventLog* log) -> QCoro::Task<> {
         try {
             if (start) co_await start();
+        } catch (const std::exception& error) {
+            if (!race->settled) log->error(QStringLiteral("error.uncaught"), error);
         } catch (...) {
-            if (!race->settled) race->error = std::current_exception();
+            if (!race->settled) log->errorOfUnknownType(QStringLiteral("error.uncaught"));
         }
         race->settle();
-    }(race, std::move(start));
+    }(race, std::move(start), &log);
     const auto timer = timers.singleShot(ms, [race] {
         if (race->settled) return;
         race->timedOut = true;
@@ -87,8 +91,6 @@ QCoro::Task<> startWithin(QString service, std::function<QCoro::Task<>()> start,
         log.error(QStringLiteral("error.uncaught"),
                   StartupTimeoutError(service + QStringLiteral(" did not start within ") +
                                       QString::number(ms) + QStringLiteral(" ms")));
-    } else if (race->error) {
-        log.error(QStringLiteral("error.uncaught"), race->error);
     }
 }
 
@@ -189,9 +191,11 @@ QCoro::Task<> runStartup(ProviderContainer& container, StartupServices services)
         if (services.cleanUpLegacyStreamingModels)
             runDetached(services.cleanUpLegacyStreamingModels(preferences));
         container.overrideWith(preferencesStoreProvider, preferences);
-    } catch (...) {
+    } catch (const std::exception& error) {
         // Whatever went wrong, the window still opens with the defaults.
-        log.error(QStringLiteral("error.uncaught"), std::current_exception());
+        log.error(QStringLiteral("error.uncaught"), error);
+    } catch (...) {
+        log.errorOfUnknownType(QStringLiteral("error.uncaught"));
     }
     // Builds the theme mode and text scale entries, which read the store, before the first frame.
     bindThemeToPreferences(container);

@@ -70,6 +70,10 @@ void QtAudioBackend::onMediaStatus() {
 }
 
 QCoro::Task<> QtAudioBackend::load(const QString& path) {
+    return loadFile(path);
+}
+
+QCoro::Task<> QtAudioBackend::loadFile(QString path) {
     settle(true);
     auto pending = std::make_shared<PendingLoad>();
     _pending = pending;

@@ -28,6 +28,8 @@ public:
     void stop() override;
 
 private:
+    // The load itself, holding its own copy of the path (the interface passes a reference).
+    QCoro::Task<> loadFile(QString path);
     QMediaPlayer& player();
     void settle(bool interrupted, std::optional<QString> error = std::nullopt);
     void onMediaStatus();

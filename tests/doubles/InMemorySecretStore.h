@@ -10,9 +10,9 @@ namespace vellis {
 // missing keychain would, until it is cleared.
 class InMemorySecretStore final : public SecretStore {
 public:
-    QCoro::Task<SecretRead> read(const QString& key) override;
-    QCoro::Task<SecretStatus> write(const QString& key, const QString& value) override;
-    QCoro::Task<SecretStatus> remove(const QString& key) override;
+    QCoro::Task<SecretRead> read(QString key) override;
+    QCoro::Task<SecretStatus> write(QString key, QString value) override;
+    QCoro::Task<SecretStatus> remove(QString key) override;
 
     void setFailure(const QString& message) { _failure = message; }
     void clearFailure() { _failure.clear(); }

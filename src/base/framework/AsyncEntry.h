@@ -43,8 +43,10 @@ private:
         AsyncValue<T> result;
         try {
             result = AsyncValue<T>::data(co_await std::move(load));
-        } catch (...) {
-            result = AsyncValue<T>::failure(AsyncError::from(std::current_exception()));
+        } catch (const std::exception& error) {
+            result = AsyncValue<T>::failure(AsyncError::from(error, std::current_exception()));
+        } catch (...) {  // carries a load's failure of any type unchanged to the entry's waiters
+            result = AsyncValue<T>::failure(AsyncError::ofUnknownType(std::current_exception()));
         }
         AsyncEntry* entry = alive(link);
         if (!entry || link->disposed) co_return;

@@ -2,16 +2,12 @@
 
 namespace vellis {
 
-AsyncError AsyncError::from(std::exception_ptr error) {
-    AsyncError result{error, QStringLiteral("unknown"), {}};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        result.typeName = errorTypeName(e);
-        result.message = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return result;
+AsyncError AsyncError::from(const std::exception& error, std::exception_ptr thrown) {
+    return AsyncError{std::move(thrown), errorTypeName(error), QString::fromUtf8(error.what())};
+}
+
+AsyncError AsyncError::ofUnknownType(std::exception_ptr thrown) {
+    return AsyncError{std::move(thrown), QStringLiteral("unknown"), {}};
 }
 
 }  // namespace vellis

@@ -20,7 +20,10 @@ struct AsyncError {
     QString typeName;
     QString message;
 
-    static AsyncError from(std::exception_ptr error);
+    // `thrown` is the exception that `error` refers to, as caught.
+    static AsyncError from(const std::exception& error, std::exception_ptr thrown);
+    // An exception that is no std::exception: carried as it is, described as "unknown".
+    static AsyncError ofUnknownType(std::exception_ptr thrown);
     [[noreturn]] void rethrow() const { std::rethrow_exception(exception); }
     bool operator==(const AsyncError& other) const { return exception == other.exception; }
 };

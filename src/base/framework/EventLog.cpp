@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
+#include <QScopeGuard>
 
 #include <QCoro/QCoroFuture>
 
@@ -41,17 +42,6 @@ qint64 dropTrailingLoneStart(const QString& path, qint64 length) {
     return file.resize(cutLength) ? cutLength : length;
 }
 
-QString typeNameOf(const std::exception_ptr& error, QString* message) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        *message = QString::fromUtf8(e.what());
-        return errorTypeName(e);
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
-}
-
 }  // namespace
 
 EventLog::EventLog(const Clock& clock) : _clock(clock), _writer([this] { writerLoop(); }) {}
@@ -81,28 +71,24 @@ void EventLog::log(const QString& event, const QString& detail) noexcept {
         }
         if (_pending.size() >= std::size_t(maxPendingLines)) _pending.pop_front();
         _pending.push_back(std::move(line));
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Logging never disturbs its caller, and has nowhere to report itself: the line is lost.
     }
 }
 
 void EventLog::error(const QString& event, const std::exception& error, const QString& stackTrace) noexcept {
     try {
         log(event, eventlog::errorDetail(errorTypeName(error), QString::fromUtf8(error.what()), stackTrace));
-    } catch (...) {
+    } catch (const std::exception&) {
+        // As in log(): a detail that cannot be built loses the line, never the caller's work.
     }
 }
 
-void EventLog::error(const QString& event, std::exception_ptr error, const QString& stackTrace) noexcept {
-    // Rethrowing an empty pointer is undefined; there is nothing to describe, the event still counts.
-    if (!error) {
-        log(event);
-        return;
-    }
+void EventLog::errorOfUnknownType(const QString& event) noexcept {
     try {
-        QString message;
-        const QString typeName = typeNameOf(error, &message);
-        log(event, eventlog::errorDetail(typeName, message, stackTrace));
-    } catch (...) {
+        log(event, eventlog::errorDetail(QStringLiteral("unknown"), {}, {}));
+    } catch (const std::exception&) {
+        // As in log().
     }
 }
 
@@ -128,11 +114,13 @@ QCoro::Task<> EventLog::runOnWriter(std::function<void()> task) {
     {
         std::lock_guard lock(_mutex);
         enqueueLocked(Job{{}, [promise, task = std::move(task)] {
+                              const auto finished = qScopeGuard([&promise] { promise->finish(); });
                               try {
                                   task();
-                              } catch (...) {
+                              } catch (const std::exception&) {
+                                  // A failed step leaves its waiter with nothing and never stops the
+                                  // steps queued after it.
                               }
-                              promise->finish();
                           }});
     }
     co_await done;
@@ -169,8 +157,8 @@ void EventLog::initOnWriter(const QString& directory) {
                 ok = true;
             }
         }
-    } catch (...) {
-        ok = false;
+    } catch (const std::exception&) {
+        ok = false;  // the log stays off for this run, like any other failed start
     }
 
     std::lock_guard lock(_mutex);
@@ -209,7 +197,8 @@ void EventLog::writerLoop() {
             lock.unlock();
             try {
                 appendLines(lines);
-            } catch (...) {
+            } catch (const std::exception&) {
+                // These lines are lost; one failed step never stops the lines queued after it.
             }
             lock.lock();
         }

@@ -45,9 +45,9 @@ public:
 
     void log(const QString& event, const QString& detail = {}) noexcept;
     void error(const QString& event, const std::exception& error, const QString& stackTrace = {}) noexcept;
-    // For a caught `...`: the type name of a std::exception, else "unknown". An empty pointer logs
-    // the event without a detail.
-    void error(const QString& event, std::exception_ptr error, const QString& stackTrace = {}) noexcept;
+    // For an exception that is no std::exception, caught where nothing may escape: its type is
+    // "unknown".
+    void errorOfUnknownType(const QString& event) noexcept;
 
     // The recent log for a feedback report, after every queued line has been written; nothing
     // when the log is off, not ready, or empty.

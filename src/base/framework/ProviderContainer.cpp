@@ -1,5 +1,7 @@
 #include "base/framework/ProviderContainer.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace vellis {
@@ -27,7 +29,7 @@ void Ref::requireMounted() const {
     if (!mounted()) throw ProviderError(QStringLiteral("entry ") + _name + QStringLiteral(" was disposed"));
 }
 
-void Ref::dispose() {
+void Ref::dispose(EventLog& log) {
     _mounted = false;
     auto disposers = std::move(_disposers);
     _disposers.clear();
@@ -35,12 +37,13 @@ void Ref::dispose() {
     for (auto it = disposers.rbegin(); it != disposers.rend(); ++it) {
         try {
             (*it)();
-        } catch (...) {
+        } catch (const std::exception& error) {
+            log.log(QStringLiteral("provider.dispose-failed"), _name + u' ' + errorTypeName(error));
         }
     }
 }
 
-ProviderContainer::ProviderContainer(QObject* parent) : QObject(parent) {}
+ProviderContainer::ProviderContainer(QObject* parent, EventLog& log) : QObject(parent), _log(log) {}
 
 ProviderContainer::~ProviderContainer() {
     close();
@@ -65,20 +68,20 @@ std::shared_ptr<void> ProviderContainer::obtain(const EntryId& id, const QString
         entry->ref = std::shared_ptr<Ref>(new Ref(this, id, name));
         Entry* raw = entry.get();
         _entries.emplace(id, std::move(entry));
-        try {
-            const auto overridden = _overrides.find(id);
-            Built built = overridden != _overrides.end() ? overridden->second(raw->ref) : build(raw->ref);
-            raw->value = std::move(built.value);
-            raw->async = built.async;
-            raw->ownsAsync = built.owned;
-        } catch (...) {
-            // Nothing half-built stays behind: undo its links and clean-ups, then let the reader see why.
+        // Nothing half-built stays behind when the build throws: its links and clean-ups are undone,
+        // and the reader sees why.
+        auto undo = qScopeGuard([this, &id, raw] {
             unlinkFromDependencies(id, raw->dependencies);
             auto ref = raw->ref;
             _entries.erase(id);
-            ref->dispose();
-            throw;
-        }
+            ref->dispose(_log);
+        });
+        const auto overridden = _overrides.find(id);
+        Built built = overridden != _overrides.end() ? overridden->second(raw->ref) : build(raw->ref);
+        undo.dismiss();
+        raw->value = std::move(built.value);
+        raw->async = built.async;
+        raw->ownsAsync = built.owned;
         raw->building = false;
         raw->sequence = _nextSequence++;
         if (raw->async)
@@ -170,7 +173,7 @@ void ProviderContainer::disposeEntries(std::set<EntryId> ids, bool announce) {
     for (const auto& entry : doomed) unlinkFromDependencies(entry->ref->_id, entry->dependencies);
     QPointer<ProviderContainer> self(this);
     for (const auto& entry : doomed) {
-        entry->ref->dispose();
+        entry->ref->dispose(_log);
         if (entry->async) {
             disconnect(entry->settled);
             if (entry->ownsAsync) entry->async->dispose();

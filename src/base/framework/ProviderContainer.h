@@ -2,6 +2,7 @@
 
 #include "base/framework/AsyncEntry.h"
 #include "base/framework/AsyncValue.h"
+#include "base/framework/EventLog.h"
 #include "base/framework/Provider.h"
 #include "base/framework/Ref.h"
 #include "base/framework/VellisError.h"
@@ -46,7 +47,8 @@ private:
 class ProviderContainer : public QObject {
     Q_OBJECT
 public:
-    explicit ProviderContainer(QObject* parent = nullptr);
+    // A clean-up that throws while an entry is disposed is logged to `log`.
+    explicit ProviderContainer(QObject* parent = nullptr, EventLog& log = EventLog::shared());
     ~ProviderContainer() override;
 
     template <class T>
@@ -207,7 +209,7 @@ private:
         while (true) {
             try {
                 co_return co_await entry->future();
-            } catch (...) {
+            } catch (const std::exception&) {
                 // A load's own failure reaches the waiter.
                 if (!entry->isDisposed()) throw;
             }
@@ -229,6 +231,7 @@ private:
     void unlinkFromDependencies(const EntryId& id, const std::set<EntryId>& dependencies);
     void disposeEntries(std::set<EntryId> ids, bool announce);
 
+    EventLog& _log;
     std::map<EntryId, std::unique_ptr<Entry>> _entries;
     std::map<EntryId, Builder> _overrides;
     quint64 _nextSequence = 0;

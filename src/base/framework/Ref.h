@@ -13,6 +13,7 @@
 
 namespace vellis {
 
+class EventLog;
 class ProviderContainer;
 
 // Handed to a provider's build function. Reading another entry through watch() records that this
@@ -48,7 +49,8 @@ private:
     Ref(ProviderContainer* container, EntryId id, QString name)
         : _container(container), _id(std::move(id)), _name(std::move(name)) {}
     void requireMounted() const;
-    void dispose();
+    // Runs every clean-up; one that throws is logged and the others still run.
+    void dispose(EventLog& log);
 
     QPointer<ProviderContainer> _container;
     EntryId _id;

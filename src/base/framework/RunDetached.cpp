@@ -19,8 +19,10 @@ QCoro::Task<> guarded(QCoro::Task<> task, EventLog* log) {
     const Running counted;
     try {
         co_await std::move(task);
-    } catch (...) {
-        log->error(QStringLiteral("error.uncaught"), std::current_exception());
+    } catch (const std::exception& error) {
+        log->error(QStringLiteral("error.uncaught"), error);
+    } catch (...) {  // the detached-task runner: nothing a detached task throws may leave it
+        log->errorOfUnknownType(QStringLiteral("error.uncaught"));
     }
 }
 

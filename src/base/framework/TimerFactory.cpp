@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <utility>
 
 namespace vellis {
 namespace {
@@ -27,18 +28,25 @@ private:
     QTimer* _timer;
 };
 
-// Awaitable that resumes the coroutine from the factory's timer callback.
-struct SleepAwaiter {
-    TimerFactory& timers;
-    int ms;
-    std::unique_ptr<Timer> timer;
+// What a started timer and the coroutine waiting for it share; the timer may fire before the wait
+// begins.
+struct Wakeup {
+    std::coroutine_handle<> waiting;
+    bool fired = false;
+};
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        timer = timers.singleShot(ms, [handle] { handle.resume(); });
-    }
+struct WakeupAwaiter {
+    std::shared_ptr<Wakeup> wakeup;
+
+    bool await_ready() const noexcept { return wakeup->fired; }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { wakeup->waiting = handle; }
     void await_resume() const noexcept {}
 };
+
+// Owns the timer, so that dropping the wait cancels it.
+QCoro::Task<> waitForTimer([[maybe_unused]] std::unique_ptr<Timer> timer, std::shared_ptr<Wakeup> wakeup) {
+    co_await WakeupAwaiter{std::move(wakeup)};
+}
 
 }  // namespace
 
@@ -56,7 +64,13 @@ QtTimerFactory& QtTimerFactory::instance() {
 }
 
 QCoro::Task<> sleepFor(TimerFactory& timers, int ms) {
-    co_await SleepAwaiter{timers, ms, nullptr};
+    // Only starting the timer needs the factory; the waiting coroutine owns what it uses.
+    auto wakeup = std::make_shared<Wakeup>();
+    auto timer = timers.singleShot(ms, [wakeup] {
+        wakeup->fired = true;
+        if (const auto waiting = std::exchange(wakeup->waiting, {})) waiting.resume();
+    });
+    return waitForTimer(std::move(timer), std::move(wakeup));
 }
 
 }  // namespace vellis

@@ -168,7 +168,8 @@ QCoro::Task<> AccountController::refreshAccount() {
         co_await writeSession({_token.value_or(QString()), _refreshToken.value_or(QString()), account.email});
         if (alive.expired() || generation != _sessionGeneration) co_return;
         setState({AccountStatus::signedIn, account.email});
-    } catch (...) {
+    } catch (const VellisError&) {
+        // Ignored by design: the session and the e-mail stay as they were.
     }
 }
 
@@ -207,8 +208,8 @@ QCoro::Task<QString> AccountController::sharedRefresh() {
     QString token;
     try {
         token = co_await refreshOnce();
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception&) {
+        failure = std::current_exception();  // every caller sharing this refresh sees it
     }
     if (!alive.expired() && _refreshFlight == flight) _refreshFlight.reset();
     if (failure) {
@@ -262,7 +263,7 @@ QCoro::Task<> AccountController::expireSession() {
 
 // --- Session items ---
 
-QCoro::Task<> AccountController::writeSession(const Session& session) {
+QCoro::Task<> AccountController::writeSession(Session session) {
     nlohmann::ordered_json json;
     json["token"] = session.token.toStdString();
     json["refreshToken"] = session.refreshToken.toStdString();
@@ -439,8 +440,8 @@ QCoro::Task<> AccountController::deleteAccount(QString password) {
             token = co_await sharedRefresh();
             co_await _api->deleteAccount(authHash, token);
         }
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception&) {
+        failure = std::current_exception();  // raised once the pending sign-out is withdrawn
     }
     if (failure) {
         setSignOutPending(false);

@@ -119,7 +119,7 @@ private:
                           QString token);
     QCoro::Task<QString> establishAccount(QString email, QString password, QString code, bool reset);
     QCoro::Task<> completeSignOut();
-    QCoro::Task<> writeSession(const Session& session);
+    QCoro::Task<> writeSession(Session session);
     QCoro::Task<> removeSessionItems();
     void forgetSession();
     void setSignOutPending(bool pending);

@@ -59,8 +59,8 @@ int SyncApi::clientBuild() {
 QCoro::Task<> SyncApi::loadClientBuild(std::function<QString()> readBundleBuildNumber) {
     try {
         processClientBuild = normalizedBuildOf(readBundleBuildNumber());
-    } catch (...) {
-        // An unreadable bundle leaves the number as it was; start-up goes on.
+    } catch (const std::exception&) {
+        // Ignored by design: an unreadable bundle leaves the number as it was; start-up goes on.
     }
     co_return;
 }

@@ -90,9 +90,9 @@ QCoro::Task<> CaptureController::stopRecording() {
     cancelMicSubscription();
     try {
         co_await recorder()->stop();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // The audio received so far is the recording; the stop goes on with it.
-        _log.error(QStringLiteral("capture.recorder-stop-failed"), std::current_exception());
+        _log.error(QStringLiteral("capture.recorder-stop-failed"), error);
     }
     if (_recorderNeedsReset) co_await resetRecorder();
     if (_recordingService) co_await _recordingService->stop();

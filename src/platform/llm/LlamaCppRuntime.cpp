@@ -56,7 +56,7 @@ QString LlamaCppRuntime::installedPath(const QString& fileName) const {
     return QDir(_modelsFolder).filePath(fileName);
 }
 
-QCoro::Task<> LlamaCppRuntime::installFromFile(const QString& path, LlmModelFamily family) {
+QCoro::Task<> LlamaCppRuntime::installFromFile(QString path, LlmModelFamily family) {
     const QString fileName = QFileInfo(path).fileName();
     const QString target = installedPath(fileName);
     QCoro::Task<bool> copying = runLlmJob([source = path, target] {
@@ -72,7 +72,7 @@ QCoro::Task<> LlamaCppRuntime::installFromFile(const QString& path, LlmModelFami
     _index.put(fileName, family);
 }
 
-QCoro::Task<std::shared_ptr<LlmRuntimeModel>> LlamaCppRuntime::open(const QString& fileName, int maxTokens,
+QCoro::Task<std::shared_ptr<LlmRuntimeModel>> LlamaCppRuntime::open(QString fileName, int maxTokens,
                                                                     LlmBackend) {
     const QString path = installedPath(fileName);
     const std::optional<LlmModelFamily> family = _index.familyOf(fileName);
@@ -88,13 +88,13 @@ QCoro::Task<std::shared_ptr<LlmRuntimeModel>> LlamaCppRuntime::open(const QStrin
     co_return std::make_shared<LlamaCppModel>(std::move(context));
 }
 
-QCoro::Task<bool> LlamaCppRuntime::isInstalled(const QString& fileName) {
+QCoro::Task<bool> LlamaCppRuntime::isInstalled(QString fileName) {
     if (!isPlainFileName(fileName) || fileName == kIndexFileName) co_return false;
     const QFileInfo file(installedPath(fileName));
     co_return _index.familyOf(fileName).has_value() && file.isFile() && file.size() >= 1;
 }
 
-QCoro::Task<> LlamaCppRuntime::uninstall(const QString& fileName) {
+QCoro::Task<> LlamaCppRuntime::uninstall(QString fileName) {
     const QString path = installedPath(fileName);
     _index.remove(fileName);
     if (QFileInfo::exists(path) && !QFile::remove(path))

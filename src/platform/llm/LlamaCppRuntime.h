@@ -21,13 +21,13 @@ public:
 
     // Checks that the file is a GGUF model and copies it into the models folder unless it is
     // already there. Throws LlmRuntimeError naming the file.
-    QCoro::Task<> installFromFile(const QString& path, LlmModelFamily family) override;
+    QCoro::Task<> installFromFile(QString path, LlmModelFamily family) override;
     // A model with a damaged file fails with LlmRuntimeError naming the file; the file stays.
     // The backend is a preference: this runtime always runs on the CPU (see backend()).
-    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(const QString& fileName, int maxTokens,
+    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(QString fileName, int maxTokens,
                                                        LlmBackend backend) override;
-    QCoro::Task<bool> isInstalled(const QString& fileName) override;
-    QCoro::Task<> uninstall(const QString& fileName) override;
+    QCoro::Task<bool> isInstalled(QString fileName) override;
+    QCoro::Task<> uninstall(QString fileName) override;
 
     const QString& modelsFolder() const { return _modelsFolder; }
 

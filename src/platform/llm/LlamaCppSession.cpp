@@ -16,7 +16,7 @@ void LlamaCppSession::checkOpen() const {
     if (_isClosed) throw LlmRuntimeError("The language-model session is closed.");
 }
 
-QCoro::Task<QString> LlamaCppSession::sendMessage(const QString& text) {
+QCoro::Task<QString> LlamaCppSession::sendMessage(QString text) {
     checkOpen();
     QCoro::Task<std::string> answering = runLlmJob(
         [context = _context, sampler = _sampler, stop = _stop, message = text.toStdString()] {
@@ -30,7 +30,7 @@ QCoro::Task<QString> LlamaCppSession::sendMessage(const QString& text) {
     co_return QString::fromStdString(answer);
 }
 
-QCoro::Task<> LlamaCppSession::streamMessage(const QString& text, PieceCallback onPiece) {
+QCoro::Task<> LlamaCppSession::streamMessage(QString text, PieceCallback onPiece) {
     checkOpen();
     PieceRelay relay(std::move(onPiece));
     QCoro::Task<bool> answering = runLlmJob(
@@ -43,7 +43,7 @@ QCoro::Task<> LlamaCppSession::streamMessage(const QString& text, PieceCallback 
     std::exception_ptr failure;
     try {
         co_await answering;
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = std::current_exception();
     }
     // Pieces still on their way are handed over before the stream counts as ended.

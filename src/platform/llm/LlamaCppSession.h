@@ -14,8 +14,8 @@ class LlamaCppSession final : public LlmSession {
 public:
     LlamaCppSession(std::shared_ptr<LlamaCppContext> context, LlmSamplerConfig sampler);
 
-    QCoro::Task<QString> sendMessage(const QString& text) override;
-    QCoro::Task<> streamMessage(const QString& text, PieceCallback onPiece) override;
+    QCoro::Task<QString> sendMessage(QString text) override;
+    QCoro::Task<> streamMessage(QString text, PieceCallback onPiece) override;
     // Also before the answer starts: the answer then ends at once, empty.
     void stopGeneration() override;
     QCoro::Task<> close() override;

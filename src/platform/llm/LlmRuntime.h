@@ -39,11 +39,11 @@ public:
     virtual ~LlmSession() = default;
 
     // Sends one user text message and completes with the whole response.
-    virtual QCoro::Task<QString> sendMessage(const QString& text) = 0;
+    virtual QCoro::Task<QString> sendMessage(QString text) = 0;
 
     // Sends one user text message and hands each generated piece to onPiece, on the calling
     // thread, in order; completes when the response has ended (also after stopGeneration()).
-    virtual QCoro::Task<> streamMessage(const QString& text, PieceCallback onPiece) = 0;
+    virtual QCoro::Task<> streamMessage(QString text, PieceCallback onPiece) = 0;
 
     // Asks a running generation to end soon; the running send or stream then completes with
     // what was generated so far. May throw LlmRuntimeError.
@@ -77,14 +77,14 @@ public:
     // asked first, so a model file is not fetched for nothing.
     virtual std::optional<QString> cannotInstallReason() const { return std::nullopt; }
     // Installs the model file at path (copying or indexing it as the runtime needs).
-    virtual QCoro::Task<> installFromFile(const QString& path, LlmModelFamily family) = 0;
+    virtual QCoro::Task<> installFromFile(QString path, LlmModelFamily family) = 0;
 
     // Opens an installed model as the active model.
-    virtual QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(const QString& fileName, int maxTokens,
+    virtual QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(QString fileName, int maxTokens,
                                                                LlmBackend backend) = 0;
 
-    virtual QCoro::Task<bool> isInstalled(const QString& fileName) = 0;
-    virtual QCoro::Task<> uninstall(const QString& fileName) = 0;
+    virtual QCoro::Task<bool> isInstalled(QString fileName) = 0;
+    virtual QCoro::Task<> uninstall(QString fileName) = 0;
 };
 
 }  // namespace vellis

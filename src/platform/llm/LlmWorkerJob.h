@@ -23,32 +23,43 @@ namespace vellis {
 // time anyway.
 QThreadPool& llmComputeThread();
 
+namespace llmjob {
+
+template <typename Result>
+struct Outcome {
+    std::optional<Result> value;
+    QString failure;
+};
+
+template <typename Result>
+QCoro::Task<Result> settle(QFuture<Outcome<Result>> running) {
+    Outcome<Result> outcome = co_await running;
+    if (!outcome.value) throw LlmRuntimeError(outcome.failure);
+    co_return std::move(*outcome.value);
+}
+
+}  // namespace llmjob
+
 // Runs a blocking runtime job on the given pool and completes on the calling thread with its
 // result. A failure of the job reaches the caller as LlmRuntimeError with the job's message, so
-// nothing but the runtime's own error type leaves the runtime.
+// nothing but the runtime's own error type leaves the runtime. The pool is only needed to start
+// the job, so the waiting part holds nothing but the job's future.
 template <typename Job>
 QCoro::Task<std::invoke_result_t<Job>> runLlmJob(Job job,
                                                  QThreadPool& pool = *QThreadPool::globalInstance()) {
     using Result = std::invoke_result_t<Job>;
     static_assert(!std::is_void_v<Result>, "a runtime job returns a value");
-    struct Outcome {
-        std::optional<Result> value;
-        QString failure;
-    };
-    QFuture<Outcome> running = QtConcurrent::run(&pool, [job = std::move(job)]() mutable {
-        Outcome outcome;
+    return llmjob::settle<Result>(QtConcurrent::run(&pool, [job = std::move(job)]() mutable {
+        llmjob::Outcome<Result> outcome;
         try {
             outcome.value.emplace(job());
         } catch (const std::exception& error) {
             outcome.failure = QString::fromUtf8(error.what());
-        } catch (...) {
+        } catch (...) {  // carries any failure of the job, as its message, to the waiting thread
             outcome.failure = QStringLiteral("The language-model runtime failed.");
         }
         return outcome;
-    });
-    Outcome outcome = co_await running;
-    if (!outcome.value) throw LlmRuntimeError(outcome.failure);
-    co_return std::move(*outcome.value);
+    }));
 }
 
 }  // namespace vellis

@@ -8,22 +8,22 @@ const QString& UnavailableLlmRuntime::unavailableMessage() {
     return message;
 }
 
-QCoro::Task<> UnavailableLlmRuntime::installFromFile(const QString&, LlmModelFamily) {
+QCoro::Task<> UnavailableLlmRuntime::installFromFile(QString, LlmModelFamily) {
     throw LlmRuntimeError(unavailableMessage());
     co_return;
 }
 
-QCoro::Task<std::shared_ptr<LlmRuntimeModel>> UnavailableLlmRuntime::open(const QString&, int, LlmBackend) {
+QCoro::Task<std::shared_ptr<LlmRuntimeModel>> UnavailableLlmRuntime::open(QString, int, LlmBackend) {
     throw LlmRuntimeError(unavailableMessage());
     co_return std::shared_ptr<LlmRuntimeModel>();
 }
 
-QCoro::Task<bool> UnavailableLlmRuntime::isInstalled(const QString&) {
+QCoro::Task<bool> UnavailableLlmRuntime::isInstalled(QString) {
     co_return false;
 }
 
 // Nothing can be installed, so there is nothing to remove.
-QCoro::Task<> UnavailableLlmRuntime::uninstall(const QString&) {
+QCoro::Task<> UnavailableLlmRuntime::uninstall(QString) {
     co_return;
 }
 

@@ -10,11 +10,11 @@ namespace vellis {
 class UnavailableLlmRuntime final : public LlmRuntime {
 public:
     std::optional<QString> cannotInstallReason() const override { return unavailableMessage(); }
-    QCoro::Task<> installFromFile(const QString& path, LlmModelFamily family) override;
-    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(const QString& fileName, int maxTokens,
+    QCoro::Task<> installFromFile(QString path, LlmModelFamily family) override;
+    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(QString fileName, int maxTokens,
                                                        LlmBackend backend) override;
-    QCoro::Task<bool> isInstalled(const QString& fileName) override;
-    QCoro::Task<> uninstall(const QString& fileName) override;
+    QCoro::Task<bool> isInstalled(QString fileName) override;
+    QCoro::Task<> uninstall(QString fileName) override;
 
     static const QString& unavailableMessage();
 };

@@ -3,13 +3,17 @@
 #include <QCoro/QCoroSignal>
 
 #include <memory>
+#include <utility>
 
 namespace vellis {
 namespace {
 
 // Jobs are deleted by us, later, so their results can be read after the finished signal returns.
 template <class Job>
-std::unique_ptr<Job, void (*)(Job*)> makeJob(const QString& key) {
+using JobPtr = std::unique_ptr<Job, void (*)(Job*)>;
+
+template <class Job>
+JobPtr<Job> makeJob(const QString& key) {
     auto* job = new Job(QString::fromLatin1(KeychainSecretStore::serviceName));
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -17,11 +21,13 @@ std::unique_ptr<Job, void (*)(Job*)> makeJob(const QString& key) {
     return {job, [](Job* j) { j->deleteLater(); }};
 }
 
+// Holds the job while it runs and hands it back finished.
 template <class Job>
-QCoro::Task<> runJob(Job& job) {
-    auto finished = qCoro(&job, &QKeychain::Job::finished);
-    job.start();
+QCoro::Task<JobPtr<Job>> runJob(JobPtr<Job> job) {
+    auto finished = qCoro(job.get(), &QKeychain::Job::finished);
+    job->start();
     co_await finished;
+    co_return job;
 }
 
 }  // namespace
@@ -37,9 +43,8 @@ SecretStatus secretStatusFor(QKeychain::Error error) {
     }
 }
 
-QCoro::Task<SecretRead> KeychainSecretStore::read(const QString& key) {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(key);
-    co_await runJob(*job);
+QCoro::Task<SecretRead> KeychainSecretStore::read(QString key) {
+    const auto job = co_await runJob(makeJob<QKeychain::ReadPasswordJob>(key));
     SecretRead result;
     result.status = secretStatusFor(job->error());
     if (result.status == SecretStatus::Ok) result.value = job->textData();
@@ -47,17 +52,16 @@ QCoro::Task<SecretRead> KeychainSecretStore::read(const QString& key) {
     co_return result;
 }
 
-QCoro::Task<SecretStatus> KeychainSecretStore::write(const QString& key, const QString& value) {
-    auto job = makeJob<QKeychain::WritePasswordJob>(key);
-    job->setTextData(value);
-    co_await runJob(*job);
+QCoro::Task<SecretStatus> KeychainSecretStore::write(QString key, QString value) {
+    auto unstarted = makeJob<QKeychain::WritePasswordJob>(key);
+    unstarted->setTextData(value);
+    const auto job = co_await runJob(std::move(unstarted));
     // A write has no "not found"; anything but success is a failure.
     co_return job->error() == QKeychain::NoError ? SecretStatus::Ok : SecretStatus::Error;
 }
 
-QCoro::Task<SecretStatus> KeychainSecretStore::remove(const QString& key) {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(key);
-    co_await runJob(*job);
+QCoro::Task<SecretStatus> KeychainSecretStore::remove(QString key) {
+    const auto job = co_await runJob(makeJob<QKeychain::DeletePasswordJob>(key));
     co_return secretStatusFor(job->error());
 }
 

@@ -12,9 +12,9 @@ class KeychainSecretStore final : public SecretStore {
 public:
     static constexpr const char* serviceName = "app.vellis";
 
-    QCoro::Task<SecretRead> read(const QString& key) override;
-    QCoro::Task<SecretStatus> write(const QString& key, const QString& value) override;
-    QCoro::Task<SecretStatus> remove(const QString& key) override;
+    QCoro::Task<SecretRead> read(QString key) override;
+    QCoro::Task<SecretStatus> write(QString key, QString value) override;
+    QCoro::Task<SecretStatus> remove(QString key) override;
 };
 
 // How a finished keychain job's outcome reads to the program.

@@ -20,10 +20,10 @@ struct SecretRead {
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
-    virtual QCoro::Task<SecretRead> read(const QString& key) = 0;
-    virtual QCoro::Task<SecretStatus> write(const QString& key, const QString& value) = 0;
+    virtual QCoro::Task<SecretRead> read(QString key) = 0;
+    virtual QCoro::Task<SecretStatus> write(QString key, QString value) = 0;
     // NotFound when there was nothing to remove.
-    virtual QCoro::Task<SecretStatus> remove(const QString& key) = 0;
+    virtual QCoro::Task<SecretStatus> remove(QString key) = 0;
 };
 
 }  // namespace vellis

@@ -17,8 +17,11 @@ VellisApplication* VellisApplication::instance() {
 bool VellisApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (...) {
-        eventLog().error(QStringLiteral("error.uncaught"), std::current_exception());
+    } catch (const std::exception& error) {
+        eventLog().error(QStringLiteral("error.uncaught"), error);
+        return false;
+    } catch (...) {  // the event loop's boundary: nothing a handler throws may leave the loop
+        eventLog().errorOfUnknownType(QStringLiteral("error.uncaught"));
         return false;
     }
 }

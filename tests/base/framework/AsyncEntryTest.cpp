@@ -156,3 +156,25 @@ TEST(AsyncEntry, AReadyEntryAnswersAtOnceAndKeepsItsValueAfterDisposal) {
     EXPECT_EQ(outcome, Outcome::value);
     EXPECT_EQ(value, "now");
 }
+
+TEST(AsyncEntry, AFailureOfAForeignTypeReachesTheWaiterUnchangedAndReadsAsUnknown) {
+    ManualClock clock;
+    AsyncEntry<QString> entry([](ManualClock& timers) -> QCoro::Task<QString> {
+        co_await sleepFor(timers, 10);
+        throw 42;
+    }(clock));
+    int caught = 0;
+    auto waiting = [](QCoro::Task<QString> future, int& caught) -> QCoro::Task<> {
+        try {
+            co_await std::move(future);
+        } catch (int thrown) {
+            caught = thrown;
+        }
+    }(entry.future(), caught);
+
+    clock.advance(10);
+    processEvents();
+    EXPECT_EQ(caught, 42);
+    ASSERT_TRUE(entry.state().hasError());
+    EXPECT_EQ(entry.state().error().typeName, "unknown");
+}

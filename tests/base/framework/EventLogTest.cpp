@@ -250,31 +250,12 @@ TEST_F(EventLogTest, SubmissionIsTheRecentLogStartingAtAWholeLine) {
     EXPECT_TRUE(text->endsWith(startStamp + " after\n"));
 }
 
-TEST_F(EventLogTest, ErrorsAreLoggedWithTheirTypeAndMessageAndAnEmptyErrorWithoutDetail) {
+TEST_F(EventLogTest, ErrorsAreLoggedWithTheirTypeAndMessageAndAForeignOneAsUnknown) {
     runTask(log.init(folder.path()));
-    const auto caught = [](auto thrown) {
-        try {
-            throw thrown;
-        } catch (...) {
-            return std::current_exception();
-        }
-    };
-    struct Case {
-        const char* name;
-        std::exception_ptr error;
-        QString line;
-    };
-    const Case cases[] = {
-        {"a project error", caught(VellisError("disk full\nsecond line")),
-         startStamp + " error.uncaught VellisError: disk full"},
-        {"a standard error", caught(std::runtime_error("bad")),
-         startStamp + " error.uncaught std::runtime_error: bad"},
-        {"not a standard error", caught(42), startStamp + " error.uncaught unknown: "},
-        {"no error at all", std::exception_ptr(), startStamp + " error.uncaught"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        log.error("error.uncaught", c.error);
-        EXPECT_EQ(linesOf(written()).last(), c.line);
-    }
+    log.error("error.uncaught", VellisError("disk full\nsecond line"));
+    log.error("error.uncaught", std::runtime_error("bad"));
+    log.errorOfUnknownType("error.uncaught");
+    EXPECT_EQ(linesOf(written()), (QStringList{startStamp + " error.uncaught VellisError: disk full",
+                                               startStamp + " error.uncaught std::runtime_error: bad",
+                                               startStamp + " error.uncaught unknown: "}));
 }

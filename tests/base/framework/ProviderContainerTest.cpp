@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "base/framework/ProviderContainer.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,34 @@ TEST_F(ProviderContainerTest, ABatchRebuildsEachEntryAViewReadsAgainOnce) {
     EXPECT_EQ(log.builds("config"), 0);
     EXPECT_FALSE(container.contains(noteProvider));  // nobody read it again
     EXPECT_EQ(*container.read(controllerProvider), "ctl(repo(cfg))");
+}
+
+namespace {
+VELLIS_DECLARE_ERROR(CloseFailed, VellisError);
+
+const Provider<QString> leakyProvider{"leaky", [](Ref& ref) {
+                                          ref.onDispose([] { journal->events.push_back("dispose leaky"); });
+                                          ref.onDispose([] { throw CloseFailed("database is locked"); });
+                                          return std::make_shared<QString>("l");
+                                      }};
+}  // namespace
+
+TEST_F(ProviderContainerTest, AFailingCleanUpIsLoggedOnceAndTheOthersStillRun) {
+    vellis::testing::TempFolder folder;
+    ManualClock clock(1'738'314'902'000);
+    EventLog events(clock);
+    runTask(events.init(folder.path()));
+    ProviderContainer container(nullptr, events);
+    container.read(leakyProvider);
+
+    container.invalidate(leakyProvider);
+    events.waitForWrites();
+
+    EXPECT_EQ(log.events, (std::vector<QString>{"dispose leaky"}));  // ran after the one that threw
+    QFile file(folder.file(EventLog::currentFileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              "2025-01-31T09:15:02.000000Z provider.dispose-failed leaky CloseFailed\n");
 }
 
 namespace {

@@ -18,18 +18,18 @@ namespace vellis::testing {
 // The keychain as the system's answers it: every call finishes on a later turn of the event loop.
 class WaitingSecretStore final : public SecretStore {
 public:
-    QCoro::Task<SecretRead> read(const QString& key) override {
+    QCoro::Task<SecretRead> read(QString key) override {
         co_await suspendFor(5);
         SecretRead answer = co_await items.read(key);
         co_return answer;
     }
-    QCoro::Task<SecretStatus> write(const QString& key, const QString& value) override {
+    QCoro::Task<SecretStatus> write(QString key, QString value) override {
         co_await suspendFor(5);
         if (key == refusedWrite) co_return SecretStatus::Error;
         const SecretStatus status = co_await items.write(key, value);
         co_return status;
     }
-    QCoro::Task<SecretStatus> remove(const QString& key) override {
+    QCoro::Task<SecretStatus> remove(QString key) override {
         co_await suspendFor(5);
         const SecretStatus status = co_await items.remove(key);
         co_return status;

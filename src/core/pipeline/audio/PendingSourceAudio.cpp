@@ -1,7 +1,9 @@
 #include "core/pipeline/audio/PendingSourceAudio.h"
 
 #include "base/framework/Clock.h"
+#include "base/framework/EventLog.h"
 #include "base/framework/PrivateFiles.h"
+#include "base/framework/VellisError.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingAudioNoteStore.h"
 #include "core/pipeline/audio/WavFile.h"
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace vellis {
 
@@ -39,35 +42,48 @@ QString lastPathSegment(const QString& path) {
 
 enum class Outcome { Recovered, Obsolete, Kept };
 
-QCoro::Task<Outcome> recoverOne(PendingAudioNoteStore& notes, const QString& appDataDir, const QFileInfo& pcm,
-                                const Clock& clock) {
+QCoro::Task<Outcome> recoverOne(PendingAudioNoteStore* notes, QString appDataDir, QFileInfo pcm,
+                                const Clock* clock, EventLog* log) {
     QString wavPath;
     qint64 bytes = 0;
-    QString noteId;
+    const QString noteId = pcm.fileName().chopped(kPcmSuffix.size());
     try {
-        noteId = pcm.fileName().chopped(kPcmSuffix.size());
         bytes = pcm.size();
         if (bytes == 0) co_return Outcome::Obsolete;
-        const std::optional<PendingAudioNote> note = co_await notes.findNote(noteId);
+        const std::optional<PendingAudioNote> note = co_await notes->findNote(noteId);
         if (!note || !note->isPending || note->hasAudio) co_return Outcome::Obsolete;
         const QString audioDir = keptAudioDir(appDataDir);
         if (!makePrivateFolder(audioDir)) co_return Outcome::Kept;
-        wavPath = freshWavPath(audioDir, clock);
+        wavPath = freshWavPath(audioDir, *clock);
         co_await pcmFileToWav(pcm.filePath(), wavPath);
         restrictToOwner(wavPath);
-    } catch (...) {
+    } catch (const std::exception& error) {
+        log->log(QStringLiteral("audio.recover-failed"), noteId + QLatin1Char(' ') + errorTypeName(error));
         if (!wavPath.isEmpty()) removeQuietly(wavPath);
         co_return Outcome::Kept;
     }
     try {
-        co_await notes.attachRecording(noteId, audio_texts::voiceNoteTitle(), wavPath,
-                                       audio::pcmDurationMs(bytes));
-    } catch (...) {
-        // The note does not know this WAV: drop it and convert again at the next start.
+        co_await notes->attachRecording(noteId, audio_texts::voiceNoteTitle(), wavPath,
+                                        audio::pcmDurationMs(bytes));
+    } catch (const std::exception&) {
+        // A failed update is ignored, not logged: the note does not know this WAV, so it goes and
+        // the next start converts again.
         removeQuietly(wavPath);
         co_return Outcome::Kept;
     }
     co_return Outcome::Recovered;
+}
+
+QCoro::Task<> recoverAll(PendingAudioNoteStore* notes, QString appDataDir, const Clock* clock,
+                         EventLog* log) {
+    const QDir pendingDir(pendingSourceDir(appDataDir));
+    if (!pendingDir.exists()) co_return;
+    const QFileInfoList entries = pendingDir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.fileName().endsWith(kPcmSuffix)) continue;
+        const Outcome outcome = co_await recoverOne(notes, appDataDir, entry, clock, log);
+        if (outcome != Outcome::Kept) removeQuietly(entry.filePath());
+    }
 }
 
 }  // namespace
@@ -172,16 +188,9 @@ bool isKeptAudioPath(const QString& path, const QString& appDataDir) {
                                     QDir::cleanPath(QDir(keptAudioDir(appDataDir)).absolutePath());
 }
 
-QCoro::Task<> recoverPendingSourceAudio(PendingAudioNoteStore& notes, QString appDataDir,
-                                        const Clock& clock) {
-    const QDir pendingDir(pendingSourceDir(appDataDir));
-    if (!pendingDir.exists()) co_return;
-    const QFileInfoList entries = pendingDir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (!entry.fileName().endsWith(kPcmSuffix)) continue;
-        const Outcome outcome = co_await recoverOne(notes, appDataDir, entry, clock);
-        if (outcome != Outcome::Kept) removeQuietly(entry.filePath());
-    }
+QCoro::Task<> recoverPendingSourceAudio(PendingAudioNoteStore& notes, QString appDataDir, const Clock& clock,
+                                        EventLog& log) {
+    return recoverAll(&notes, std::move(appDataDir), &clock, &log);
 }
 
 }  // namespace vellis

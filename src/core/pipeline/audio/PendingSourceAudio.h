@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/framework/EventLog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,8 +58,10 @@ bool isKeptAudioPath(const QString& path, const QString& appDataDir);
 
 // Turns the raw audio of interrupted recordings into WAV recordings of their pending notes.
 // Never fails: a file that cannot be converted, or whose note cannot be updated, stays for the
-// next start (without leaving a half-made WAV behind); a file whose note is gone, finished or
-// already has a recording is deleted.
-QCoro::Task<> recoverPendingSourceAudio(PendingAudioNoteStore& notes, QString appDataDir, const Clock& clock);
+// next start (without leaving a half-made WAV behind; why it could not be converted is logged); a
+// file whose note is gone, finished or already has a recording is deleted. The store, clock and
+// log must outlive the task.
+QCoro::Task<> recoverPendingSourceAudio(PendingAudioNoteStore& notes, QString appDataDir, const Clock& clock,
+                                        EventLog& log = EventLog::shared());
 
 }  // namespace vellis

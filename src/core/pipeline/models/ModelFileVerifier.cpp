@@ -58,8 +58,8 @@ QCoro::Task<> verifyDownloadedArtifact(QString path, QString fileName,
     try {
         const ModelManifest manifest = co_await manifests->load();
         co_await verifyModelFile(path, manifest.digestFor(fileName));
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception&) {
+        failure = std::current_exception();  // raised once the partial file is gone
     }
     if (failure) {
         QFile::remove(path);
@@ -73,8 +73,8 @@ QCoro::Task<> verifyDownloadedDigest(DownloadedFile file, QString fileName,
     try {
         const ModelManifest manifest = co_await manifests->load();
         checkDigest(file.path, manifest.digestFor(fileName), file.sha256);
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception&) {
+        failure = std::current_exception();  // raised once the partial file is gone
     }
     if (failure) {
         QFile::remove(file.path);

@@ -162,8 +162,8 @@ QCoro::Task<DownloadedFile> streamDownload(QString destinationPath, DownloadProg
         const DownloadedFile received = co_await receiving;
         if (checkBeforeMove) co_await checkBeforeMove(received);
         placed = moveIntoPlace(received, destinationPath);
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception&) {
+        failure = std::current_exception();  // raised once the partial file is gone
     }
     if (failure) {
         QFile::remove(downloadWorkingPath(destinationPath));

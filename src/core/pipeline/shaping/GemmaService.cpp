@@ -127,31 +127,31 @@ QCoro::Task<QString> GemmaService::generate(QString prompt, int minLength, Parti
             const QString message = attempt == 0 ? prompt : prompt + retryReminder();
             std::exception_ptr attemptFailure;
             try {
-                result = co_await respond(*session, message, onPartial);
-            } catch (...) {
-                attemptFailure = std::current_exception();
+                result = co_await respond(session, message, onPartial);
+            } catch (const std::exception&) {
+                attemptFailure = std::current_exception();  // raised once the session is closed
             }
             _currentSession.reset();
             try {
                 co_await session->close();
-            } catch (...) {
+            } catch (const std::exception&) {
                 if (!attemptFailure) attemptFailure = std::current_exception();
             }
             if (attemptFailure) std::rethrow_exception(attemptFailure);
             if (result.size() >= minLength) break;
             if (onPartial) onPartial(QString());
         }
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception&) {
+        failure = std::current_exception();  // raised once this generation counts as ended
     }
     generationEnded();
     if (failure) std::rethrow_exception(failure);
     co_return result;
 }
 
-QCoro::Task<QString> GemmaService::respond(LlmSession& session, const QString& message,
-                                           const PartialTextCallback& onPartial) {
-    if (!onPartial) co_return finished(co_await session.sendMessage(message));
+QCoro::Task<QString> GemmaService::respond(std::shared_ptr<LlmSession> session, QString message,
+                                           PartialTextCallback onPartial) {
+    if (!onPartial) co_return finished(co_await session->sendMessage(message));
 
     QString draft;
     const qint64 startedAt = _clock.nowMs();
@@ -167,7 +167,7 @@ QCoro::Task<QString> GemmaService::respond(LlmSession& session, const QString& m
             onPartial(draft);
         }
     };
-    QCoro::Task<> streaming = session.streamMessage(message, std::move(onPiece));
+    QCoro::Task<> streaming = session->streamMessage(message, std::move(onPiece));
     co_await streaming;
     onPartial(draft);
     co_return finished(draft);

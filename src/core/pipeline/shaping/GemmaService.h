@@ -55,8 +55,8 @@ private:
 
     QCoro::Task<QString> generate(QString prompt, int minLength = kDefaultMinLength,
                                   PartialTextCallback onPartial = {});
-    QCoro::Task<QString> respond(LlmSession& session, const QString& message,
-                                 const PartialTextCallback& onPartial);
+    QCoro::Task<QString> respond(std::shared_ptr<LlmSession> session, QString message,
+                                 PartialTextCallback onPartial);
     QCoro::Task<ShapedSummary> summarizeInChunks(QStringList chunks, QString summaryPrompt);
     void generationEnded();
 

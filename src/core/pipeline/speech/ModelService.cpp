@@ -57,8 +57,9 @@ std::shared_ptr<WhisperService> ModelService::makeWhisperService() const {
                                             _deps.recognizers, _deps.fetcher, _deps.files, *_deps.host);
 }
 
-QCoro::Task<> ModelService::awaitStoredLoad(std::shared_ptr<StoredLoad>& slot, bool isFullLoad) {
+QCoro::Task<> ModelService::awaitStoredLoad(bool isFullLoad) {
     auto self = shared_from_this();
+    std::shared_ptr<StoredLoad>& slot = isFullLoad ? _fullLoad : _whisperLoad;
     std::shared_ptr<StoredLoad> load = slot;
     if (!load) {
         load = std::make_shared<StoredLoad>();
@@ -69,7 +70,8 @@ QCoro::Task<> ModelService::awaitStoredLoad(std::shared_ptr<StoredLoad>& slot, b
             } else {
                 co_await runWhisperLoad();
             }
-        } catch (...) {
+        } catch (const std::exception&) {
+            // Every caller waiting on this load sees its failure.
             load->failure = std::current_exception();
             // The next call tries again; an unload meanwhile may already have dropped it.
             if (slot == load) slot.reset();
@@ -81,11 +83,11 @@ QCoro::Task<> ModelService::awaitStoredLoad(std::shared_ptr<StoredLoad>& slot, b
 }
 
 QCoro::Task<> ModelService::ensureLoaded() {
-    return awaitStoredLoad(_fullLoad, true);
+    return awaitStoredLoad(true);
 }
 
 QCoro::Task<> ModelService::ensureWhisperLoaded() {
-    return awaitStoredLoad(_whisperLoad, false);
+    return awaitStoredLoad(false);
 }
 
 QCoro::Task<> ModelService::loadWhisper() {

@@ -101,7 +101,7 @@ private:
 
     std::shared_ptr<WhisperService> makeWhisperService() const;
     QString languageModelPath() const;
-    QCoro::Task<> awaitStoredLoad(std::shared_ptr<StoredLoad>& slot, bool isFullLoad);
+    QCoro::Task<> awaitStoredLoad(bool isFullLoad);
     QCoro::Task<> runFullLoad();
     QCoro::Task<> runWhisperLoad();
     QCoro::Task<> loadWhisper();

@@ -203,7 +203,7 @@ QCoro::Task<> AudioBackupController::run() {
             if (!stopped) setState({AudioBackupPhase::idle});
             if (!_rerunRequested || _hold) break;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         if (!stale()) _running = false;
         throw;
     }
@@ -219,8 +219,8 @@ QCoro::Task<> AudioBackupController::reconcileOrphans() {
     QList<AudioBackupItem> backups;
     try {
         backups = co_await service->list();
-    } catch (...) {
-        co_return;
+    } catch (const VellisError&) {
+        co_return;  // ignored by design: the next reconciliation lists again
     }
     for (const AudioBackupItem& backup : backups) {
         if (alive.expired() || outdated(generation)) co_return;
@@ -228,8 +228,8 @@ QCoro::Task<> AudioBackupController::reconcileOrphans() {
             const bool tombstoned = co_await repository->isNoteTombstoned(backup.noteId);
             if (alive.expired() || outdated(generation)) co_return;
             if (tombstoned) co_await service->remove(backup.id);
-        } catch (...) {
-            // This backup stays; the next reconciliation tries again.
+        } catch (const VellisError&) {
+            // Ignored by design: this backup stays, and the next reconciliation tries again.
         }
     }
 }
@@ -239,8 +239,8 @@ QCoro::Task<bool> AudioBackupController::deleteBackup(QString backupId) {
     const std::shared_ptr<AudioBackupService> service = _service;
     try {
         co_await service->remove(backupId);
-    } catch (...) {
-        co_return false;
+    } catch (const VellisError&) {
+        co_return false;  // the caller keeps the backup and its note's fields
     }
     co_return true;
 }

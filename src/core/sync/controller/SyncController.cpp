@@ -52,6 +52,10 @@ VELLIS_DECLARE_ERROR(SyncSupersededError, VellisError);
 
 }  // namespace
 
+QCoro::Task<> SyncController::endSessionOf(QPointer<SyncController> self) {
+    if (self) co_await self->endSession();
+}
+
 SyncController::SyncController() : SyncController(Services{}) {}
 
 SyncController::SyncController(Services services) : _services(std::move(services)) {
@@ -59,9 +63,7 @@ SyncController::SyncController(Services services) : _services(std::move(services
     if (!_services.account) return;
     _accountChanges = connect(_services.account.get(), &StateNotifier::changed, this, [this] { rebuild(); });
     QPointer<SyncController> self(this);
-    _sessionEndingHook = _services.account->addSessionEndingHook([self]() -> QCoro::Task<> {
-        if (self) co_await self->endSession();
-    });
+    _sessionEndingHook = _services.account->addSessionEndingHook([self] { return endSessionOf(self); });
     rebuild();
 }
 
@@ -211,8 +213,8 @@ QCoro::Task<> SyncController::syncNow() {
         std::exception_ptr failure;
         try {
             merged = co_await runSync(session, generation);
-        } catch (...) {
-            failure = std::current_exception();
+        } catch (const std::exception&) {
+            failure = std::current_exception();  // handled below once the pass is known current
         }
         if (!self) co_return;
         if (stale(generation)) continue;

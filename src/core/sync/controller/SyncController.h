@@ -13,6 +13,7 @@
 #include "replication/Hlc.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QPromise>
 #include <QStringList>
 
@@ -101,6 +102,8 @@ private:
     void finishRunning();
     QCoro::Task<> untilIdle();
     QCoro::Task<> endSession();
+    // The session-ending hook: ends this controller's session while it still exists.
+    static QCoro::Task<> endSessionOf(QPointer<SyncController> self);
     // Logs "sync.fail" with the error's type and shows its text.
     void failWith(const std::exception& error);
     bool signedIn() const;

@@ -60,8 +60,8 @@ std::optional<QDateTime> expiryOf(const QString& token) {
 std::optional<QDateTime> jwtExpiry(const QString& token) noexcept {
     try {
         return expiryOf(token);
-    } catch (...) {
-        return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;  // a token that cannot be read has no expiry
     }
 }
 

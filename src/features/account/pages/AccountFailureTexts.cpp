@@ -19,7 +19,7 @@ QString describeCurrentFailure(const std::function<QString(const SyncApiExceptio
         throw;
     } catch (const SyncApiException& failure) {
         return describe(failure);
-    } catch (...) {
+    } catch (const std::exception&) {
         return accounttexts::somethingWentWrong;
     }
 }

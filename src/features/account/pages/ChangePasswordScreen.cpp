@@ -90,7 +90,7 @@ QCoro::Task<> ChangePasswordScreen::submit() {
         if (!self) co_return;
         showVellisToast(accounttexts::passwordChanged);
         close();
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure(describeChangePasswordFailure);
     }
     if (!self) co_return;

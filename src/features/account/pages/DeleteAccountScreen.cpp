@@ -85,7 +85,7 @@ QCoro::Task<> DeleteAccountScreen::submitDelete() {
         if (!self) co_return;
         if (_container) _container->read(appRouterProvider)->go(LibraryScreenArgs{});
         showVellisToast(accounttexts::accountDeleted);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure(describeDeleteFailure);
     }
     if (!self) co_return;

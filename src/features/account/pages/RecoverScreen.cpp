@@ -84,7 +84,7 @@ QCoro::Task<> RecoverScreen::submit() {
         if (self && _container) _container->read(appRouterProvider)->go(LibraryScreenArgs{});
     } catch (const RecoveryKeyFormatError&) {
         failure = accounttexts::malformedRecoveryKey;
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure(describeRecoverFailure);
     }
     if (!self) co_return;

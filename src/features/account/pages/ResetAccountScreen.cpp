@@ -120,7 +120,7 @@ QCoro::Task<> ResetAccountScreen::sendCode() {
             _verifying = true;
             _resendCountdown.restart();
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure(
             [](const SyncApiException& error) { return describeResetFailure(error, false); });
     }
@@ -154,7 +154,7 @@ QCoro::Task<> ResetAccountScreen::submitReset() {
         if (self && _container)
             _container->read(appRouterProvider)
                 ->pushReplacement(RecoveryKeyScreenArgs{recoveryKey, RecoveryKeyFlow::reset});
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure(
             [](const SyncApiException& error) { return describeResetFailure(error, true); });
     }
@@ -174,7 +174,7 @@ QCoro::Task<> ResetAccountScreen::resendCode() {
     try {
         const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure(
             [](const SyncApiException& error) { return describeResetFailure(error, false); });
     }

@@ -154,7 +154,7 @@ QCoro::Task<> SignInScreen::submit() {
             co_await commitAutofillForSave(timers);
             if (const auto navigation = self ? router() : nullptr) navigation->pop();
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure([](const SyncApiException& error) {
             return describeAccountFailure(error, accounttexts::wrongCredentials);
         });
@@ -191,7 +191,7 @@ QCoro::Task<> SignInScreen::submitCode() {
             navigation->pushReplacement(RecoveryKeyScreenArgs{recoveryKey, RecoveryKeyFlow::signup});
     } catch (const SyncApiException& error) {
         refused = error;
-    } catch (...) {
+    } catch (const std::exception&) {
         failed = true;
     }
     if (!self) co_return;
@@ -222,7 +222,7 @@ QCoro::Task<> SignInScreen::resendCode() {
     try {
         const std::shared_ptr<AccountController> account = readAccountController(_container);
         co_await account->startEmailVerification(email);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = describeCurrentFailure(
             [](const SyncApiException& error) { return describeAccountFailure(error); });
     }

@@ -74,7 +74,6 @@ QCoro::Task<bool> AudioPlayerController::playNote(QString noteId, QString title,
     const bool resume = holds(noteId, path);
     // A resume leaves a load still under way in charge of the player.
     const quint64 token = resume ? _loadToken : ++_loadToken;
-    std::exception_ptr failure;
     try {
         if (resume) {
             _backend->play();
@@ -98,11 +97,10 @@ QCoro::Task<bool> AudioPlayerController::playNote(QString noteId, QString title,
         co_return true;
     } catch (const AudioLoadInterrupted&) {
         co_return true;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& error) {
+        if (token != _loadToken || !holds(noteId, path)) co_return true;
+        _log.error(playertexts::playFailedEvent, error);
     }
-    if (token != _loadToken || !holds(noteId, path)) co_return true;
-    _log.error(playertexts::playFailedEvent, failure);
     co_await close();
     co_return false;
 }

@@ -26,19 +26,19 @@ public:
     int writes = 0;
     int answerDelayMs = 0;
 
-    QCoro::Task<SecretRead> read(const QString& key) override {
+    QCoro::Task<SecretRead> read(QString key) override {
         if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
         if (readAnswer) co_return SecretRead(*readAnswer);
         if (!items.contains(key)) co_return SecretRead{SecretStatus::NotFound, {}, {}};
         co_return SecretRead{SecretStatus::Ok, items.value(key), {}};
     }
-    QCoro::Task<SecretStatus> write(const QString& key, const QString& value) override {
+    QCoro::Task<SecretStatus> write(QString key, QString value) override {
         ++writes;
         if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
         if (writeAnswer == SecretStatus::Ok) items.insert(key, value);
         co_return writeAnswer;
     }
-    QCoro::Task<SecretStatus> remove(const QString& key) override {
+    QCoro::Task<SecretStatus> remove(QString key) override {
         co_return items.remove(key) > 0 ? SecretStatus::Ok : SecretStatus::NotFound;
     }
 };

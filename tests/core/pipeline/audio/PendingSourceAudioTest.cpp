@@ -1,3 +1,4 @@
+#include "base/framework/EventLog.h"
 #include "core/pipeline/audio/PendingAudioNoteStore.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"
@@ -71,10 +72,25 @@ protected:
         return QDir(keptAudioDir(folder.path())).entryList({"*.wav"}, QDir::Files, QDir::Name);
     }
 
-    void recover() { runTask(recoverPendingSourceAudio(store, folder.path(), clock)); }
+    void SetUp() override { runTask(events.init(logFolder.path())); }
+
+    void recover() { runTask(recoverPendingSourceAudio(store, folder.path(), clock, events)); }
+
+    // The event log's lines without their time stamps.
+    QStringList logged() {
+        events.waitForWrites();
+        QFile file(logFolder.file(EventLog::currentFileName));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+            lines.append(line.section(' ', 1));
+        return lines;
+    }
 
     testing::TempFolder folder;
+    testing::TempFolder logFolder;
     testing::ManualClock clock;
+    EventLog events{clock};
     FakeNoteStore store;
 };
 
@@ -157,6 +173,7 @@ TEST_F(RecoveryFixture, AFailedReadKeepsTheRawFileForTheNextStart) {
     EXPECT_FALSE(QFile::exists(pendingFile("fine")));
     ASSERT_EQ(store.attached.size(), 1u);
     EXPECT_EQ(store.attached[0].noteId, "fine");
+    EXPECT_EQ(logged(), QStringList{"audio.recover-failed locked std::runtime_error"});
 }
 
 TEST_F(RecoveryFixture, AFailedNoteUpdateRemovesTheNewWavAndConvertsOnceAtTheNextStart) {
@@ -166,6 +183,7 @@ TEST_F(RecoveryFixture, AFailedNoteUpdateRemovesTheNewWavAndConvertsOnceAtTheNex
     recover();
     EXPECT_TRUE(QFile::exists(pendingFile("n")));
     EXPECT_TRUE(wavFiles().isEmpty());
+    EXPECT_TRUE(logged().isEmpty());  // a failed update is ignored outright
 
     store.failingUpdates = false;
     recover();

@@ -13,13 +13,13 @@ public:
                        int index)
         : _model(std::move(model)), _record(std::move(record)), _index(index) {}
 
-    QCoro::Task<QString> sendMessage(const QString& text) override {
+    QCoro::Task<QString> sendMessage(QString text) override {
         QString answer;
         co_await answerWith(text, false, [&answer](const QString& piece) { answer += piece; });
         co_return answer;
     }
 
-    QCoro::Task<> streamMessage(const QString& text, PieceCallback onPiece) override {
+    QCoro::Task<> streamMessage(QString text, PieceCallback onPiece) override {
         co_await answerWith(text, true, onPiece);
     }
 
@@ -106,14 +106,14 @@ QCoro::Task<> ScriptedLlmModel::close() {
     co_return;
 }
 
-QCoro::Task<> ScriptedLlmRuntime::installFromFile(const QString& path, LlmModelFamily) {
+QCoro::Task<> ScriptedLlmRuntime::installFromFile(QString path, LlmModelFamily) {
     if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     if (installFailure) throw LlmRuntimeError(*installFailure);
     _installed.insert(QFileInfo(path).fileName());
     co_return;
 }
 
-QCoro::Task<std::shared_ptr<LlmRuntimeModel>> ScriptedLlmRuntime::open(const QString& fileName, int maxTokens,
+QCoro::Task<std::shared_ptr<LlmRuntimeModel>> ScriptedLlmRuntime::open(QString fileName, int maxTokens,
                                                                        LlmBackend backend) {
     if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     if (!_installed.contains(fileName)) throw LlmRuntimeError(QStringLiteral("Not installed: ") + fileName);
@@ -122,12 +122,12 @@ QCoro::Task<std::shared_ptr<LlmRuntimeModel>> ScriptedLlmRuntime::open(const QSt
     co_return std::static_pointer_cast<LlmRuntimeModel>(_model);
 }
 
-QCoro::Task<bool> ScriptedLlmRuntime::isInstalled(const QString& fileName) {
+QCoro::Task<bool> ScriptedLlmRuntime::isInstalled(QString fileName) {
     if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     co_return _installed.contains(fileName);
 }
 
-QCoro::Task<> ScriptedLlmRuntime::uninstall(const QString& fileName) {
+QCoro::Task<> ScriptedLlmRuntime::uninstall(QString fileName) {
     if (answerDelayMs > 0) co_await suspendFor(answerDelayMs);
     if (uninstallFailure) throw LlmRuntimeError(*uninstallFailure);
     _installed.erase(fileName);

@@ -101,11 +101,11 @@ public:
     const std::vector<OpenCall>& openCalls() const { return _openCalls; }
     const std::set<QString>& installed() const { return _installed; }
 
-    QCoro::Task<> installFromFile(const QString& path, LlmModelFamily family) override;
-    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(const QString& fileName, int maxTokens,
+    QCoro::Task<> installFromFile(QString path, LlmModelFamily family) override;
+    QCoro::Task<std::shared_ptr<LlmRuntimeModel>> open(QString fileName, int maxTokens,
                                                        LlmBackend backend) override;
-    QCoro::Task<bool> isInstalled(const QString& fileName) override;
-    QCoro::Task<> uninstall(const QString& fileName) override;
+    QCoro::Task<bool> isInstalled(QString fileName) override;
+    QCoro::Task<> uninstall(QString fileName) override;
 
 private:
     std::shared_ptr<ScriptedLlmModel> _model;
