@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/framework/Clock.h"
+#include "base/framework/EventLog.h"
 #include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteSearch.h"
 #include "core/data/notes/NotebookRepository.h"
@@ -19,7 +20,8 @@ class VellisDatabase;
 // database must outlive them.
 struct NoteRepositories {
     NoteRepositories() = default;
-    explicit NoteRepositories(VellisDatabase& database, const Clock& clock = SystemClock::instance());
+    explicit NoteRepositories(VellisDatabase& database, const Clock& clock = SystemClock::instance(),
+                              EventLog& log = EventLog::shared());
 
     std::shared_ptr<NoteRepository> notes;
     std::shared_ptr<NotebookRepository> notebooks;

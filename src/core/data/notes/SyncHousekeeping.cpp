@@ -42,7 +42,8 @@ int executeDirect(SqlCrdt& crdt, const QString& sql, const std::vector<SqlValue>
 
 }  // namespace
 
-SyncHousekeeping::SyncHousekeeping(std::shared_ptr<NoteStoreCore> core) : _core(std::move(core)) {}
+SyncHousekeeping::SyncHousekeeping(std::shared_ptr<NoteStoreCore> core, EventLog& log)
+    : _core(std::move(core)), _log(log) {}
 
 // --- First sync ---
 
@@ -175,13 +176,16 @@ QCoro::Task<bool> SyncHousekeeping::isNoteTombstoned(QString noteId) {
 // --- Start-up, sign-out and the tombstone purge ---
 
 QCoro::Task<> SyncHousekeeping::pruneDeadPendingNotes() {
-    return _core->run([](NoteStoreCore& core, SqlCrdt& store) {
+    return _core->run([log = &_log](NoteStoreCore& core, SqlCrdt& store) {
         const QStringList dead = treesql::ids(store.query(kDeadPendingNotes, {store.nodeId()}));
         // One transaction per note, so a note that cannot go stays whole and the rest still go.
         for (const QString& id : dead) {
             try {
                 store.transaction([&](CrdtExecutor& tx) { core.purgeNotes(tx, {id}); });
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // Not the start-up's failure: the note is tried again at the next start.
+                log->log(QStringLiteral("notes.prune-failed"),
+                         QStringLiteral("%1 note %2").arg(errorTypeName(error), id));
             }
         }
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/framework/EventLog.h"
 #include "core/data/model/Note.h"
 
 #include <QDateTime>
@@ -24,8 +25,9 @@ class NoteStoreCore;
 // NoteRepository): one job per operation, database errors reach the caller unless said otherwise.
 class SyncHousekeeping {
 public:
-    // Made by NoteRepositories, over the store's shared core.
-    explicit SyncHousekeeping(std::shared_ptr<NoteStoreCore> core);
+    // Made by NoteRepositories, over the store's shared core. The log records the placeholders
+    // that could not be removed.
+    explicit SyncHousekeeping(std::shared_ptr<NoteStoreCore> core, EventLog& log = EventLog::shared());
 
     // Each first-sync strategy runs in one transaction: when it fails, nothing of it stays.
 
@@ -51,7 +53,7 @@ public:
     QCoro::Task<bool> isNoteTombstoned(QString noteId);
 
     // Deletes this device's pending notes that hold no recording, backup or transcript. A note
-    // that fails to go is left as it was, and the others are still tried.
+    // that fails to go is left as it was, logged once, and the others are still tried.
     QCoro::Task<> pruneDeadPendingNotes();
     // Creates the notebook "Notes" when no live notebook is outside the trash.
     QCoro::Task<> ensureSeeded();
@@ -63,6 +65,7 @@ public:
 
 private:
     std::shared_ptr<NoteStoreCore> _core;
+    EventLog& _log;
 };
 
 }  // namespace vellis

@@ -57,17 +57,37 @@ TEST_F(SyncHousekeepingTest, PruningRemovesOnlyThisDevicesEmptyPlaceholders) {
     EXPECT_EQ(state("notes", elsewhere), "live");
 }
 
-TEST_F(SyncHousekeepingTest, APlaceholderThatFailsToGoStaysWholeAndTheOthersStillGo) {
+TEST_F(SyncHousekeepingTest, APlaceholderThatFailsToGoStaysWholeIsLoggedOnceAndTheOthersStillGo) {
+    testing::TempFolder logFolder;
+    EventLog log(clock);
+    runTask(log.init(logFolder.path()));
+    NoteRepositories logged(*database, clock, log);
+
     const QString nb = newNotebook(QStringLiteral("nb"));
     const QString stuck = pendingNote(repository, nb, QStringLiteral("stuck"));
     const QString dead = pendingNote(repository, nb, QStringLiteral("dead"));
-    executeDirect(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF is_deleted ON notes WHEN OLD.title = 'stuck' "
-                       "BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    runTask(housekeeping.pruneDeadPendingNotes());
-    EXPECT_EQ(state("notes", stuck), "live");
-    EXPECT_EQ(count("notes_fts WHERE note_id = ?1", {stuck}), 1);
+    const QString alsoStuck = pendingNote(repository, nb, QStringLiteral("stuck too"));
+    executeDirect(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF is_deleted ON notes WHEN OLD.title LIKE 'stuck%' "
+        "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    runTask(logged.housekeeping->pruneDeadPendingNotes());
+
+    for (const QString& id : {stuck, alsoStuck}) {
+        EXPECT_EQ(state("notes", id), "live");
+        EXPECT_EQ(count("notes_fts WHERE note_id = ?1", {id}), 1);
+    }
     EXPECT_EQ(state("notes", dead), "tombstone");
+    log.waitForWrites();
+    QStringList events;
+    for (const QString& line :
+         QString::fromUtf8(testing::readFileBytes(logFolder.file(EventLog::currentFileName)))
+             .split('\n', Qt::SkipEmptyParts))
+        events << line.section(' ', 1);
+    events.sort();
+    QStringList expected{"notes.prune-failed SqliteException note " + stuck,
+                         "notes.prune-failed SqliteException note " + alsoStuck};
+    expected.sort();
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(SyncHousekeepingTest, SeedingMakesNotesOnlyWhenNoNotebookIsListed) {
