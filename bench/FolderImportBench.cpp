@@ -8,7 +8,7 @@
 
 #include "base/framework/RunOnWorker.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "core/text/FolderImportRun.h"
 #include "core/text/FolderWalk.h"
 #include "core/text/MarkdownImport.h"
@@ -55,18 +55,18 @@ void resetPeakRss() {
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-QCoro::Task<QString> importFolder(NoteRepository& repository, QString root) {
+QCoro::Task<QString> importFolder(NoteRepositories& repositories, QString root) {
     FolderWalkResult walk = co_await runOnWorker([root] { return walkTextFiles(root); });
-    RepositoryImportStore store(repository);
+    RepositoryImportStore store(*repositories.notes, *repositories.notebooks);
     FolderImportRun run(store, std::move(walk.files));
     co_return co_await run.run(importedNotebookName(root));
 }
 
-QCoro::Task<int> importDirectly(NoteRepository& repository, QList<QString> texts) {
-    const QString notebook = co_await repository.createNotebook(QStringLiteral("Direct"));
-    double position = co_await repository.nextNotePosition();
+QCoro::Task<int> importDirectly(NoteRepositories& repositories, QList<QString> texts) {
+    const QString notebook = co_await repositories.notebooks->createNotebook(QStringLiteral("Direct"));
+    double position = co_await repositories.notes->nextNotePosition();
     for (const QString& text : texts) {
-        co_await importMarkdown(repository, notebook, text, std::nullopt, QStringLiteral("fallback"),
+        co_await importMarkdown(*repositories.notes, notebook, text, std::nullopt, QStringLiteral("fallback"),
                                 position);
         position += 1000;
     }
@@ -93,8 +93,8 @@ void BM_FolderImport(benchmark::State& state) {
         await(VellisDatabase::open(kKey, kNode, folder.filePath(QStringLiteral("data/folder.db"))));
     std::unique_ptr<VellisDatabase> directDatabase =
         await(VellisDatabase::open(kKey, kNode, folder.filePath(QStringLiteral("data/direct.db"))));
-    NoteRepository folderRepository(*folderDatabase);
-    NoteRepository directRepository(*directDatabase);
+    NoteRepositories folderRepositories(*folderDatabase);
+    NoteRepositories directRepositories(*directDatabase);
 
     double ratio = 0;
     qint64 growth = 0;
@@ -103,11 +103,11 @@ void BM_FolderImport(benchmark::State& state) {
         resetPeakRss();
         const qint64 before = peakRssKb();
         timer.start();
-        benchmark::DoNotOptimize(await(importFolder(folderRepository, root)));
+        benchmark::DoNotOptimize(await(importFolder(folderRepositories, root)));
         const double folderSeconds = timer.nsecsElapsed() / 1e9;
         growth = peakRssKb() - before;
         timer.restart();
-        benchmark::DoNotOptimize(await(importDirectly(directRepository, texts)));
+        benchmark::DoNotOptimize(await(importDirectly(directRepositories, texts)));
         const double directSeconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(folderSeconds);
         ratio = folderSeconds / directSeconds;

@@ -24,7 +24,7 @@
 #include "core/data/database/KeyManager.h"
 #include "core/data/database/NodeIdItem.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "doubles/InMemorySecretStore.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "support/AwaitTask.h"
@@ -148,12 +148,12 @@ double launch(const Library& library) {
 // The removal of dead placeholders on a store just opened, as the start-up finds it.
 double prune(const Library& library) {
     auto database = await(VellisDatabase::open(kKey, kLocalNode, library.path));
-    NoteRepository repository(*database);
+    NoteRepositories repositories(*database);
     const auto start = std::chrono::steady_clock::now();
-    await([](NoteRepository* housekeeping) -> QCoro::Task<bool> {
+    await([](SyncHousekeeping* housekeeping) -> QCoro::Task<bool> {
         co_await housekeeping->pruneDeadPendingNotes();
         co_return true;
-    }(&repository));
+    }(repositories.housekeeping.get()));
     return Seconds(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/data/database/TableChanges.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "features/notes/models/NoteListModel.h"
 #include "features/notes/providers/OpenNoteStore.h"
 #include "support/AwaitTask.h"
@@ -55,7 +55,7 @@ struct Store {
             QUuid::createUuid().toString(QUuid::WithoutBraces),
             folder.filePath(QStringLiteral("vellis.db"))));
         store->db->runBlocking([](SqlCrdt& crdt) { fill(crdt); });
-        store->repository = std::make_unique<NoteRepository>(*store->db);
+        store->repositories = NoteRepositories(*store->db);
         store->changes = std::make_unique<TableChanges>(*store->db);
     }
 
@@ -106,7 +106,7 @@ void compareReload(benchmark::State& state, bool shownInView) {
         const auto start = Clock::now();
         waitUntilLoaded(model);
         const auto reloaded = Clock::now();
-        const QList<Note> notes = await(fixture.store->repository->getNotesInNotebook(kNotebook));
+        const QList<Note> notes = await(fixture.store->repositories.notes->getNotesInNotebook(kNotebook));
         const auto queried = Clock::now();
         benchmark::DoNotOptimize(notes.size());
         if (model.at(model.rowOfKey(id)).title != title) state.SkipWithError("the reload missed the edit");

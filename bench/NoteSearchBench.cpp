@@ -12,7 +12,7 @@
 #include "core/data/database/SqliteConnection.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/notes/FtsQuery.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "core/data/notes/NoteRows.h"
 #include "replication/SqlCrdt.h"
 #include "support/AwaitTask.h"
@@ -95,7 +95,7 @@ struct Databases {
             QUuid::createUuid().toString(QUuid::WithoutBraces),
             folder.filePath(QStringLiteral("vellis.db"))));
         encrypted->runBlocking([](SqlCrdt& crdt) { fill(crdt); });
-        repository = std::make_unique<NoteRepository>(*encrypted);
+        repositories = NoteRepositories(*encrypted);
 
         sqlite3_open(folder.filePath(QStringLiteral("plain.db")).toUtf8().constData(), &plain);
         SqliteStatement::query(plain, QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -113,7 +113,7 @@ struct Databases {
         rareWord = words.word(TextGenerator::kVocabulary / 2);
     }
     ~Databases() {
-        repository.reset();
+        repositories = {};
         plainCrdt.reset();
         sqlite3_close_v2(plain);
         encrypted.reset();  // closes the connection
@@ -128,7 +128,7 @@ struct Databases {
     std::unique_ptr<QCoreApplication> app;
     QTemporaryDir folder;
     std::unique_ptr<VellisDatabase> encrypted;
-    std::unique_ptr<NoteRepository> repository;
+    NoteRepositories repositories;
     sqlite3* plain = nullptr;
     std::unique_ptr<SqlCrdt> plainCrdt;
     QString commonWord;
@@ -173,7 +173,7 @@ void searchBench(benchmark::State& state, const QString& query) {
                             .arg(noterows::kListColumns, noterows::kVisible);
     const QString match = *ftsMatchExpression(query);
     compare(
-        state, [&] { return await(db.repository->search(query)); },
+        state, [&] { return await(db.repositories.search->search(query)); },
         [&] { return db.plainList(sql, {match}); });
 }
 
@@ -201,8 +201,8 @@ void NotebookPageByModified(benchmark::State& state) {
     compare(
         state,
         [&] {
-            return await(
-                db.repository->getNotesInNotebook(QStringLiteral("nb-3"), false, NoteSort::dateModified));
+            return await(db.repositories.notes->getNotesInNotebook(QStringLiteral("nb-3"), false,
+                                                                   NoteSort::dateModified));
         },
         [&] { return db.plainList(sql, {QStringLiteral("nb-3")}); });
 }
@@ -215,7 +215,7 @@ void AllNotesByTitle(benchmark::State& state) {
         QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
             .arg(noterows::kListColumns, noterows::kVisible, noterows::noteOrderBy(NoteSort::title, true));
     compare(
-        state, [&] { return await(db.repository->getAllNotes(true, NoteSort::title)); },
+        state, [&] { return await(db.repositories.notes->getAllNotes(true, NoteSort::title)); },
         [&] { return db.plainList(sql, {}); });
 }
 BENCHMARK(AllNotesByTitle)->UseManualTime()->Unit(benchmark::kMillisecond);

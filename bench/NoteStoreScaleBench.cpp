@@ -10,7 +10,7 @@
 #include "base/framework/Clock.h"
 #include "base/sqlite/SqliteStatement.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "features/notes/models/NoteListModel.h"
 #include "features/notes/providers/OpenNoteStore.h"
 #include "replication/SqlCrdt.h"
@@ -55,7 +55,7 @@ QCoro::Task<QList<Note>> notebookPage(NoteRepository& repository) {
 
 struct OpenStore {
     std::unique_ptr<VellisDatabase> database;
-    std::unique_ptr<NoteRepository> repository;
+    NoteRepositories repositories;
 };
 
 // The generated stores, built on first use and kept for the run.
@@ -87,13 +87,13 @@ public:
     }
 
     // An open store whose connection stays warm between iterations.
-    NoteRepository& repository(int notes) {
+    NoteRepositories& repositories(int notes) {
         OpenStore& store = _open[notes];
         if (!store.database) {
             store.database = await(VellisDatabase::open(kKey, kLocalNode, path(notes)));
-            store.repository = std::make_unique<NoteRepository>(*store.database);
+            store.repositories = NoteRepositories(*store.database);
         }
-        return *store.repository;
+        return store.repositories;
     }
 
     // An open store as the lists read it, with its table-change feed.
@@ -102,7 +102,7 @@ public:
         if (!store) {
             store = std::make_shared<OpenNoteStore>();
             store->db = await(VellisDatabase::open(kKey, kLocalNode, path(notes)));
-            store->repository = std::make_unique<NoteRepository>(*store->db);
+            store->repositories = NoteRepositories(*store->db);
             store->changes = std::make_unique<TableChanges>(*store->db);
         }
         return store;
@@ -195,9 +195,9 @@ void againstSmall(benchmark::State& state, const std::function<Leftover(int)>& o
 }
 
 // A read on a store that stays open between iterations.
-std::function<Leftover(int)> warm(std::function<void(NoteRepository&)> read) {
+std::function<Leftover(int)> warm(std::function<void(NoteRepositories&)> read) {
     return [read = std::move(read)](int notes) {
-        read(stores().repository(notes));
+        read(stores().repositories(notes));
         return Leftover();
     };
 }
@@ -213,21 +213,21 @@ void Open(benchmark::State& state) {
 void OpenAndFirstPage(benchmark::State& state) {
     againstSmall(state, [](int notes) {
         Leftover database = openEncrypted(notes);
-        NoteRepository repository(*static_cast<VellisDatabase*>(database.get()));
-        benchmark::DoNotOptimize(await(firstListPage(repository)).size());
+        NoteRepositories repositories(*static_cast<VellisDatabase*>(database.get()));
+        benchmark::DoNotOptimize(await(firstListPage(*repositories.notes)).size());
         return database;
     });
 }
 
 void FirstPage(benchmark::State& state) {
-    againstSmall(state, warm([](NoteRepository& repository) {
-                     benchmark::DoNotOptimize(await(firstListPage(repository)).size());
+    againstSmall(state, warm([](NoteRepositories& repositories) {
+                     benchmark::DoNotOptimize(await(firstListPage(*repositories.notes)).size());
                  }));
 }
 
 void NotebookPage(benchmark::State& state) {
-    againstSmall(state, warm([](NoteRepository& repository) {
-                     benchmark::DoNotOptimize(await(notebookPage(repository)).size());
+    againstSmall(state, warm([](NoteRepositories& repositories) {
+                     benchmark::DoNotOptimize(await(notebookPage(*repositories.notes)).size());
                  }));
 }
 
@@ -244,14 +244,14 @@ void ListModelFirstLoad(benchmark::State& state) {
 }
 
 void CountNotes(benchmark::State& state) {
-    againstSmall(state, warm([](NoteRepository& repository) {
-                     benchmark::DoNotOptimize(await(repository.getAllNotesCount()));
+    againstSmall(state, warm([](NoteRepositories& repositories) {
+                     benchmark::DoNotOptimize(await(repositories.notes->getAllNotesCount()));
                  }));
 }
 
 void SearchCommonWord(benchmark::State& state) {
-    againstSmall(state, warm([](NoteRepository& repository) {
-                     benchmark::DoNotOptimize(await(repository.search(stores().commonWord)).size());
+    againstSmall(state, warm([](NoteRepositories& repositories) {
+                     benchmark::DoNotOptimize(await(repositories.search->search(stores().commonWord)).size());
                  }));
 }
 

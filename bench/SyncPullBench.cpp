@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/codec/ChangesetCodec.h"
 #include "core/sync/codec/SealedPayloads.h"
@@ -84,10 +84,10 @@ struct Device {
         : database(
               bench::await(VellisDatabase::open(QStringLiteral("bench-key"), QStringLiteral("node-local"),
                                                 folder.filePath(QStringLiteral("vellis.db"))))),
-          repository(*database) {}
+          repositories(*database) {}
     QTemporaryDir folder;
     std::unique_ptr<VellisDatabase> database;
-    NoteRepository repository;
+    NoteRepositories repositories;
 };
 
 void PullVersusDirectMerge(benchmark::State& state) {
@@ -123,7 +123,7 @@ void PullVersusDirectMerge(benchmark::State& state) {
         Watermarks watermarks;
         auto api = std::make_shared<SyncApi>(service.baseAddress());
         SyncService engine(
-            *pulling.database, pulling.repository, watermarks,
+            *pulling.database, *pulling.repositories.housekeeping, watermarks,
             [token]() -> QCoro::Task<QString> { co_return QString(token); }, dataKey,
             SyncServiceOptions{api});
         QElapsedTimer timer;

@@ -1,7 +1,7 @@
 #include "core/sync/AccountController.h"
 
 #include "base/framework/RunDetached.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
 #include "core/sync/SyncStore.h"
 #include "core/sync/crypto/CryptoErrors.h"
 #include "core/sync/crypto/JwtExpiry.h"
@@ -474,8 +474,8 @@ QCoro::Task<> AccountController::completeSignOut() {
     SyncStore::clearWatermarks(*_services.preferences);
     forgetSession();
     setState({AccountStatus::signedOut, {}});
-    const std::shared_ptr<NoteRepository> repository = co_await _services.repository();
-    co_await repository->resetToDefaultState();
+    const std::shared_ptr<SyncHousekeeping> housekeeping = co_await _services.housekeeping();
+    co_await housekeeping->resetToDefaultState();
     setSignOutPending(false);
 }
 

@@ -26,7 +26,7 @@ class QPromise;
 
 namespace vellis {
 
-class NoteRepository;
+class SyncHousekeeping;
 
 // "not signed in" or "session expired".
 VELLIS_DECLARE_ERROR(AccountStateError, VellisError);
@@ -46,8 +46,8 @@ public:
     struct Services {
         std::shared_ptr<SecretStore> secrets;
         std::shared_ptr<PreferencesStore> preferences;
-        // The note repository once the note store has started.
-        std::function<QCoro::Task<std::shared_ptr<NoteRepository>>()> repository;
+        // The note store's housekeeping once the note store has started.
+        std::function<QCoro::Task<std::shared_ptr<SyncHousekeeping>>()> housekeeping;
         QUrl baseAddress;
         const Clock* clock = &SystemClock::instance();
         EventLog* log = &EventLog::shared();

@@ -43,6 +43,22 @@ QCoro::Task<std::shared_ptr<NoteRepository>> CaptureController::noteRepository()
     return container().future(noteRepositoryProvider);
 }
 
+QCoro::Task<std::shared_ptr<NotebookRepository>> CaptureController::notebookRepository() const {
+    return container().future(notebookRepositoryProvider);
+}
+
+QCoro::Task<std::shared_ptr<TrashRepository>> CaptureController::trashRepository() const {
+    return container().future(trashRepositoryProvider);
+}
+
+QCoro::Task<std::shared_ptr<VersionRepository>> CaptureController::versionRepository() const {
+    return container().future(versionRepositoryProvider);
+}
+
+QCoro::Task<std::shared_ptr<SyncHousekeeping>> CaptureController::syncHousekeeping() const {
+    return container().future(syncHousekeepingProvider);
+}
+
 void CaptureController::cleanUp() {
     cancelCloud();
     _tickTimer.reset();

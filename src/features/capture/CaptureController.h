@@ -43,6 +43,10 @@ class LiveChunkPath;
 class MediaSource;
 class ModelService;
 class NoteRepository;
+class NotebookRepository;
+class SyncHousekeeping;
+class TrashRepository;
+class VersionRepository;
 class PendingRawAudio;
 class ProviderContainer;
 class RecordingService;
@@ -210,13 +214,17 @@ private:
     ProviderContainer& container() const;
     const CaptureSettings& settings() const;
     QCoro::Task<std::shared_ptr<NoteRepository>> noteRepository() const;
+    QCoro::Task<std::shared_ptr<NotebookRepository>> notebookRepository() const;
+    QCoro::Task<std::shared_ptr<TrashRepository>> trashRepository() const;
+    QCoro::Task<std::shared_ptr<VersionRepository>> versionRepository() const;
+    QCoro::Task<std::shared_ptr<SyncHousekeeping>> syncHousekeeping() const;
 
     // Starting (CaptureControllerBegin.cpp).
     quint64 resetForNewCapture(const std::optional<QString>& notebookId,
                                const std::optional<QString>& folderId);
     void decideRoad();
     QCoro::Task<> makePlaceholder(quint64 generation, BeginProgress& progress);
-    QCoro::Task<QString> defaultNotebookId(NoteRepository& repository);
+    QCoro::Task<QString> defaultNotebookId();
     QCoro::Task<> readStartStats(quint64 generation);
     QCoro::Task<> startIndicatorAndMicrophone(quint64 generation, BeginProgress& progress);
     QCoro::Task<> abandonBegin(quint64 generation, BeginProgress progress);
@@ -338,7 +346,7 @@ private:
     // Regeneration (CaptureControllerRegenerate.cpp).
     QCoro::Task<> regenerateOnDevice(Note note, quint64 generation);
     QCoro::Task<> regenerateViaCloud(Note note, std::shared_ptr<NoteRepository> repository,
-                                     quint64 generation);
+                                     std::shared_ptr<VersionRepository> versions, quint64 generation);
     void cloudRegenFallback(quint64 generation, const SyncApiException& failure);
 
     QPointer<ProviderContainer> _container;

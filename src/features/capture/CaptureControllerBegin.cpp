@@ -6,6 +6,9 @@
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
+#include "core/data/notes/TrashRepository.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/speech/ModelService.h"
@@ -173,7 +176,7 @@ QCoro::Task<> CaptureController::makePlaceholder(quint64 generation, BeginProgre
     if (_notebookId && !_notebookId->isEmpty()) {
         notebookId = *_notebookId;
     } else {
-        notebookId = co_await defaultNotebookId(*repository);
+        notebookId = co_await defaultNotebookId();
         if (isStale(generation)) co_return;
     }
     const NoteBlock body{.type = NoteBlockType::paragraph, .text = capturetexts::recordingPlaceholderBody};
@@ -187,12 +190,14 @@ QCoro::Task<> CaptureController::makePlaceholder(quint64 generation, BeginProgre
     setupSourceSink(id);
 }
 
-QCoro::Task<QString> CaptureController::defaultNotebookId(NoteRepository& repository) {
-    QList<Notebook> notebooks = co_await repository.getNotebooks();
+QCoro::Task<QString> CaptureController::defaultNotebookId() {
+    const std::shared_ptr<NotebookRepository> notebookStore = co_await notebookRepository();
+    QList<Notebook> notebooks = co_await notebookStore->getNotebooks();
     if (notebooks.isEmpty()) {
         // Every notebook is in the trash: record into a fresh "Notes", as the store seeds at start.
-        co_await repository.ensureSeeded();
-        notebooks = co_await repository.getNotebooks();
+        const std::shared_ptr<SyncHousekeeping> housekeeping = co_await syncHousekeeping();
+        co_await housekeeping->ensureSeeded();
+        notebooks = co_await notebookStore->getNotebooks();
     }
     if (notebooks.isEmpty()) throw VellisError(capturetexts::noNotebookToRecordInto);
     co_return notebooks.front().id;
@@ -241,8 +246,8 @@ QCoro::Task<> CaptureController::abandonBegin(quint64 generation, BeginProgress 
             _createdNote = false;
         }
         try {
-            const std::shared_ptr<NoteRepository> repository = co_await noteRepository();
-            co_await repository->deleteNote(*progress.noteId);
+            const std::shared_ptr<TrashRepository> trash = co_await trashRepository();
+            co_await trash->deleteNote(*progress.noteId);
         } catch (...) {
         }
     }

@@ -6,6 +6,7 @@
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/TrashRepository.h"
 #include "core/pipeline/audio/AudioTexts.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureTexts.h"
@@ -75,7 +76,8 @@ QCoro::Task<> CaptureController::cleanUpPlaceholder(QString noteId) {
         // Its raw audio is still waiting in the pending folder: the next start makes it the
         // note's recording, so the note stays.
         if (QFile::exists(pendingSourcePath(appData, noteId))) co_return;
-        co_await repository->deleteNote(noteId);
+        const std::shared_ptr<TrashRepository> trash = co_await trashRepository();
+        co_await trash->deleteNote(noteId);
         if (note->audioPath && isKeptAudioPath(*note->audioPath, appData))
             co_await deleteFileQuietly(note->audioPath);
     } catch (...) {

@@ -7,6 +7,8 @@
 #include "base/framework/PrivateFiles.h"
 #include "base/framework/RunOnWorker.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/TrashRepository.h"
+#include "core/data/notes/VersionRepository.h"
 #include "core/pipeline/audio/ImportedMedia.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/WavFile.h"
@@ -159,7 +161,7 @@ QCoro::Task<> CaptureController::makeImportPlaceholder(ImportRun& run, const Aud
     if (options.notebookId && !options.notebookId->isEmpty()) {
         notebookId = *options.notebookId;
     } else {
-        notebookId = co_await defaultNotebookId(*run.repository);
+        notebookId = co_await defaultNotebookId();
         if (isStale(run.generation)) co_return;
     }
     const QString id = co_await run.repository->createNote(
@@ -170,7 +172,8 @@ QCoro::Task<> CaptureController::makeImportPlaceholder(ImportRun& run, const Aud
     if (isStale(run.generation)) {
         // Abandoned while it was made, before anyone could know it: nothing is left behind.
         try {
-            co_await run.repository->deleteNote(id);
+            const std::shared_ptr<TrashRepository> trash = co_await trashRepository();
+            co_await trash->deleteNote(id);
         } catch (...) {
         }
         co_return;
@@ -198,7 +201,8 @@ QCoro::Task<> CaptureController::takeNoteToRedo(ImportRun& run) {
     if (!_retranscribing) co_return;
     // A finished note transcribed again keeps its title, and its present form as a version.
     _keptTitle = note->title;
-    co_await run.repository->snapshotNote(*run.redoNoteId);
+    const std::shared_ptr<VersionRepository> versions = co_await versionRepository();
+    co_await versions->snapshotNote(*run.redoNoteId);
 }
 
 QCoro::Task<std::optional<QString>> CaptureController::extractVideoAudio(QString path, quint64 generation) {

@@ -5,6 +5,7 @@
 #include "base/framework/ProviderContainer.h"
 #include "core/data/model/CaptureStats.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/VersionRepository.h"
 #include "core/pipeline/audio/TranscriptStitcher.h"
 #include "core/pipeline/shaping/GemmaService.h"
 #include "core/pipeline/shaping/GenerationSource.h"
@@ -126,6 +127,7 @@ QCoro::Task<> CaptureController::regenerate(QString noteId, RegenerationRequest 
     std::exception_ptr failure;
     try {
         const std::shared_ptr<NoteRepository> repository = co_await noteRepository();
+        const std::shared_ptr<VersionRepository> versions = co_await versionRepository();
         if (isStale(generation)) co_return;
         std::optional<Note> note = co_await repository->getNote(noteId);
         if (isStale(generation)) co_return;
@@ -135,7 +137,7 @@ QCoro::Task<> CaptureController::regenerate(QString noteId, RegenerationRequest 
         }
         _viaCloud = useCloud();
         if (_viaCloud) {
-            co_await regenerateViaCloud(std::move(*note), repository, generation);
+            co_await regenerateViaCloud(std::move(*note), repository, versions, generation);
         } else {
             co_await regenerateOnDevice(std::move(*note), generation);
         }
@@ -163,6 +165,7 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
     }
     const PromptSettings prompts = container().read(promptSettingsProvider)->state();
     const std::shared_ptr<NoteRepository> repository = co_await noteRepository();
+    const std::shared_ptr<VersionRepository> versions = co_await versionRepository();
     if (isStale(generation)) co_return;
     GemmaService* shaper = models->shaper();
     if (!shaper) throw VellisError(capturetexts::languageModelNotLoaded);
@@ -176,7 +179,7 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
         const qint64 summarizeMs = _clock.nowMs() - started;
         if (isStale(generation)) co_return;
         update({.stage = CaptureStage::saving});
-        if (request.recordHistory) co_await repository->snapshotNote(note.id);
+        if (request.recordHistory) co_await versions->snapshotNote(note.id);
         if (isStale(generation)) co_return;
         NoteUpdate summarized;
         summarized.summary = summary.points;
@@ -222,7 +225,7 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
              .outputChars = shaped.size() + summary.title.size() + charsOf(summary.points),
              .peakMemoryBytes = peak && *peak >= 1 ? peak : std::nullopt});
     }
-    if (request.recordHistory && !pending) co_await repository->snapshotNote(note.id);
+    if (request.recordHistory && !pending) co_await versions->snapshotNote(note.id);
     if (isStale(generation)) co_return;
     co_await repository->updateNote(note.id, shapedAgain);
     if (isStale(generation)) co_return;
@@ -230,6 +233,7 @@ QCoro::Task<> CaptureController::regenerateOnDevice(Note note, quint64 generatio
 }
 
 QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<NoteRepository> repository,
+                                                    std::shared_ptr<VersionRepository> versions,
                                                     quint64 generation) {
     auto self = shared_from_this();
     const RegenerationRequest request = _regeneration.value_or(RegenerationRequest{});
@@ -303,7 +307,7 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
     const ShapedSummary summary = parseSummary(*result ? (*result)->summary : QString());
 
     if (request.summaryOnly) {
-        if (request.recordHistory) co_await repository->snapshotNote(note.id);
+        if (request.recordHistory) co_await versions->snapshotNote(note.id);
         if (isStale(generation)) co_return;
         NoteUpdate summarized;
         summarized.summary = summary.points;
@@ -329,7 +333,7 @@ QCoro::Task<> CaptureController::regenerateViaCloud(Note note, std::shared_ptr<N
                                          .structureMs = wholeNumberIn(*stats, "structureMs"),
                                          .summarizeMs = wholeNumberIn(*stats, "summarizeMs"),
                                          .outputChars = wholeNumberIn(*stats, "outputChars")});
-    if (request.recordHistory && !pending) co_await repository->snapshotNote(note.id);
+    if (request.recordHistory && !pending) co_await versions->snapshotNote(note.id);
     if (isStale(generation)) co_return;
     co_await repository->updateNote(note.id, shapedAgain);
     if (isStale(generation)) co_return;

@@ -6,6 +6,7 @@
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/TrashRepository.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/pipeline/audio/TranscriptionQueue.h"
 #include "features/capture/bridges/ProcessingService.h"
@@ -161,7 +162,8 @@ QCoro::Task<> CaptureController::deleteCurrentNote() {
     try {
         const std::shared_ptr<NoteRepository> repository = co_await noteRepository();
         const std::optional<Note> note = co_await repository->getNote(*noteId);
-        co_await repository->deleteNote(*noteId);
+        const std::shared_ptr<TrashRepository> trash = co_await trashRepository();
+        co_await trash->deleteNote(*noteId);
         if (note && note->audioPath && isKeptAudioPath(*note->audioPath, appDataDir()))
             co_await deleteFileQuietly(note->audioPath);
     } catch (...) {

@@ -3,6 +3,9 @@
 #include "ManualClock.h"
 #include "TestSupport.h"
 #include "base/framework/PreferencesStoreProvider.h"
+#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
 #include "doubles/InMemorySecretStore.h"
@@ -60,9 +63,10 @@ struct Device {
         AccountController::Services services;
         services.secrets = secrets;
         services.preferences = preferences;
-        services.repository = [this]() -> QCoro::Task<std::shared_ptr<NoteRepository>> {
-            std::shared_ptr<NoteRepository> repository = co_await container.future(noteRepositoryProvider);
-            co_return repository;
+        services.housekeeping = [this]() -> QCoro::Task<std::shared_ptr<SyncHousekeeping>> {
+            std::shared_ptr<SyncHousekeeping> housekeeping =
+                co_await container.future(syncHousekeepingProvider);
+            co_return housekeeping;
         };
         services.baseAddress = service.baseAddress();
         services.clock = &clock;

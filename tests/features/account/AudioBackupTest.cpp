@@ -67,7 +67,7 @@ protected:
     }
     QString noteWithPath(SyncedDevice& device, const QString& path) {
         const auto repository = device.repository();
-        const QString notebook = runTask(repository->getNotebooks()).front().id;
+        const QString notebook = runTask(device.notebookRepository()->getNotebooks()).front().id;
         const QString id =
             runTask(repository->createNote(notebook, std::nullopt, "Recorded", NoteStyle::outline, {}));
         NoteUpdate update;
@@ -78,7 +78,7 @@ protected:
     Note note(SyncedDevice& device, const QString& id) { return *runTask(device.repository()->getNote(id)); }
     QStringList backlog(SyncedDevice& device) {
         QStringList ids;
-        for (const Note& n : runTask(device.repository()->notesNeedingAudioBackup())) ids << n.id;
+        for (const Note& n : runTask(device.housekeeping()->notesNeedingAudioBackup())) ids << n.id;
         return ids;
     }
     qsizetype uploads() const { return service.requestsTo("POST", "/audio/backup").size(); }
@@ -277,7 +277,7 @@ TEST_F(AudioBackupTest, BackupsOfNotesDeletedForGoodGoAtTheNextStartAndUnknownOn
     service.audioBackups().add(email, {"../../etc", "../../notes", "VLAB"});
     service.audioBackups().add(email, {"ab-x", deleted + "/..", "VLAB"});
 
-    runTask(a->repository()->deleteNote(deleted));
+    runTask(a->trashRepository()->deleteNote(deleted));
     a->container.invalidate(audioBackupControllerProvider);
     started(*a);
     QStringList left;

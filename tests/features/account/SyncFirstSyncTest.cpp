@@ -23,6 +23,10 @@ struct SyncingDevice : Device {
     ~SyncingDevice() { sync.reset(); }
 
     NoteRepository& repository() { return *runTask(container.future(noteRepositoryProvider)); }
+    NotebookRepository& notebookRepository() {
+        return *runTask(container.future(notebookRepositoryProvider));
+    }
+    TrashRepository& trashRepository() { return *runTask(container.future(trashRepositoryProvider)); }
 
     void startSync() {
         SyncController::Services services;
@@ -31,14 +35,15 @@ struct SyncingDevice : Device {
             const std::shared_ptr<OpenNoteStore> open = co_await container.future(noteStoreProvider);
             co_return SyncController::NoteStore{
                 std::shared_ptr<VellisDatabase>(open, open->db.get()),
-                std::shared_ptr<NoteRepository>(open, open->repository.get())};
+                std::shared_ptr<NotebookRepository>(open, open->repositories.notebooks.get()),
+                std::shared_ptr<SyncHousekeeping>(open, open->repositories.housekeeping.get())};
         };
         services.preferences = preferences;
         services.mergePrompt = prompt;
         services.serviceFactory = [address = service.baseAddress()](SyncController::EngineParts parts) {
             SyncServiceOptions options;
             options.baseAddress = address;
-            return std::make_unique<SyncService>(parts.database, parts.repository, parts.watermarks,
+            return std::make_unique<SyncService>(parts.database, parts.housekeeping, parts.watermarks,
                                                  std::move(parts.tokenProvider), std::move(parts.dataKey),
                                                  options);
         };
@@ -63,7 +68,7 @@ struct SyncingDevice : Device {
     }
     QStringList notebookIds() {
         QStringList ids;
-        for (const Notebook& notebook : runTask(repository().getNotebooks())) ids << notebook.id;
+        for (const Notebook& notebook : runTask(notebookRepository().getNotebooks())) ids << notebook.id;
         ids.sort();
         return ids;
     }
@@ -75,7 +80,7 @@ struct SyncingDevice : Device {
         return ids;
     }
     QString addNote(const QString& notebookName, const QString& text) {
-        const QString notebook = runTask(repository().createNotebook(notebookName));
+        const QString notebook = runTask(notebookRepository().createNotebook(notebookName));
         return runTask(repository().createNote(notebook, std::nullopt, text, NoteStyle::outline,
                                                {NoteBlock{QString(), NoteBlockType::paragraph, text, 0}}));
     }
@@ -161,7 +166,8 @@ TEST_F(FirstSync, NotesOnBothSidesWaitForTheChoiceAndDiscardLocalMovesThemToTheT
     EXPECT_EQ(b.noteIds(), QStringList{remoteNote});
     EXPECT_EQ(b.notebookIds(), a.notebookIds());
     QStringList trashed;
-    for (const Notebook& notebook : runTask(b.repository().getTrashedNotebooks())) trashed << notebook.id;
+    for (const Notebook& notebook : runTask(b.trashRepository().getTrashedNotebooks()))
+        trashed << notebook.id;
     trashed.sort();
     EXPECT_EQ(trashed, localNotebooks);
     EXPECT_TRUE(runTask(b.repository().getNote(localNote))) << "kept in the trash, recoverable";

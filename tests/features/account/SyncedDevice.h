@@ -2,6 +2,10 @@
 
 #include "base/framework/InterfacePreferenceProviders.h"
 #include "base/framework/RunDetached.h"
+#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
+#include "core/data/notes/TrashRepository.h"
 #include "core/pipeline/models/ModelHost.h"
 #include "fakes/FakeSpeechBackend.h"
 #include "features/account/AccountDevices.h"
@@ -48,10 +52,10 @@ struct SyncedDevice {
                 AccountController::Services services;
                 services.secrets = secrets;
                 services.preferences = preferences;
-                services.repository = [this]() -> QCoro::Task<std::shared_ptr<NoteRepository>> {
-                    std::shared_ptr<NoteRepository> repository =
-                        co_await container.future(noteRepositoryProvider);
-                    co_return repository;
+                services.housekeeping = [this]() -> QCoro::Task<std::shared_ptr<SyncHousekeeping>> {
+                    std::shared_ptr<SyncHousekeeping> housekeeping =
+                        co_await container.future(syncHousekeepingProvider);
+                    co_return housekeeping;
                 };
                 services.baseAddress = service.baseAddress();
                 services.clock = &this->clock;
@@ -90,6 +94,15 @@ struct SyncedDevice {
     }
     AudioBackupController& backup() { return *container.read(audioBackupControllerProvider); }
     std::shared_ptr<NoteRepository> repository() { return runTask(container.future(noteRepositoryProvider)); }
+    std::shared_ptr<NotebookRepository> notebookRepository() {
+        return runTask(container.future(notebookRepositoryProvider));
+    }
+    std::shared_ptr<TrashRepository> trashRepository() {
+        return runTask(container.future(trashRepositoryProvider));
+    }
+    std::shared_ptr<SyncHousekeeping> housekeeping() {
+        return runTask(container.future(syncHousekeepingProvider));
+    }
     QString appData() const { return folder.file("appdata"); }
     QString tempDir() const { return folder.file("tmp"); }
     QString logText() {

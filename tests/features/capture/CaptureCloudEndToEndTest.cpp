@@ -17,9 +17,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QCoro::Task<std::shared_ptr<NoteRepository>> repositoryOf(ProviderContainer* container) {
-    std::shared_ptr<NoteRepository> repository = co_await container->future(noteRepositoryProvider);
-    co_return repository;
+QCoro::Task<std::shared_ptr<SyncHousekeeping>> housekeepingOf(ProviderContainer* container) {
+    std::shared_ptr<SyncHousekeeping> housekeeping = co_await container->future(syncHousekeepingProvider);
+    co_return housekeeping;
 }
 
 QByteArray event(const char* name, const Json& data) {
@@ -33,7 +33,7 @@ protected:
         AccountController::Services services;
         services.secrets = secrets;
         services.preferences = preferences;
-        services.repository = [container = container.get()] { return repositoryOf(container); };
+        services.housekeeping = [container = container.get()] { return housekeepingOf(container); };
         services.baseAddress = service.baseAddress();
         services.clock = &clock;
         services.log = &log;

@@ -76,16 +76,16 @@ void CaptureCloudFixture::import(const QString& path, std::optional<QString> red
 
 QString CaptureCloudFixture::storedNote(const QString& title, bool pending, std::optional<QString> transcript,
                                         bool withRecording, std::optional<qint64> audioDurationMs) {
-    const QString notebook = runTask(store->repository->getNotebooks()).front().id;
-    const QString id = runTask(
-        store->repository->createNote(notebook, std::nullopt, title, NoteStyle::outline,
-                                      {NoteBlock{.type = NoteBlockType::paragraph, .text = "old body"}},
-                                      NewNoteOptions{.rawTranscript = transcript, .pending = pending}));
+    const QString notebook = runTask(store->repositories.notebooks->getNotebooks()).front().id;
+    const QString id = runTask(store->repositories.notes->createNote(
+        notebook, std::nullopt, title, NoteStyle::outline,
+        {NoteBlock{.type = NoteBlockType::paragraph, .text = "old body"}},
+        NewNoteOptions{.rawTranscript = transcript, .pending = pending}));
     if (withRecording) {
         QDir().mkpath(keptAudioDir(appDataDir()));
         const QString recording = keptAudioDir(appDataDir()) + "/" + id + ".m4a";
         writeFileBytes(recording, QByteArray(2'000, 'a'));
-        runTask(store->repository->updateNote(
+        runTask(store->repositories.notes->updateNote(
             id, NoteUpdate{.audioPath = recording, .audioDurationMs = audioDurationMs}));
     }
     return id;

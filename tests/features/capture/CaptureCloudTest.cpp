@@ -287,7 +287,7 @@ TEST_F(CaptureCloudTest, AFailedTranscriptionOfAFinishedNoteLeavesItUnchanged) {
         EXPECT_TRUE(QFile::exists(*kept->audioPath)) << c.name;
     }
     // A version was stored before the first attempt; the unchanged note needs no second one.
-    EXPECT_EQ(runTask(store->repository->getNoteVersions(id)).size(), 1);
+    EXPECT_EQ(runTask(store->repositories.versions->getNoteVersions(id)).size(), 1);
 }
 
 TEST_F(CaptureCloudTest, AFailedStructuringKeepsTheTranscriptOnAPendingNote) {
@@ -705,7 +705,7 @@ TEST_F(CaptureCloudTest, ARedoReadsOnlyARecordingInsideTheAppsAudioFolders) {
     // A path synced from another device that names a file of this one.
     const QString outside = ownFile("secret.m4a");
     const QString id = storedNote("Synced", true, std::nullopt, false);
-    runTask(store->repository->updateNote(id, NoteUpdate{.audioPath = outside}));
+    runTask(store->repositories.notes->updateNote(id, NoteUpdate{.audioPath = outside}));
 
     import(outside, id);
     EXPECT_EQ(capture->state().stage, CaptureStage::error);

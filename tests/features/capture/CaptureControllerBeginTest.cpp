@@ -58,7 +58,7 @@ TEST_F(CaptureBeginTest, ARecordingStartsIntoAPendingPlaceholderWithItsRawFileAn
     ASSERT_EQ(placeholder->blocks.size(), 1);
     EXPECT_EQ(placeholder->blocks[0].type, NoteBlockType::paragraph);
     EXPECT_EQ(placeholder->blocks[0].text, "Capturing audio for note transcription…");
-    const QList<Notebook> notebooks = runTask(store->repository->getNotebooks());
+    const QList<Notebook> notebooks = runTask(store->repositories.notebooks->getNotebooks());
     EXPECT_EQ(placeholder->notebookId, notebooks.front().id);
 
     EXPECT_EQ(pendingRawFiles(), QStringList{*state.activeNoteId + ".pcm"});
@@ -227,12 +227,12 @@ TEST_F(CaptureBeginTest, TheStoredMicrophoneRecordsElseTheFirstListedAndAnInputT
 }
 
 TEST_F(CaptureBeginTest, WithEveryNotebookInTheTrashTheRecordingGoesIntoAFreshNotesNotebook) {
-    const QString seeded = runTask(store->repository->getNotebooks()).front().id;
-    runTask(store->repository->trashNotebook(seeded));
+    const QString seeded = runTask(store->repositories.notebooks->getNotebooks()).front().id;
+    runTask(store->repositories.trash->trashNotebook(seeded));
 
     begin();
     ASSERT_EQ(capture->state().stage, CaptureStage::recording);
-    const QList<Notebook> notebooks = runTask(store->repository->getNotebooks());
+    const QList<Notebook> notebooks = runTask(store->repositories.notebooks->getNotebooks());
     ASSERT_EQ(notebooks.size(), 1);
     EXPECT_EQ(notebooks.front().name, "Notes");
     EXPECT_NE(notebooks.front().id, seeded);
@@ -240,7 +240,8 @@ TEST_F(CaptureBeginTest, WithEveryNotebookInTheTrashTheRecordingGoesIntoAFreshNo
 }
 
 TEST_F(CaptureBeginTest, WhenNoNotebookCanBeMadeTheRecordingFailsToStartWithoutANote) {
-    runTask(store->repository->trashNotebook(runTask(store->repository->getNotebooks()).front().id));
+    runTask(store->repositories.trash->trashNotebook(
+        runTask(store->repositories.notebooks->getNotebooks()).front().id));
     onDatabase(
         "CREATE TEMP TRIGGER no_notebooks BEFORE INSERT ON notebooks BEGIN SELECT RAISE(ABORT, 'disk is "
         "full'); END");
@@ -308,7 +309,7 @@ TEST_F(CaptureBeginTest, ADiscardWhileBeginWaitsOnAnyStepLeavesTheInitialStateAn
         channels().calls.clear();
         // With its notebook given, the first job of begin on the database makes the placeholder.
         std::optional<QString> notebookId;
-        if (c.holdDatabase) notebookId = runTask(store->repository->getNotebooks()).front().id;
+        if (c.holdDatabase) notebookId = runTask(store->repositories.notebooks->getNotebooks()).front().id;
         QSemaphore database;
         bool isDatabaseHeld = false;
         // A failed expectation must not leave the database thread waiting.

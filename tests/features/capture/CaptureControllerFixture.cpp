@@ -162,11 +162,11 @@ bool CaptureControllerFixture::waitUntil(const std::function<bool()>& condition,
 }
 
 QList<Note> CaptureControllerFixture::allNotes() {
-    return runTask(store->repository->getAllNotes(true, NoteSort::dateCreated));
+    return runTask(store->repositories.notes->getAllNotes(true, NoteSort::dateCreated));
 }
 
 std::optional<Note> CaptureControllerFixture::note(const QString& id) {
-    return runTask(store->repository->getNote(id));
+    return runTask(store->repositories.notes->getNote(id));
 }
 
 QStringList CaptureControllerFixture::pendingRawFiles() const {

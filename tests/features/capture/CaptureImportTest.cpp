@@ -140,7 +140,7 @@ TEST_F(CaptureImportTest, TranscribingANoteAgainKeepsAFinishedNotesTitleAndStore
     QDir().mkpath(keptAudioDir(appDataDir()));
     const QString recording = keptAudioDir(appDataDir()) + "/kept.m4a";
     writeToneM4a(recording, 1.5, 16'000, 1);
-    const QString notebook = runTask(store->repository->getNotebooks()).front().id;
+    const QString notebook = runTask(store->repositories.notebooks->getNotebooks()).front().id;
     struct Case {
         const char* name;
         bool pending;
@@ -152,11 +152,11 @@ TEST_F(CaptureImportTest, TranscribingANoteAgainKeepsAFinishedNotesTitleAndStore
         {"pending note", true, "Imported talk", 0},
     };
     for (const Case& c : cases) {
-        const QString id = runTask(store->repository->createNote(
+        const QString id = runTask(store->repositories.notes->createNote(
             notebook, std::nullopt, "My own title", NoteStyle::outline,
             {NoteBlock{.type = NoteBlockType::paragraph, .text = "old body"}},
             NewNoteOptions{.rawTranscript = QStringLiteral("old words"), .pending = c.pending}));
-        runTask(store->repository->updateNote(id, NoteUpdate{.audioPath = recording}));
+        runTask(store->repositories.notes->updateNote(id, NoteUpdate{.audioPath = recording}));
         const int recordingsBefore = int(keptRecordings().size());
         speech.answers = {"the words that were heard"};
         scriptShaping();
@@ -171,7 +171,7 @@ TEST_F(CaptureImportTest, TranscribingANoteAgainKeepsAFinishedNotesTitleAndStore
         EXPECT_EQ(saved->rawTranscript, "the words that were heard") << c.name;
         EXPECT_EQ(textsOf(saved->blocks), QStringList{"the words that were heard in the file"}) << c.name;
         EXPECT_EQ(saved->audioPath, recording) << c.name;
-        EXPECT_EQ(runTask(store->repository->getNoteVersions(id)).size(), c.versions) << c.name;
+        EXPECT_EQ(runTask(store->repositories.versions->getNoteVersions(id)).size(), c.versions) << c.name;
         // A redo makes no second copy.
         EXPECT_EQ(keptRecordings().size(), recordingsBefore) << c.name;
         EXPECT_FALSE(std::count(stages.begin(), stages.end(), CaptureStage::extracting)) << c.name;

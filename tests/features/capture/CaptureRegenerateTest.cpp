@@ -45,8 +45,8 @@ protected:
     // An outline note with a summary and a transcript, finished or pending.
     QString outlineNote(bool pending = false, std::optional<QString> transcript = kTranscript,
                         std::optional<CaptureStats> stats = someStats()) {
-        const QString notebook = runTask(store->repository->getNotebooks()).front().id;
-        return runTask(store->repository->createNote(
+        const QString notebook = runTask(store->repositories.notebooks->getNotebooks()).front().id;
+        return runTask(store->repositories.notes->createNote(
             notebook, std::nullopt, pending ? "Processing…" : "My own title", NoteStyle::outline,
             {NoteBlock{.type = NoteBlockType::bullet, .text = "the old point"}},
             NewNoteOptions{.summary = {"the old summary"},
@@ -62,7 +62,9 @@ protected:
         runTask(capture->regenerate(id, request));
     }
 
-    int versionsOf(const QString& id) { return int(runTask(store->repository->getNoteVersions(id)).size()); }
+    int versionsOf(const QString& id) {
+        return int(runTask(store->repositories.versions->getNoteVersions(id)).size());
+    }
 };
 
 // --- On the device ---
@@ -112,7 +114,7 @@ TEST_F(CaptureRegenerateTest,
     const QString id = outlineNote(false, kTranscript, std::nullopt);
     const AltGeneration prose{
         NoteStyle::prose, "Prose title", {NoteBlock{.text = kProseBody}}, {"a prose summary"}};
-    runTask(store->repository->updateNote(id, NoteUpdate{.altGeneration = prose}));
+    runTask(store->repositories.notes->updateNote(id, NoteUpdate{.altGeneration = prose}));
     settings().setGenerateSummaries(false);
     model().queueText(kOutlineBody);
 

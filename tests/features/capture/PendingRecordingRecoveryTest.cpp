@@ -10,6 +10,7 @@
 #include "doubles/InMemorySecretStore.h"
 #include "features/capture/CaptureTexts.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "features/notes/providers/OpenNoteStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ protected:
     struct Started {
         std::unique_ptr<ProviderContainer> container;
         std::shared_ptr<OpenNoteStore> store;
-        NoteRepository& repository() { return *store->repository; }
+        NoteRepository& repository() { return *store->repositories.notes; }
     };
 
     Started start() {

@@ -3,10 +3,15 @@
 #include "TestSupport.h"
 #include "base/framework/DbRecoveryPromptProvider.h"
 #include "base/framework/PreferencesStoreProvider.h"
+#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
+#include "core/data/notes/VersionRepository.h"
 #include "doubles/InMemorySecretStore.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreHooks.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "features/notes/providers/OpenNoteStore.h"
 #include "features/notes/providers/SortProviders.h"
 
 #include <QDir>
@@ -29,10 +34,10 @@ protected:
         auto container = std::make_unique<ProviderContainer>();
         auto hooks = NoteStoreHooks::standard();
         // Counts the purges the start-up starts, over the standard purge.
-        hooks->vacuumTombstones = [this, standard = hooks->vacuumTombstones](NoteRepository& repository,
+        hooks->vacuumTombstones = [this, standard = hooks->vacuumTombstones](SyncHousekeeping& housekeeping,
                                                                              PreferencesStore& preferences) {
             ++purges;
-            return standard(repository, preferences);
+            return standard(housekeeping, preferences);
         };
         store.install(*container, hooks);
         return container;
@@ -173,6 +178,9 @@ TEST_F(NoteStoreProvidersTest, AKeychainErrorFailsTheRepositoryAndEveryEntryWait
 TEST_F(NoteStoreProvidersTest, AWriteReloadsOnceEveryWatchedEntryThatReadsItsTablesAndNoOther) {
     auto container = freshContainer();
     const auto repository = runTask(container->future(noteRepositoryProvider));
+    const auto notebookRepository = runTask(container->future(notebookRepositoryProvider));
+    const auto versionRepository = runTask(container->future(versionRepositoryProvider));
+    const auto housekeeping = runTask(container->future(syncHousekeepingProvider));
     const QString notebookId = notebooks(*container).front().id;
     const QString noteId =
         runTask(repository->createNote(notebookId, std::nullopt, "Groceries", NoteStyle::outline,
@@ -212,17 +220,17 @@ TEST_F(NoteStoreProvidersTest, AWriteReloadsOnceEveryWatchedEntryThatReadsItsTab
              runTask(repository->updateNote(noteId, update));
          },
          noteLists + QStringList{"trash", "note(" + noteId + ")"}},
-        {"rename the notebook", [&] { runTask(repository->renameNotebook(notebookId, "Home")); },
+        {"rename the notebook", [&] { runTask(notebookRepository->renameNotebook(notebookId, "Home")); },
          noteLists + QStringList{"notebookName(" + notebookId + ")"}},
-        {"add a folder", [&] { runTask(repository->createFolder(notebookId, "Errands")); },
+        {"add a folder", [&] { runTask(notebookRepository->createFolder(notebookId, "Errands")); },
          noteLists + QStringList{"folders(" + notebookId + ")"}},
         {"keep a version",
-         [&] { runTask(repository->snapshotNote(noteId)); },
+         [&] { runTask(versionRepository->snapshotNote(noteId)); },
          {"noteVersions(" + noteId + ")"}},
         {"rewrite full-text rows (views only)",
-         [&] { runTask(repository->rebuildFtsForNotes({noteId})); },
+         [&] { runTask(housekeeping->rebuildFtsForNotes({noteId})); },
          {"search(milk)"}},
-        {"purge tombstones (views only)", [&] { runTask(repository->vacuumTombstones()); }, everything},
+        {"purge tombstones (views only)", [&] { runTask(housekeeping->vacuumTombstones()); }, everything},
     };
     for (const Case& c : cases) {
         views.reloads.clear();

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "base/sqlite/SqliteStatement.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "features/notes/providers/OpenNoteStore.h"
 
 #include <QStringList>
 
@@ -122,7 +123,9 @@ TEST(NoteStoreStartup, FindsDeadPlaceholdersThroughTheirIndexAndReadsNoNoteBeyon
         testing::TestNoteStore store;
         auto hooks = NoteStoreHooks::standard();
         // The daily purge runs after the store is handed out; it is not part of what the splash waits for.
-        hooks->vacuumTombstones = [](NoteRepository&, PreferencesStore&) -> QCoro::Task<int> { co_return 0; };
+        hooks->vacuumTombstones = [](SyncHousekeeping&, PreferencesStore&) -> QCoro::Task<int> {
+            co_return 0;
+        };
         {
             ProviderContainer container;
             store.install(container, hooks);

@@ -2,6 +2,11 @@
 
 #include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteSearch.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
+#include "core/data/notes/TrashRepository.h"
+#include "core/data/notes/VersionRepository.h"
 #include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/CaptureController.h"
 #include "features/notes/NotesScreens.h"
@@ -106,7 +111,14 @@ public:
     }
 
     NoteRepository& repository() { return *runTask(container.future(noteRepositoryProvider)); }
-    QString notebook() { return runTask(repository().getNotebooks()).front().id; }
+    NotebookRepository& notebookRepository() {
+        return *runTask(container.future(notebookRepositoryProvider));
+    }
+    TrashRepository& trashRepository() { return *runTask(container.future(trashRepositoryProvider)); }
+    VersionRepository& versionRepository() { return *runTask(container.future(versionRepositoryProvider)); }
+    NoteSearch& noteSearch() { return *runTask(container.future(noteSearchProvider)); }
+    SyncHousekeeping& housekeeping() { return *runTask(container.future(syncHousekeepingProvider)); }
+    QString notebook() { return runTask(notebookRepository().getNotebooks()).front().id; }
     QString createNote(const QString& title, QList<NoteBlock> blocks = {},
                        NoteStyle style = NoteStyle::outline, NewNoteOptions options = {}) {
         return runTask(

@@ -92,12 +92,14 @@ public:
 
     QStringList notebookNames() {
         QStringList names;
-        for (const Notebook& notebook : runTask(device.repository()->getNotebooks())) names << notebook.name;
+        for (const Notebook& notebook : runTask(device.notebookRepository()->getNotebooks()))
+            names << notebook.name;
         return names;
     }
     QString addNote(const QString& text) {
         const auto repository = device.repository();
-        const QString notebook = runTask(repository->createNotebook(QStringLiteral("Field notes")));
+        const QString notebook =
+            runTask(device.notebookRepository()->createNotebook(QStringLiteral("Field notes")));
         return runTask(repository->createNote(notebook, std::nullopt, text, NoteStyle::outline,
                                               {NoteBlock{QString(), NoteBlockType::paragraph, text, 0}}));
     }
@@ -161,12 +163,13 @@ private:
             const std::shared_ptr<OpenNoteStore> open = co_await device.container.future(noteStoreProvider);
             co_return SyncController::NoteStore{
                 std::shared_ptr<VellisDatabase>(open, open->db.get()),
-                std::shared_ptr<NoteRepository>(open, open->repository.get())};
+                std::shared_ptr<NotebookRepository>(open, open->repositories.notebooks.get()),
+                std::shared_ptr<SyncHousekeeping>(open, open->repositories.housekeeping.get())};
         };
         services.serviceFactory = [address = service.baseAddress()](SyncController::EngineParts parts) {
             SyncServiceOptions options;
             options.baseAddress = address;
-            return std::make_unique<SyncService>(parts.database, parts.repository, parts.watermarks,
+            return std::make_unique<SyncService>(parts.database, parts.housekeeping, parts.watermarks,
                                                  std::move(parts.tokenProvider), std::move(parts.dataKey),
                                                  options);
         };

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-// SQL pieces and row conversions shared by every NoteRepository*.cpp file.
+// SQL pieces and row conversions shared by the note store's classes and their building blocks.
 namespace vellis::noterows {
 
 // The gap between neighbouring positions of notebooks, folders, notes and blocks.

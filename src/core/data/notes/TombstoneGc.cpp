@@ -10,7 +10,7 @@ constexpr qint64 kOneDayMs = 86'400'000;
 
 }  // namespace
 
-QCoro::Task<int> maybeVacuumTombstones(NoteRepository& repository, PreferencesStore& preferences,
+QCoro::Task<int> maybeVacuumTombstones(SyncHousekeeping& housekeeping, PreferencesStore& preferences,
                                        const Clock& clock, std::optional<QDateTime> pushedThrough) {
     const qint64 lastRun = preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
     if (clock.nowMs() - lastRun < kOneDayMs) co_return 0;
@@ -18,7 +18,7 @@ QCoro::Task<int> maybeVacuumTombstones(NoteRepository& repository, PreferencesSt
     int removed = 0;
     try {
         // A named task: g++ 12 can destroy the temporaries of a co_await expression twice.
-        auto vacuum = repository.vacuumTombstones(pushedThrough);
+        auto vacuum = housekeeping.vacuumTombstones(pushedThrough);
         removed = co_await vacuum;
     } catch (const std::exception&) {
         co_return 0;  // the gate stays open for the next call

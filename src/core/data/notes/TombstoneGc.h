@@ -2,7 +2,7 @@
 
 #include "base/framework/Clock.h"
 #include "base/framework/PreferencesStore.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,7 +18,7 @@ inline const QString kTombstoneVacuumAtKey = QStringLiteral("vellis_tombstone_va
 
 // Runs the tombstone purge at most once a day and answers how many rows it removed, or 0 when it
 // was skipped or failed. A failed run is not recorded, so the next call tries again. Never throws.
-QCoro::Task<int> maybeVacuumTombstones(NoteRepository& repository, PreferencesStore& preferences,
+QCoro::Task<int> maybeVacuumTombstones(SyncHousekeeping& housekeeping, PreferencesStore& preferences,
                                        const Clock& clock,
                                        std::optional<QDateTime> pushedThrough = std::nullopt);
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-// Small helpers for the statements of the NoteRepository*.cpp files: ids, optional texts and
+// Small helpers for the statements of the note store's classes: ids, optional texts and
 // statements over lists of ids.
 namespace vellis::treesql {
 

@@ -2,7 +2,7 @@
 
 #include "base/framework/RunDetached.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
 #include "core/sync/audio/AudioBackupService.h"
@@ -95,7 +95,7 @@ QCoro::Task<> AudioBackupController::startUp(quint64 generation) {
     if (alive.expired() || outdated(generation)) co_return;
 
     _service = std::make_shared<AudioBackupService>(AudioBackupService::Services{
-        dataKey, store.repository,
+        dataKey, store.housekeeping,
         [weak = std::weak_ptr<AccountController>(account)] { return freshTokenOf(weak); },
         _services.baseAddress, _services.paths, _services.stalledTransferMs});
     _store = store;
@@ -146,7 +146,7 @@ QCoro::Task<> AudioBackupController::run() {
     _running = true;
     const quint64 generation = _generation;
     const std::shared_ptr<AudioBackupService> service = _service;
-    const std::shared_ptr<NoteRepository> repository = _store.repository;
+    const std::shared_ptr<SyncHousekeeping> housekeeping = _store.housekeeping;
     EventLog& log = *_services.log;
     // Only a pass of the current session may change anything.
     const auto stale = [this, alive = std::weak_ptr<bool>(_alive), generation] {
@@ -163,7 +163,7 @@ QCoro::Task<> AudioBackupController::run() {
                 setState({AudioBackupPhase::waitingForNetwork});
                 break;
             }
-            const QList<Note> backlog = co_await repository->notesNeedingAudioBackup();
+            const QList<Note> backlog = co_await housekeeping->notesNeedingAudioBackup();
             if (stale()) co_return;
             if (backlog.isEmpty()) {
                 setState({AudioBackupPhase::idle});
@@ -214,7 +214,7 @@ QCoro::Task<> AudioBackupController::reconcileOrphans() {
     if (!_service) co_return;
     const quint64 generation = _generation;
     const std::shared_ptr<AudioBackupService> service = _service;
-    const std::shared_ptr<NoteRepository> repository = _store.repository;
+    const std::shared_ptr<SyncHousekeeping> housekeeping = _store.housekeeping;
     const std::weak_ptr<bool> alive = _alive;
     QList<AudioBackupItem> backups;
     try {
@@ -225,7 +225,7 @@ QCoro::Task<> AudioBackupController::reconcileOrphans() {
     for (const AudioBackupItem& backup : backups) {
         if (alive.expired() || outdated(generation)) co_return;
         try {
-            const bool tombstoned = co_await repository->isNoteTombstoned(backup.noteId);
+            const bool tombstoned = co_await housekeeping->isNoteTombstoned(backup.noteId);
             if (alive.expired() || outdated(generation)) co_return;
             if (tombstoned) co_await service->remove(backup.id);
         } catch (const VellisError&) {

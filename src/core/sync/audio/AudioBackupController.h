@@ -21,13 +21,13 @@ namespace vellis {
 
 class AccountController;
 class AudioBackupService;
-class NoteRepository;
+class SyncHousekeeping;
 class VellisDatabase;
 
-// The note store as the backup uses it: the repository, and the database whose table changes it
+// The note store as the backup uses it: its housekeeping, and the database whose table changes it
 // follows.
 struct AudioBackupNoteStore {
-    std::shared_ptr<NoteRepository> repository;
+    std::shared_ptr<SyncHousekeeping> housekeeping;
     std::shared_ptr<VellisDatabase> database;
 };
 

@@ -2,7 +2,7 @@
 
 #include "base/framework/PrivateFiles.h"
 #include "base/framework/RunOnWorker.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
 #include "core/sync/ResponseBodyStream.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/crypto/AudioCipher.h"
@@ -85,7 +85,7 @@ QCoro::Task<bool> AudioBackupService::backupNote(Note note) {
     if (QFileInfo(*recording).size() > maxFileBytes) co_return false;
 
     const std::weak_ptr<bool> closed = _closed;
-    const std::shared_ptr<NoteRepository> repository = _services.repository;
+    const std::shared_ptr<SyncHousekeeping> housekeeping = _services.housekeeping;
     const QString encrypted = _services.paths.tempDir + QStringLiteral("/backup_") +
                               requireSafeId(note.id, "note id") + QStringLiteral(".vab");
     const RemovedAtEnd temporary({encrypted});
@@ -99,7 +99,7 @@ QCoro::Task<bool> AudioBackupService::backupNote(Note note) {
     requireOpen(closed);
     const AudioBackupUpload upload = co_await api.uploadAudioBackup(encrypted, note.id, token);
     requireOpen(closed);
-    co_await repository->setAudioBackup(note.id, upload.id, upload.size);
+    co_await housekeeping->setAudioBackup(note.id, upload.id, upload.size);
     co_return true;
 }
 

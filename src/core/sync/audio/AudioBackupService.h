@@ -18,7 +18,7 @@
 
 namespace vellis {
 
-class NoteRepository;
+class SyncHousekeeping;
 class SyncApi;
 
 // "note has no audio backup", an id unfit for a file name, or a service that was closed.
@@ -33,7 +33,7 @@ public:
     static constexpr qint64 maxFileBytes = 134'152'192;
     struct Services {
         SecretBytes dataKey;
-        std::shared_ptr<NoteRepository> repository;
+        std::shared_ptr<SyncHousekeeping> housekeeping;
         std::function<QCoro::Task<QString>()> freshToken;
         QUrl baseAddress;
         AudioBackupPaths paths;

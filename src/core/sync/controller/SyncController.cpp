@@ -2,7 +2,8 @@
 
 #include "base/framework/RunDetached.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
 #include "core/data/notes/TombstoneGc.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
@@ -37,7 +38,7 @@ QCoro::Task<QString> freshTokenOf(std::weak_ptr<AccountController> account) {
 }
 
 std::unique_ptr<SyncEngine> appEngine(SyncController::EngineParts parts) {
-    return std::make_unique<SyncService>(parts.database, parts.repository, parts.watermarks,
+    return std::make_unique<SyncService>(parts.database, parts.housekeeping, parts.watermarks,
                                          std::move(parts.tokenProvider), std::move(parts.dataKey));
 }
 
@@ -152,7 +153,7 @@ QCoro::Task<> SyncController::startUp(quint64 generation) {
     session->store = store;
     session->watermarks = std::make_unique<SyncStoreWatermarks>(*_services.preferences);
     session->engine = _services.serviceFactory(EngineParts{
-        *store.database, *store.repository, *session->watermarks,
+        *store.database, *store.housekeeping, *session->watermarks,
         [weak = std::weak_ptr<AccountController>(account)] { return freshTokenOf(weak); }, dataKey});
     // The note views follow the store's own announcements of what a merge changed, so a landed
     // page needs no refresh of its own.
@@ -278,7 +279,8 @@ void SyncController::failWith(const std::exception& error) {
 // The first-sync decision tree; the number of changesets merged.
 QCoro::Task<int> SyncController::runSync(std::shared_ptr<Session> session, quint64 generation) {
     SyncEngine& engine = *session->engine;
-    NoteRepository& repository = *session->store.repository;
+    NotebookRepository& notebookRepository = *session->store.notebooks;
+    SyncHousekeeping& housekeeping = *session->store.housekeeping;
     SyncStore& store = session->watermarks->store();
     QPointer<SyncController> self(this);
     auto checkCurrent = [&] {
@@ -299,7 +301,7 @@ QCoro::Task<int> SyncController::runSync(std::shared_ptr<Session> session, quint
     if (const std::optional<QStringList> stored = store.firstSyncLocalIds()) {
         localIds = *stored;
     } else {
-        const QList<Notebook> notebooks = co_await repository.getNotebooks();
+        const QList<Notebook> notebooks = co_await notebookRepository.getNotebooks();
         checkCurrent();
         localIds = idsOf(notebooks);
         store.setFirstSyncLocalIds(localIds);
@@ -311,14 +313,14 @@ QCoro::Task<int> SyncController::runSync(std::shared_ptr<Session> session, quint
     const int merged = co_await engine.pull(true);
     checkCurrent();
 
-    const QList<Notebook> now = co_await repository.getNotebooks();
+    const QList<Notebook> now = co_await notebookRepository.getNotebooks();
     checkCurrent();
     const QSet<QString> local(localIds.begin(), localIds.end());
     bool remote = false;
     for (const Notebook& notebook : now) remote = remote || !local.contains(notebook.id);
 
     if (remote) {
-        const bool localNotes = co_await repository.hasNotesInNotebooks(localIds);
+        const bool localNotes = co_await housekeeping.hasNotesInNotebooks(localIds);
         checkCurrent();
         if (localNotes) {
             _pendingIds = localIds;
@@ -326,7 +328,7 @@ QCoro::Task<int> SyncController::runSync(std::shared_ptr<Session> session, quint
             if (_services.mergePrompt) _services.mergePrompt->show();
             co_return merged;
         }
-        co_await repository.removeNotebooks(localIds);
+        co_await housekeeping.removeNotebooks(localIds);
         checkCurrent();
     }
     co_await engine.push(engine.restoredOwnThrough(), othersThrough);
@@ -340,7 +342,7 @@ void SyncController::startPurge(std::shared_ptr<Session> session, const Hlc& pus
     auto purge = [](std::shared_ptr<Session> held, std::shared_ptr<PreferencesStore> preferences,
                     const Clock* clock, QDateTime pushed) -> QCoro::Task<> {
         const int removed =
-            co_await maybeVacuumTombstones(*held->store.repository, *preferences, *clock, pushed);
+            co_await maybeVacuumTombstones(*held->store.housekeeping, *preferences, *clock, pushed);
         if (removed > 0) co_await held->engine->maybeWriteSnapshot();
     };
     runDetached(purge(std::move(session), _services.preferences, _services.clock, through), *_services.log);
@@ -366,16 +368,16 @@ QCoro::Task<> SyncController::carryOutMerge(MergeStrategy strategy) {
     setState(statusWith(SyncPhase::syncing));
     bool succeeded = false;
     try {
-        NoteRepository& repository = *session->store.repository;
+        SyncHousekeeping& housekeeping = *session->store.housekeeping;
         switch (strategy) {
             case MergeStrategy::autoMerge:
-                co_await repository.autoMergeOnSignIn(ids);
+                co_await housekeeping.autoMergeOnSignIn(ids);
                 break;
             case MergeStrategy::discardLocal:
-                co_await repository.discardLocalNotes(ids);
+                co_await housekeeping.discardLocalNotes(ids);
                 break;
             case MergeStrategy::keepSeparate:
-                co_await repository.keepSyncedSeparate(ids);
+                co_await housekeeping.keepSyncedSeparate(ids);
                 break;
         }
         if (!self || stale(generation)) throw SyncSupersededError(QStringLiteral("sync was stopped"));

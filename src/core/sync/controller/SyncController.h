@@ -28,7 +28,8 @@
 namespace vellis {
 
 class AccountController;
-class NoteRepository;
+class NotebookRepository;
+class SyncHousekeeping;
 class SyncStoreWatermarks;
 class VellisDatabase;
 
@@ -43,11 +44,12 @@ class SyncController : public StateHolder<SyncStatus> {
 public:
     struct NoteStore {
         std::shared_ptr<VellisDatabase> database;
-        std::shared_ptr<NoteRepository> repository;
+        std::shared_ptr<NotebookRepository> notebooks;
+        std::shared_ptr<SyncHousekeeping> housekeeping;
     };
     struct EngineParts {
         VellisDatabase& database;
-        NoteRepository& repository;
+        SyncHousekeeping& housekeeping;
         SyncStoreWatermarks& watermarks;
         std::function<QCoro::Task<QString>()> tokenProvider;
         SecretBytes dataKey;

@@ -2,7 +2,7 @@
 
 #include "base/framework/TimerFactory.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
 #include "core/sync/codec/SealedPayloads.h"
 #include "core/sync/crypto/SyncCrypto.h"
 #include "core/sync/engine/ChangesetBatches.h"
@@ -31,10 +31,10 @@ struct PushRead {
 
 }  // namespace
 
-SyncService::SyncService(VellisDatabase& database, NoteRepository& repository, SyncWatermarks& store,
+SyncService::SyncService(VellisDatabase& database, SyncHousekeeping& housekeeping, SyncWatermarks& store,
                          TokenProvider tokenProvider, SecretBytes dataKey, SyncServiceOptions options)
     : _database(database),
-      _repository(repository),
+      _housekeeping(housekeeping),
       _store(store),
       _tokenProvider(std::move(tokenProvider)),
       _dataKey(std::move(dataKey)),
@@ -103,7 +103,7 @@ QCoro::Task<> SyncService::yieldWhenDue() {
 
 QCoro::Task<> SyncService::landPage(QSet<QString> touched, qint64 cursor, int landed, bool includeOwn) {
     checkNotCancelled();
-    if (!touched.isEmpty()) co_await _repository.rebuildFtsForNotes(touched.values());
+    if (!touched.isEmpty()) co_await _housekeeping.rebuildFtsForNotes(touched.values());
     checkNotCancelled();
     _store.setLastPulledCursor(cursor);
     if (!includeOwn && landed > 0 && _onPageLanded) _onPageLanded();
@@ -256,7 +256,7 @@ QCoro::Task<bool> SyncService::bootstrapFromSnapshot() {
         co_await yieldWhenDue();
     }
     checkNotCancelled();
-    if (!touched.isEmpty()) co_await _repository.rebuildFtsForNotes(touched.values());
+    if (!touched.isEmpty()) co_await _housekeeping.rebuildFtsForNotes(touched.values());
     checkNotCancelled();
     if (item->cursor > _store.lastPulledCursor()) _store.setLastPulledCursor(item->cursor);
     co_return true;

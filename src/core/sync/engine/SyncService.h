@@ -23,7 +23,7 @@
 
 namespace vellis {
 
-class NoteRepository;
+class SyncHousekeeping;
 class VellisDatabase;
 
 // The operation ended because cancel() was called; nothing was written after that.
@@ -55,7 +55,7 @@ public:
     static constexpr std::chrono::seconds kStallTimeout = kServiceStallLimit;
     static constexpr const char* kNoSnapshotText = "no readable snapshot above the server GC floor";
 
-    SyncService(VellisDatabase& database, NoteRepository& repository, SyncWatermarks& store,
+    SyncService(VellisDatabase& database, SyncHousekeeping& housekeeping, SyncWatermarks& store,
                 TokenProvider tokenProvider, SecretBytes dataKey, SyncServiceOptions options = {});
     ~SyncService() override;
     SyncService(const SyncService&) = delete;
@@ -103,7 +103,7 @@ private:
     void checkNotCancelled() const;
 
     VellisDatabase& _database;
-    NoteRepository& _repository;
+    SyncHousekeeping& _housekeeping;
     SyncWatermarks& _store;
     TokenProvider _tokenProvider;
     SecretBytes _dataKey;

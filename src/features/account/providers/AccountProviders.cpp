@@ -7,10 +7,10 @@ namespace vellis {
 
 namespace {
 
-QCoro::Task<std::shared_ptr<NoteRepository>> startedRepository(QPointer<ProviderContainer> container) {
+QCoro::Task<std::shared_ptr<SyncHousekeeping>> startedHousekeeping(QPointer<ProviderContainer> container) {
     if (!container) throw AccountStateError(QStringLiteral("the program is closing"));
-    std::shared_ptr<NoteRepository> repository = co_await container->future(noteRepositoryProvider);
-    co_return repository;
+    std::shared_ptr<SyncHousekeeping> housekeeping = co_await container->future(syncHousekeepingProvider);
+    co_return housekeeping;
 }
 
 }  // namespace
@@ -20,8 +20,8 @@ const Provider<AccountController> accountControllerProvider{
         AccountController::Services services;
         services.secrets = ref.watch(secretStoreProvider);
         services.preferences = ref.watch(preferencesStoreProvider);
-        services.repository = [container = QPointer<ProviderContainer>(&ref.container())] {
-            return startedRepository(container);
+        services.housekeeping = [container = QPointer<ProviderContainer>(&ref.container())] {
+            return startedHousekeeping(container);
         };
         services.baseAddress = SyncApi::builtInBaseAddress();
         auto controller = std::make_shared<AccountController>(std::move(services));

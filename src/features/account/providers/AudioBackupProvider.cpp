@@ -6,6 +6,7 @@
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/settings/CaptureSettingsController.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "features/notes/providers/OpenNoteStore.h"
 
 #include <QGuiApplication>
 #include <QNetworkInformation>
@@ -18,8 +19,9 @@ QCoro::Task<AudioBackupNoteStore> startedNoteStore(QPointer<ProviderContainer> c
     if (!container) throw AccountStateError(QStringLiteral("the program is closing"));
     const std::shared_ptr<OpenNoteStore> store = co_await container->future(noteStoreProvider);
     // Both share the store's lifetime.
-    co_return AudioBackupNoteStore{std::shared_ptr<NoteRepository>(store, store->repository.get()),
-                                   std::shared_ptr<VellisDatabase>(store, store->db.get())};
+    co_return AudioBackupNoteStore{
+        std::shared_ptr<SyncHousekeeping>(store, store->repositories.housekeeping.get()),
+        std::shared_ptr<VellisDatabase>(store, store->db.get())};
 }
 
 // The reachability monitor, loaded once; none on a system without a backend.

@@ -3,6 +3,7 @@
 #include "base/framework/PreferencesStoreProvider.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
+#include "features/notes/providers/OpenNoteStore.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -15,8 +16,10 @@ QCoro::Task<SyncController::NoteStore> startedNoteStore(QPointer<ProviderContain
     if (!container) throw ProviderError(QStringLiteral("the program is closing"));
     const std::shared_ptr<OpenNoteStore> open = co_await container->future(noteStoreProvider);
     // Both share the open store's lifetime.
-    co_return SyncController::NoteStore{std::shared_ptr<VellisDatabase>(open, open->db.get()),
-                                        std::shared_ptr<NoteRepository>(open, open->repository.get())};
+    co_return SyncController::NoteStore{
+        std::shared_ptr<VellisDatabase>(open, open->db.get()),
+        std::shared_ptr<NotebookRepository>(open, open->repositories.notebooks.get()),
+        std::shared_ptr<SyncHousekeeping>(open, open->repositories.housekeeping.get())};
 }
 
 std::shared_ptr<void> observeResume(std::function<void()> resumed) {

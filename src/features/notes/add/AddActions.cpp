@@ -3,6 +3,7 @@
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/VellisError.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
 #include "core/text/FolderWalk.h"
 #include "features/account/providers/AccountProviders.h"
 #include "features/capture/CaptureInPaneController.h"
@@ -176,7 +177,11 @@ QCoro::Task<> importTextFileFromSheet(QWidget* context, ProviderContainer& conta
         const QString text = readUtf8File(*path);
         const std::shared_ptr<NoteRepository> repository = co_await container.future(noteRepositoryProvider);
         QString notebook = target.notebookId.value_or(QString());
-        if (!target.notebookId) notebook = co_await repository->createNotebook(addtexts::defaultNotebook);
+        if (!target.notebookId) {
+            const std::shared_ptr<NotebookRepository> notebooks =
+                co_await container.future(notebookRepositoryProvider);
+            notebook = co_await notebooks->createNotebook(addtexts::defaultNotebook);
+        }
         const QString noteId = co_await importMarkdown(*repository, notebook, text, folderId);
         if (!alive) co_return;
         // The full-window note, in both layouts.

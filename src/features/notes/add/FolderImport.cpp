@@ -41,10 +41,12 @@ QCoro::Task<> importDirectoryAsNotebook(QWidget* context, ProviderContainer& con
             co_return;
         }
         if (!alive) throw VellisError("The note store has closed.");
-        const std::shared_ptr<NoteRepository> repository = co_await container.future(noteRepositoryProvider);
+        const std::shared_ptr<NoteRepository> notes = co_await container.future(noteRepositoryProvider);
+        const std::shared_ptr<NotebookRepository> notebooks =
+            co_await container.future(notebookRepositoryProvider);
         const QString name = importedNotebookName(root);
         const int total = int(walk.files.size());
-        RepositoryImportStore store(*repository);
+        RepositoryImportStore store(*notes, *notebooks);
         FolderImportRun run(store, std::move(walk.files));
         const QString notebookId = co_await run.run(name, [progress, total](int done) {
             if (done == 0) {

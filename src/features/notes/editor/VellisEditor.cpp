@@ -4,6 +4,8 @@
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunDetached.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/VersionRepository.h"
 #include "core/text/MarkdownFormat.h"
 #include "core/text/MarkdownReader.h"
 #include "features/capture/CaptureController.h"
@@ -302,6 +304,10 @@ QCoro::Task<> VellisEditor::save() {
     std::optional<QString> createdId;
     try {
         const std::shared_ptr<NoteRepository> repository = co_await container->future(noteRepositoryProvider);
+        const std::shared_ptr<NotebookRepository> notebookStore =
+            co_await container->future(notebookRepositoryProvider);
+        const std::shared_ptr<VersionRepository> versions =
+            co_await container->future(versionRepositoryProvider);
         // The body is never searched for a title.
         QList<NoteBlock> blocks = parseMarkdown(body, /*extractTitle=*/false).blocks;
         if (!options.noteId) {
@@ -311,7 +317,7 @@ QCoro::Task<> VellisEditor::save() {
             } else {
                 const QList<Notebook> notebooks = co_await container->future(notebooksProvider);
                 if (notebooks.isEmpty())
-                    notebookId = co_await repository->createNotebook(editortexts::defaultNotebook);
+                    notebookId = co_await notebookStore->createNotebook(editortexts::defaultNotebook);
                 else
                     notebookId = notebooks.first().id;
             }
@@ -326,7 +332,7 @@ QCoro::Task<> VellisEditor::save() {
                 co_return;
             }
             if (current) {
-                co_await repository->snapshotNote(*options.noteId);
+                co_await versions->snapshotNote(*options.noteId);
                 NoteUpdate update;
                 update.title = title;
                 update.blocks = std::move(blocks);

@@ -4,6 +4,7 @@
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunOnWorker.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
 #include "core/text/ExportName.h"
 #include "core/text/NotebookExport.h"
 #include "features/notes/export/ExportPaths.h"
@@ -43,14 +44,14 @@ QString errorText(const std::exception& error) {
 }
 
 // The notebook's files, its notes loaded whole one after another.
-QCoro::Task<QList<ExportFile>> collectFiles(std::shared_ptr<NoteRepository> repository, QString notebookId,
+QCoro::Task<QList<ExportFile>> collectFiles(ExportSource source, QString notebookId,
                                             std::optional<Folder> onlyFolder) {
-    const QList<Folder> folders = co_await repository->getFolders(notebookId);
-    const QList<Note> listed = co_await repository->getNotesInNotebook(notebookId);
+    const QList<Folder> folders = co_await source.notebooks->getFolders(notebookId);
+    const QList<Note> listed = co_await source.notes->getNotesInNotebook(notebookId);
     QList<Note> notes;
     notes.reserve(listed.size());
     for (const Note& entry : listed) {
-        std::optional<Note> whole = co_await repository->getNote(entry.id);
+        std::optional<Note> whole = co_await source.notes->getNote(entry.id);
         if (whole) notes.append(std::move(*whole));
     }
     // Laying out thousands of files is left to a worker, so the window keeps answering.
@@ -66,20 +67,29 @@ int fileCount(const QList<ExportGroup>& groups) {
     return count;
 }
 
+// Both classes the export reads, asked for before either is awaited.
+QCoro::Task<ExportSource> exportSourceOf(ProviderContainer& container) {
+    auto notesRead = container.future(noteRepositoryProvider);
+    auto notebooksRead = container.future(notebookRepositoryProvider);
+    ExportSource source;
+    source.notes = co_await std::move(notesRead);
+    source.notebooks = co_await std::move(notebooksRead);
+    co_return source;
+}
+
 }  // namespace
 
-QCoro::Task<QList<ExportGroup>> collectNotebooks(std::shared_ptr<NoteRepository> repository,
-                                                 QList<Notebook> notebooks) {
+QCoro::Task<QList<ExportGroup>> collectNotebooks(ExportSource source, QList<Notebook> notebooks) {
     QList<ExportGroup> groups;
     for (const Notebook& notebook : notebooks) {
-        QList<ExportFile> files = co_await collectFiles(repository, notebook.id, std::nullopt);
+        QList<ExportFile> files = co_await collectFiles(source, notebook.id, std::nullopt);
         groups.append({notebook.name, std::move(files)});
     }
     co_return groups;
 }
 
-QCoro::Task<QList<ExportGroup>> collectFolder(std::shared_ptr<NoteRepository> repository, Folder folder) {
-    QList<ExportFile> files = co_await collectFiles(repository, folder.notebookId, folder);
+QCoro::Task<QList<ExportGroup>> collectFolder(ExportSource source, Folder folder) {
+    QList<ExportFile> files = co_await collectFiles(source, folder.notebookId, folder);
     co_return QList<ExportGroup>{{folder.name, std::move(files)}};
 }
 
@@ -98,8 +108,8 @@ QCoro::Task<> writeExportToFolder(QWidget* context, ProviderContainer& container
     if (!folder || (context && !view) || !owner) co_return;
     showWorking(text(exporttexts::exporting));
     try {
-        const std::shared_ptr<NoteRepository> repository = co_await owner->future(noteRepositoryProvider);
-        const QList<ExportGroup> groups = co_await collect(repository);
+        ExportSource source = co_await exportSourceOf(*owner);
+        const QList<ExportGroup> groups = co_await collect(std::move(source));
         if (fileCount(groups) == 0) {
             showResult(emptyMessage);
             co_return;
@@ -121,8 +131,8 @@ QCoro::Task<> writeExportArchive(QWidget* context, ProviderContainer& container,
     QPointer<ProviderContainer> owner = &container;
     showWorking(text(exporttexts::preparingArchive));
     try {
-        const std::shared_ptr<NoteRepository> repository = co_await owner->future(noteRepositoryProvider);
-        const QList<ExportGroup> groups = co_await collect(repository);
+        ExportSource source = co_await exportSourceOf(*owner);
+        const QList<ExportGroup> groups = co_await collect(std::move(source));
         if (fileCount(groups) == 0) {
             showResult(emptyMessage);
             co_return;
@@ -150,9 +160,7 @@ QCoro::Task<> exportNotebooksToDirectory(QWidget* context, ProviderContainer& co
                                          QList<Notebook> notebooks) {
     co_await writeExportToFolder(
         context, container,
-        [notebooks](std::shared_ptr<NoteRepository> repository) {
-            return collectNotebooks(repository, notebooks);
-        },
+        [notebooks](ExportSource source) { return collectNotebooks(std::move(source), notebooks); },
         text(exporttexts::notebooksEmpty));
 }
 
@@ -160,15 +168,13 @@ QCoro::Task<> exportNotebooksAsArchive(QWidget* context, ProviderContainer& cont
                                        QList<Notebook> notebooks) {
     co_await writeExportArchive(
         context, container,
-        [notebooks](std::shared_ptr<NoteRepository> repository) {
-            return collectNotebooks(repository, notebooks);
-        },
+        [notebooks](ExportSource source) { return collectNotebooks(std::move(source), notebooks); },
         text(exporttexts::notebooksEmpty), text(exporttexts::defaultArchiveName));
 }
 
 QCoro::Task<> exportFolder(QWidget* context, ProviderContainer& container, Folder folder, bool archive) {
-    ExportCollector collect = [folder](std::shared_ptr<NoteRepository> repository) {
-        return collectFolder(repository, folder);
+    ExportCollector collect = [folder](ExportSource source) {
+        return collectFolder(std::move(source), folder);
     };
     if (archive) {
         co_await writeExportArchive(

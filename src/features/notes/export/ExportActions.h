@@ -14,17 +14,23 @@ class QWidget;
 namespace vellis {
 
 class NoteRepository;
+class NotebookRepository;
 class ProviderContainer;
 
-// Gathers what an export writes, through the repository.
-using ExportCollector = std::function<QCoro::Task<QList<ExportGroup>>(std::shared_ptr<NoteRepository>)>;
+// What an export reads: the notes, and the folders of their notebooks.
+struct ExportSource {
+    std::shared_ptr<NoteRepository> notes;
+    std::shared_ptr<NotebookRepository> notebooks;
+};
+
+// Gathers what an export writes, through the note store.
+using ExportCollector = std::function<QCoro::Task<QList<ExportGroup>>(ExportSource)>;
 
 // Each notebook, in the order given, as one group of its live notes (pinned first, then newest),
 // loaded whole one after another; notes gone meanwhile are skipped.
-QCoro::Task<QList<ExportGroup>> collectNotebooks(std::shared_ptr<NoteRepository> repository,
-                                                 QList<Notebook> notebooks);
+QCoro::Task<QList<ExportGroup>> collectNotebooks(ExportSource source, QList<Notebook> notebooks);
 // The folder with everything below it, as one group named like the folder.
-QCoro::Task<QList<ExportGroup>> collectFolder(std::shared_ptr<NoteRepository> repository, Folder folder);
+QCoro::Task<QList<ExportGroup>> collectFolder(ExportSource source, Folder folder);
 
 // Asks for a folder, then writes the collected groups into it, telling progress and the outcome
 // in toasts. Cancelling the picker ends silently.

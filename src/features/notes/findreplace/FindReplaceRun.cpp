@@ -2,6 +2,7 @@
 
 #include "base/framework/ProviderContainer.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/VersionRepository.h"
 #include "core/text/FindReplace.h"
 #include "features/notes/findreplace/FindReplaceDialog.h"
 #include "features/notes/findreplace/FindReplaceTexts.h"
@@ -16,7 +17,10 @@ namespace vellis {
 QCoro::Task<> findAndReplaceInNote(QWidget* pane, ProviderContainer& container, QString noteId) {
     QPointer<QWidget> view = pane;
     QPointer<ProviderContainer> owner = &container;
-    const std::shared_ptr<NoteRepository> repository = co_await container.future(noteRepositoryProvider);
+    auto notesRead = container.future(noteRepositoryProvider);
+    auto versionsRead = container.future(versionRepositoryProvider);
+    const std::shared_ptr<NoteRepository> repository = co_await std::move(notesRead);
+    const std::shared_ptr<VersionRepository> versions = co_await std::move(versionsRead);
     const std::optional<Note> shown = co_await repository->getNote(noteId);
     if (!shown || !view) co_return;
     const Note counted = *shown;
@@ -27,7 +31,7 @@ QCoro::Task<> findAndReplaceInNote(QWidget* pane, ProviderContainer& container, 
     if (!fresh) co_return;
     const NoteReplacement replaced = replaceInNote(*fresh, answer->find, answer->replace);
     if (replaced.count == 0) co_return;
-    co_await repository->snapshotNote(noteId);
+    co_await versions->snapshotNote(noteId);
     NoteUpdate update;
     update.title = replaced.title;
     update.blocks = replaced.blocks;

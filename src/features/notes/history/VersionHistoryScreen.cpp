@@ -1,6 +1,8 @@
 #include "features/notes/history/VersionHistoryScreen.h"
 
 #include "base/framework/RunDetached.h"
+#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/VersionRepository.h"
 #include "features/notes/history/HistoryTexts.h"
 #include "features/notes/history/StyleChip.h"
 #include "features/notes/history/VersionLabels.h"
@@ -79,10 +81,11 @@ QCoro::Task<> openVersionOf(QPointer<VersionHistoryScreen> self, QPointer<Provid
     const std::optional<QVariant> answer = co_await showSideFlyout(self, body, title, actions, footer);
     if (!answer || !answer->toBool() || !self || !container) co_return;
 
-    const std::shared_ptr<NoteRepository> repository = co_await container->future(noteRepositoryProvider);
-    co_await repository->restoreNoteVersion(noteId, version.id);
+    const std::shared_ptr<VersionRepository> versions = co_await container->future(versionRepositoryProvider);
+    const std::shared_ptr<NoteRepository> notes = co_await container->future(noteRepositoryProvider);
+    co_await versions->restoreNoteVersion(noteId, version.id);
     // The store refuses a version of a note that has gone meanwhile: nothing was restored then.
-    const std::optional<Note> restored = co_await repository->getNote(noteId);
+    const std::optional<Note> restored = co_await notes->getNote(noteId);
     if (self) self->close();
     if (restored) showVellisToast(QString::fromUtf8(historytexts::restored), std::nullopt, kRestoredToastMs);
 }
@@ -94,9 +97,9 @@ QCoro::Task<> clearVersionsOf(QPointer<VersionHistoryScreen> self, QPointer<Prov
                                                             QString::fromUtf8(historytexts::clearMessage),
                                                             QString::fromUtf8(historytexts::clear));
     if (answer != true || !self || !container) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await container->future(noteRepositoryProvider);
+    const std::shared_ptr<VersionRepository> versions = co_await container->future(versionRepositoryProvider);
     if (!self) co_return;
-    co_await repository->clearNoteVersions(noteId);
+    co_await versions->clearNoteVersions(noteId);
 }
 
 }  // namespace

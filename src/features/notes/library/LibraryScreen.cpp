@@ -2,6 +2,7 @@
 
 #include "base/framework/InterfacePreferenceProviders.h"
 #include "base/framework/RunDetached.h"
+#include "core/data/notes/NotebookRepository.h"
 #include "features/account/providers/SyncProviders.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/capture/downloads/ModelDownloadController.h"
@@ -418,8 +419,8 @@ void LibraryScreen::confirmNotebookEdit() {
     runDetached(
         confirmManualOrder(container->read(notebookManualEditProvider), container->read(notebookSortProvider),
                            [container](QStringList ids) -> QCoro::Task<> {
-                               const auto repository = co_await container->future(noteRepositoryProvider);
-                               co_await repository->setNotebookOrder(ids);
+                               const auto notebooks = co_await container->future(notebookRepositoryProvider);
+                               co_await notebooks->setNotebookOrder(ids);
                            }));
 }
 
@@ -427,7 +428,7 @@ void LibraryScreen::applyPreset(NoteSortOrder order) {
     ProviderContainer* container = &_container;
     runDetached(reseedManualOrder(
         container->read(notebookManualEditProvider), [container, order]() -> QCoro::Task<QStringList> {
-            const auto repository = co_await container->future(noteRepositoryProvider);
+            const auto repository = co_await container->future(notebookRepositoryProvider);
             const QList<Notebook> notebooks = co_await repository->getNotebooks(order.ascending, order.sort);
             QStringList ids;
             for (const Notebook& notebook : notebooks) ids << notebook.id;

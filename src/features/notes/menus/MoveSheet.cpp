@@ -3,6 +3,7 @@
 #include "base/framework/ProviderContainer.h"
 #include "core/data/notes/FolderTree.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
 #include "features/notes/menus/MoveSheetTexts.h"
 #include "features/notes/menus/MoveSheetView.h"
 #include "features/notes/providers/NoteStoreProviders.h"
@@ -47,30 +48,30 @@ QCoro::Task<std::optional<bool>> openMoveSheet(QWidget* context, ProviderContain
     co_return result.toBool();
 }
 
-QCoro::Task<std::shared_ptr<NoteRepository>> repositoryOf(ProviderContainer& container) {
-    co_return co_await container.future(noteRepositoryProvider);
+QCoro::Task<std::shared_ptr<NotebookRepository>> repositoryOf(ProviderContainer& container) {
+    co_return co_await container.future(notebookRepositoryProvider);
 }
 
 QCoro::Task<> moveNoteTo(ProviderContainer& container, QString noteId, QString notebookId,
                          std::optional<QString> folderId) {
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
-    co_await repository->moveNote(noteId, notebookId, folderId);
+    const std::shared_ptr<NoteRepository> notes = co_await container.future(noteRepositoryProvider);
+    co_await notes->moveNote(noteId, notebookId, folderId);
 }
 
 QCoro::Task<> moveNotebookTo(ProviderContainer& container, QString notebookId, QString targetNotebookId,
                              std::optional<QString> folderId) {
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(container);
     co_await repository->moveNotebookIntoFolder(notebookId, targetNotebookId, folderId);
 }
 
 QCoro::Task<> moveFolderTo(ProviderContainer& container, QString folderId, QString notebookId,
                            std::optional<QString> parentId) {
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(container);
     co_await repository->moveFolder(folderId, notebookId, parentId);
 }
 
 QCoro::Task<> folderToNotebook(ProviderContainer& container, QString folderId) {
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(container);
     co_await repository->convertFolderToNotebook(folderId);
 }
 
@@ -106,7 +107,7 @@ QCoro::Task<bool> showNotebookMoveSheet(QWidget* context, ProviderContainer& con
 QCoro::Task<bool> showFolderMoveSheet(QWidget* context, ProviderContainer& container, Folder folder) {
     QPointer<QWidget> view = context;
     QPointer<ProviderContainer> owner = &container;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(container);
     const QList<Folder> folders = co_await repository->getFolders(folder.notebookId);
     if ((context && !view) || !owner) co_return false;
     MoveSheetConfig config;

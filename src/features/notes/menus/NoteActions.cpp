@@ -7,6 +7,8 @@
 #include "base/framework/RunOnWorker.h"
 #include "base/framework/VellisError.h"
 #include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/SyncHousekeeping.h"
+#include "core/data/notes/TrashRepository.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "core/text/MarkdownExport.h"
 #include "features/account/providers/AudioBackupProvider.h"
@@ -146,16 +148,17 @@ void offerTrashUndo(ProviderContainer& container, QString noteId) {
                         if (!owner) return;
                         runDetached([](QPointer<ProviderContainer> container, QString id) -> QCoro::Task<> {
                             if (!container) co_return;
-                            const std::shared_ptr<NoteRepository> store = co_await repositoryOf(*container);
-                            co_await store->restoreNote(id);
+                            const std::shared_ptr<TrashRepository> trash =
+                                co_await container->future(trashRepositoryProvider);
+                            co_await trash->restoreNote(id);
                         }(owner, noteId));
                     }});
 }
 
 QCoro::Task<> trashNoteWithUndo(ProviderContainer& container, QString noteId) {
     QPointer<ProviderContainer> owner = &container;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
-    co_await repository->trashNote(noteId);
+    const std::shared_ptr<TrashRepository> trash = co_await container.future(trashRepositoryProvider);
+    co_await trash->trashNote(noteId);
     if (owner) offerTrashUndo(*owner, noteId);
 }
 
@@ -209,13 +212,17 @@ QCoro::Task<> deleteNoteAudio(ProviderContainer& container, Note note) {
         const std::optional<QString> kept = resolveKeptAudioPath(*note.audioPath, dataDir);
         if (kept && liesDirectlyIn(*kept, keptAudioDir(dataDir))) removeQuietly(*kept);
     }
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
+    // Both asked for before either is awaited: the container is not touched after a wait.
+    auto notesRead = container.future(noteRepositoryProvider);
+    auto housekeepingRead = container.future(syncHousekeepingProvider);
+    const std::shared_ptr<NoteRepository> repository = co_await std::move(notesRead);
+    const std::shared_ptr<SyncHousekeeping> housekeeping = co_await std::move(housekeepingRead);
     co_await repository->deleteNoteAudio(note.id);
     if (!note.audioBackupId || !owner) co_return;
     const std::shared_ptr<AudioBackupController> backups = owner->read(audioBackupControllerProvider);
     const bool deleted = co_await backups->deleteBackup(*note.audioBackupId);
     if (!deleted) co_return;
-    co_await repository->clearAudioBackup(note.id);
+    co_await housekeeping->clearAudioBackup(note.id);
     const QString cacheDir = dataDir + QStringLiteral("/audio_cache");
     QStringList removed;
     for (const std::optional<QString>& cached :

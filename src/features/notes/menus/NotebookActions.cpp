@@ -2,7 +2,8 @@
 
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunDetached.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NotebookRepository.h"
+#include "core/data/notes/TrashRepository.h"
 #include "features/notes/menus/MenuTexts.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
@@ -24,8 +25,8 @@ QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QCoro::Task<std::shared_ptr<NoteRepository>> repositoryOf(ProviderContainer& container) {
-    co_return co_await container.future(noteRepositoryProvider);
+QCoro::Task<std::shared_ptr<NotebookRepository>> repositoryOf(ProviderContainer& container) {
+    co_return co_await container.future(notebookRepositoryProvider);
 }
 
 // A destructive yes-or-no question; only an explicit yes counts.
@@ -44,12 +45,12 @@ QCoro::Task<> renameNotebook(QWidget* context, ProviderContainer& container, Not
         co_await showNameDialog(context, text(menutexts::notebookNameHint), text(menutexts::renameNotebook),
                                 text(menutexts::save), notebook.name);
     if (!name || *name == notebook.name || !owner) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(*owner);
     co_await repository->renameNotebook(notebook.id, *name);
 }
 
 QCoro::Task<> duplicateNotebook(ProviderContainer& container, Notebook notebook, bool showSuccess) {
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(container);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(container);
     co_await repository->duplicateNotebook(notebook.id);
     if (showSuccess) showVellisToast(text(menutexts::duplicated).arg(notebook.name));
 }
@@ -74,8 +75,8 @@ QCoro::Task<bool> deleteNotebook(QWidget* context, ProviderContainer& container,
         co_await confirmed(context, *owner, text(menutexts::trashNotebookTitle).arg(notebook.name), message,
                            text(menutexts::moveToTrash));
     if (!yes || !owner) co_return false;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
-    co_await repository->trashNotebook(notebook.id);
+    const std::shared_ptr<TrashRepository> trash = co_await owner->future(trashRepositoryProvider);
+    co_await trash->trashNotebook(notebook.id);
     const QString id = notebook.id;
     showVellisToast(text(menutexts::notebookMovedToTrash),
                     ToastAction{text(menutexts::undo), [owner, id] {
@@ -83,9 +84,9 @@ QCoro::Task<bool> deleteNotebook(QWidget* context, ProviderContainer& container,
                                     runDetached([](QPointer<ProviderContainer> container,
                                                    QString notebookId) -> QCoro::Task<> {
                                         if (!container) co_return;
-                                        const std::shared_ptr<NoteRepository> store =
-                                            co_await repositoryOf(*container);
-                                        co_await store->restoreNotebook(notebookId);
+                                        const std::shared_ptr<TrashRepository> trash =
+                                            co_await container->future(trashRepositoryProvider);
+                                        co_await trash->restoreNotebook(notebookId);
                                     }(owner, id));
                                 }});
     co_return true;
@@ -96,7 +97,7 @@ QCoro::Task<> createNotebook(QWidget* context, ProviderContainer& container) {
     const std::optional<QString> name = co_await showNameDialog(
         context, text(menutexts::notebookNameHint), text(menutexts::newNotebook), text(menutexts::create));
     if (!name || !owner) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(*owner);
     co_await repository->createNotebook(*name);
 }
 
@@ -106,7 +107,7 @@ QCoro::Task<> renameFolder(QWidget* context, ProviderContainer& container, Folde
         co_await showNameDialog(context, text(menutexts::folderNameHint), text(menutexts::renameFolder),
                                 text(menutexts::save), folder.name);
     if (!name || *name == folder.name || !owner) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(*owner);
     co_await repository->renameFolder(folder.id, *name);
 }
 
@@ -116,8 +117,8 @@ QCoro::Task<bool> deleteFolder(QWidget* context, ProviderContainer& container, F
         co_await confirmed(context, container, text(menutexts::deleteFolderTitle).arg(folder.name),
                            text(menutexts::deleteFolderMessage), text(menutexts::deleteConfirm));
     if (!yes || !owner) co_return false;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
-    co_await repository->trashFolder(folder.id);
+    const std::shared_ptr<TrashRepository> trash = co_await owner->future(trashRepositoryProvider);
+    co_await trash->trashFolder(folder.id);
     co_return true;
 }
 
@@ -127,7 +128,7 @@ QCoro::Task<> createFolder(QWidget* context, ProviderContainer& container, QStri
     const std::optional<QString> name = co_await showNameDialog(
         context, text(menutexts::folderNameHint), text(menutexts::newFolder), text(menutexts::create));
     if (!name || !owner) co_return;
-    const std::shared_ptr<NoteRepository> repository = co_await repositoryOf(*owner);
+    const std::shared_ptr<NotebookRepository> repository = co_await repositoryOf(*owner);
     co_await repository->createFolder(notebookId, *name, parentFolderId);
 }
 

@@ -3,7 +3,7 @@
 #include "base/framework/AppPaths.h"
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunDetached.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/TrashRepository.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/capture/CaptureController.h"
 #include "features/capture/view/CaptureStatsFlyout.h"
@@ -173,8 +173,8 @@ QCoro::Task<> showReadingNoteMenu(QWidget* anchor, ReadingMenuHost host, Note no
 QCoro::Task<> trashNoteFromPane(ReadingMenuHost host, QString noteId) {
     QPointer<QWidget> pane = host.pane;
     QPointer<ProviderContainer> owner = host.container;
-    const std::shared_ptr<NoteRepository> repository = co_await owner->future(noteRepositoryProvider);
-    co_await repository->trashNote(noteId);
+    const std::shared_ptr<TrashRepository> trash = co_await owner->future(trashRepositoryProvider);
+    co_await trash->trashNote(noteId);
     if (!owner) co_return;
     if (host.embedded)
         owner->read(selectedNoteProvider)->clear();

@@ -7,7 +7,8 @@ namespace vellis {
 FolderListModel::FolderListModel(std::shared_ptr<OpenNoteStore> store, QString notebookId, QObject* parent)
     : RepositoryListModel(std::move(store), notereads::folderList(), parent),
       _notebookId(std::move(notebookId)) {
-    setLoad([id = _notebookId](NoteRepository& repository) { return repository.getFolders(id); });
+    setLoad(
+        [id = _notebookId](OpenNoteStore& store) { return store.repositories.notebooks->getFolders(id); });
 }
 
 QVariant FolderListModel::present(const Folder& folder, int role) const {

@@ -21,9 +21,10 @@ void NoteListModel::setSortOrder(NoteSortOrder sort) {
 
 void NoteListModel::load() {
     setPagedLoad(
-        [id = _notebookId, sort = _sort](NoteRepository& repository, int offset, int limit) {
-            if (id == allNotes) return repository.getAllNotesPage(sort.ascending, sort.sort, offset, limit);
-            return repository.getNotesInNotebookPage(id, sort.ascending, sort.sort, offset, limit);
+        [id = _notebookId, sort = _sort](OpenNoteStore& store, int offset, int limit) {
+            NoteRepository& notes = *store.repositories.notes;
+            if (id == allNotes) return notes.getAllNotesPage(sort.ascending, sort.sort, offset, limit);
+            return notes.getNotesInNotebookPage(id, sort.ascending, sort.sort, offset, limit);
         },
         _pageSize);
 }

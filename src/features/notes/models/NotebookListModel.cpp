@@ -29,11 +29,11 @@ QVariant NotebookListModel::present(const Notebook& notebook, int role) const {
 
 void NotebookListModel::load() {
     if (_shelf == Shelf::trash) {
-        setLoad([](NoteRepository& repository) { return repository.getTrashedNotebooks(); });
+        setLoad([](OpenNoteStore& store) { return store.repositories.trash->getTrashedNotebooks(); });
         return;
     }
-    setLoad([sort = _sort](NoteRepository& repository) {
-        return repository.getNotebooks(sort.ascending, sort.sort);
+    setLoad([sort = _sort](OpenNoteStore& store) {
+        return store.repositories.notebooks->getNotebooks(sort.ascending, sort.sort);
     });
 }
 

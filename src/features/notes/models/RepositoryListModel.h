@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/framework/AsyncEntry.h"
-#include "core/data/notes/NoteRepository.h"
 #include "features/notes/models/ListDiff.h"
 #include "features/notes/models/StoreListModel.h"
 #include "features/notes/providers/OpenNoteStore.h"
@@ -30,9 +29,10 @@ namespace vellis {
 template <class Item>
 class RepositoryListModel : public StoreListModel {
 public:
-    using Load = std::function<QCoro::Task<QList<Item>>(NoteRepository&)>;
+    // Reads the list from whichever of the store's classes it needs.
+    using Load = std::function<QCoro::Task<QList<Item>>(OpenNoteStore&)>;
     // At most limit items from position offset of the list's order.
-    using PagedLoad = std::function<QCoro::Task<QList<Item>>(NoteRepository&, int offset, int limit)>;
+    using PagedLoad = std::function<QCoro::Task<QList<Item>>(OpenNoteStore&, int offset, int limit)>;
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(_items.size());
@@ -91,7 +91,7 @@ private:
 
     // The parameters keep the store and the recipe alive for as long as the load runs.
     static QCoro::Task<QList<Item>> read(std::shared_ptr<OpenNoteStore> store, Load load) {
-        co_return co_await load(*store->repository);
+        co_return co_await load(*store);
     }
 
     void startLoad() override {
@@ -101,13 +101,13 @@ private:
         }
         // As many rows as the view has been shown, so a reload does not take back what it scrolled to.
         const int limit = std::max(int(_items.size()), _pageSize);
-        begin([load = _pagedLoad, limit](NoteRepository& repository) { return load(repository, 0, limit); },
-              Read::all, limit);
+        begin([load = _pagedLoad, limit](OpenNoteStore& store) { return load(store, 0, limit); }, Read::all,
+              limit);
     }
 
     void startNextPage() override {
         begin([load = _pagedLoad, offset = int(_items.size()),
-               limit = _pageSize](NoteRepository& repository) { return load(repository, offset, limit); },
+               limit = _pageSize](OpenNoteStore& store) { return load(store, offset, limit); },
               Read::nextPage, _pageSize);
     }
 

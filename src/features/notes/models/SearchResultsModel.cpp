@@ -16,9 +16,9 @@ void SearchResultsModel::setQuery(QString query) {
 }
 
 void SearchResultsModel::load() {
-    setLoad([query = _query](NoteRepository& repository) -> QCoro::Task<QList<Note>> {
+    setLoad([query = _query](OpenNoteStore& store) -> QCoro::Task<QList<Note>> {
         if (query.trimmed().isEmpty()) return []() -> QCoro::Task<QList<Note>> { co_return {}; }();
-        return repository.search(query);
+        return store.repositories.search->search(query);
     });
 }
 

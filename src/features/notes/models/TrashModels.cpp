@@ -6,12 +6,12 @@ namespace vellis {
 
 TrashedNotesModel::TrashedNotesModel(std::shared_ptr<OpenNoteStore> store, QObject* parent)
     : NoteRowsModel(std::move(store), notereads::trash(), parent) {
-    setLoad([](NoteRepository& repository) { return repository.getTrash(); });
+    setLoad([](OpenNoteStore& store) { return store.repositories.trash->getTrash(); });
 }
 
 TrashedFoldersModel::TrashedFoldersModel(std::shared_ptr<OpenNoteStore> store, QObject* parent)
     : RepositoryListModel(std::move(store), notereads::trashedFolders(), parent) {
-    setLoad([](NoteRepository& repository) { return repository.getTrashedFolders(); });
+    setLoad([](OpenNoteStore& store) { return store.repositories.trash->getTrashedFolders(); });
 }
 
 QVariant TrashedFoldersModel::present(const TrashedFolder& trashed, int role) const {

@@ -2,6 +2,7 @@
 
 #include "base/framework/InterfacePreferenceProviders.h"
 #include "base/framework/RunDetached.h"
+#include "core/data/notes/NoteRepository.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/library/AddDockSlot.h"
 #include "features/notes/manual/ListSortMenus.h"

@@ -3,6 +3,7 @@
 #include "core/data/notes/NoteReadTables.h"
 #include "features/notes/providers/NoteStoreProviders.h"
 #include "features/notes/providers/NotesProviderTexts.h"
+#include "features/notes/providers/OpenNoteStore.h"
 #include "features/notes/providers/SortProviders.h"
 
 namespace vellis {
@@ -54,22 +55,23 @@ const AsyncProvider<QList<Notebook>> notebooksProvider{
         const NoteSortOrder order =
             followSort(ref, notebookSortProvider, [container] { container->invalidate(notebooksProvider); });
         auto store = co_await watchStore(ref);
-        co_return co_await store->repository->getNotebooks(order.ascending, order.sort);
+        co_return co_await store->repositories.notebooks->getNotebooks(order.ascending, order.sort);
     }};
 
 const ProviderFamily<AsyncEntry<QString>, QString> notebookNameProvider{
     "notebookName", [](Ref& ref, const QString& id) {
         if (id == QLatin1String("all")) return ready(QString::fromUtf8(notestexts::allNotes));
         return fromStore<QString>(ref, [id](OpenNoteStore& store) -> QCoro::Task<QString> {
-            const auto name = co_await store.repository->getNotebookName(id);
+            const auto name = co_await store.repositories.notebooks->getNotebookName(id);
             co_return name.value_or(QString::fromUtf8(notestexts::notebookFallback));
         });
     }};
 
-const AsyncProvider<int> allNotesCountProvider{"allNotesCount", [](Ref& ref) -> QCoro::Task<int> {
-                                                   const auto store = co_await watchStore(ref);
-                                                   co_return co_await store->repository->getAllNotesCount();
-                                               }};
+const AsyncProvider<int> allNotesCountProvider{
+    "allNotesCount", [](Ref& ref) -> QCoro::Task<int> {
+        const auto store = co_await watchStore(ref);
+        co_return co_await store->repositories.notes->getAllNotesCount();
+    }};
 
 const ProviderFamily<AsyncEntry<QList<Note>>, QString> notebookNotesProvider{
     "notebookNotes", [](Ref& ref, const QString& id) {
@@ -77,51 +79,54 @@ const ProviderFamily<AsyncEntry<QList<Note>>, QString> notebookNotesProvider{
         const NoteSortOrder order = followSort(
             ref, noteSortProvider, [container, id] { container->invalidate(notebookNotesProvider, id); });
         return fromStore<QList<Note>>(ref, [id, order](OpenNoteStore& store) {
-            if (id == QLatin1String("all")) return store.repository->getAllNotes(order.ascending, order.sort);
-            return store.repository->getNotesInNotebook(id, order.ascending, order.sort);
+            if (id == QLatin1String("all"))
+                return store.repositories.notes->getAllNotes(order.ascending, order.sort);
+            return store.repositories.notes->getNotesInNotebook(id, order.ascending, order.sort);
         });
     }};
 
 const ProviderFamily<AsyncEntry<QList<Folder>>, QString> foldersProvider{
     "folders", [](Ref& ref, const QString& notebookId) {
-        return fromStore<QList<Folder>>(
-            ref, [notebookId](OpenNoteStore& store) { return store.repository->getFolders(notebookId); });
+        return fromStore<QList<Folder>>(ref, [notebookId](OpenNoteStore& store) {
+            return store.repositories.notebooks->getFolders(notebookId);
+        });
     }};
 
 const ProviderFamily<AsyncEntry<std::optional<Note>>, QString> noteProvider{
     "note", [](Ref& ref, const QString& noteId) {
         return fromStore<std::optional<Note>>(
-            ref, [noteId](OpenNoteStore& store) { return store.repository->getNote(noteId); });
+            ref, [noteId](OpenNoteStore& store) { return store.repositories.notes->getNote(noteId); });
     }};
 
 const AsyncProvider<QList<Note>> trashProvider{"trash", [](Ref& ref) -> QCoro::Task<QList<Note>> {
                                                    const auto store = co_await watchStore(ref);
-                                                   co_return co_await store->repository->getTrash();
+                                                   co_return co_await store->repositories.trash->getTrash();
                                                }};
 
 const AsyncProvider<QList<Notebook>> trashedNotebooksProvider{
     "trashedNotebooks", [](Ref& ref) -> QCoro::Task<QList<Notebook>> {
         const auto store = co_await watchStore(ref);
-        co_return co_await store->repository->getTrashedNotebooks();
+        co_return co_await store->repositories.trash->getTrashedNotebooks();
     }};
 
 const AsyncProvider<QList<TrashedFolder>> trashedFoldersProvider{
     "trashedFolders", [](Ref& ref) -> QCoro::Task<QList<TrashedFolder>> {
         const auto store = co_await watchStore(ref);
-        co_return co_await store->repository->getTrashedFolders();
+        co_return co_await store->repositories.trash->getTrashedFolders();
     }};
 
 const ProviderFamily<AsyncEntry<QList<NoteVersion>>, QString> noteVersionsProvider{
     "noteVersions", [](Ref& ref, const QString& noteId) {
-        return fromStore<QList<NoteVersion>>(
-            ref, [noteId](OpenNoteStore& store) { return store.repository->getNoteVersions(noteId); });
+        return fromStore<QList<NoteVersion>>(ref, [noteId](OpenNoteStore& store) {
+            return store.repositories.versions->getNoteVersions(noteId);
+        });
     }};
 
 const ProviderFamily<AsyncEntry<QList<Note>>, QString> searchProvider{
     "search", [](Ref& ref, const QString& query) {
         if (query.trimmed().isEmpty()) return ready(QList<Note>{});
         return fromStore<QList<Note>>(
-            ref, [query](OpenNoteStore& store) { return store.repository->search(query); });
+            ref, [query](OpenNoteStore& store) { return store.repositories.search->search(query); });
     }};
 
 namespace {

@@ -10,8 +10,8 @@ namespace vellis {
 
 std::shared_ptr<NoteStoreHooks> NoteStoreHooks::standard() {
     auto hooks = std::make_shared<NoteStoreHooks>();
-    hooks->vacuumTombstones = [](NoteRepository& repository, PreferencesStore& preferences) {
-        return maybeVacuumTombstones(repository, preferences, SystemClock::instance());
+    hooks->vacuumTombstones = [](SyncHousekeeping& housekeeping, PreferencesStore& preferences) {
+        return maybeVacuumTombstones(housekeeping, preferences, SystemClock::instance());
     };
     hooks->recoverPendingSourceAudio = [](NoteRepository& repository) {
         return recoverPendingRecordings(repository, appDataDir(), SystemClock::instance());

@@ -11,6 +11,7 @@
 namespace vellis {
 
 class NoteRepository;
+class SyncHousekeeping;
 
 // What the note store's start-up asks of other parts of the program, kept as hooks so tests can
 // count or replace them:
@@ -19,7 +20,7 @@ class NoteRepository;
 //   the application's pending folder;
 // - hasSyncAccount: whether a sync account is bound to this device (the sync store's answer).
 struct NoteStoreHooks {
-    std::function<QCoro::Task<int>(NoteRepository&, PreferencesStore&)> vacuumTombstones;
+    std::function<QCoro::Task<int>(SyncHousekeeping&, PreferencesStore&)> vacuumTombstones;
     std::function<QCoro::Task<>(NoteRepository&)> recoverPendingSourceAudio;
     std::function<bool(PreferencesStore&)> hasSyncAccount;
 

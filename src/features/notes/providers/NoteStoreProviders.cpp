@@ -9,6 +9,7 @@
 #include "core/data/database/NodeIdItem.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreHooks.h"
+#include "features/notes/providers/OpenNoteStore.h"
 #include "platform/secrets/KeychainSecretStore.h"
 
 namespace vellis {
@@ -42,18 +43,26 @@ QCoro::Task<std::shared_ptr<OpenNoteStore>> startNoteStore(Ref& ref) {
     QObject::connect(store->changes.get(), &TableChanges::changed, container,
                      [container](const QSet<QString>& tables) { invalidateNoteReaders(*container, tables); });
 
-    store->repository = std::make_unique<NoteRepository>(*db);
-    co_await store->repository->ensureSeeded();
-    co_await hooks->recoverPendingSourceAudio(*store->repository);
-    co_await store->repository->pruneDeadPendingNotes();
+    store->repositories = NoteRepositories(*db);
+    SyncHousekeeping& housekeeping = *store->repositories.housekeeping;
+    co_await housekeeping.ensureSeeded();
+    co_await hooks->recoverPendingSourceAudio(*store->repositories.notes);
+    co_await housekeeping.pruneDeadPendingNotes();
     if (!hooks->hasSyncAccount(*preferences)) {
         // The purge never fails and is not waited for; with an account it follows sync passes.
         runDetached([](std::shared_ptr<OpenNoteStore> open, std::shared_ptr<NoteStoreHooks> hooks,
                        std::shared_ptr<PreferencesStore> preferences) -> QCoro::Task<> {
-            co_await hooks->vacuumTombstones(*open->repository, *preferences);
+            co_await hooks->vacuumTombstones(*open->repositories.housekeeping, *preferences);
         }(store, hooks, preferences));
     }
     co_return store;
+}
+
+// An entry of one of the store's classes: it shares the store's lifetime, database included.
+template <class Part>
+QCoro::Task<std::shared_ptr<Part>> storePart(Ref& ref, std::shared_ptr<Part> NoteRepositories::* part) {
+    const auto store = co_await ref.watchFuture(noteStoreProvider);
+    co_return std::shared_ptr<Part>(store, (store->repositories.*part).get());
 }
 
 }  // namespace
@@ -77,9 +86,16 @@ const AsyncProvider<QString> nodeIdProvider{"nodeId", [](Ref& ref) -> QCoro::Tas
 const AsyncProvider<std::shared_ptr<OpenNoteStore>> noteStoreProvider{"noteStore", startNoteStore};
 
 const AsyncProvider<std::shared_ptr<NoteRepository>> noteRepositoryProvider{
-    "noteRepository", [](Ref& ref) -> QCoro::Task<std::shared_ptr<NoteRepository>> {
-        const auto store = co_await ref.watchFuture(noteStoreProvider);
-        co_return std::shared_ptr<NoteRepository>(store, store->repository.get());
-    }};
+    "noteRepository", [](Ref& ref) { return storePart(ref, &NoteRepositories::notes); }};
+const AsyncProvider<std::shared_ptr<NotebookRepository>> notebookRepositoryProvider{
+    "notebookRepository", [](Ref& ref) { return storePart(ref, &NoteRepositories::notebooks); }};
+const AsyncProvider<std::shared_ptr<TrashRepository>> trashRepositoryProvider{
+    "trashRepository", [](Ref& ref) { return storePart(ref, &NoteRepositories::trash); }};
+const AsyncProvider<std::shared_ptr<VersionRepository>> versionRepositoryProvider{
+    "versionRepository", [](Ref& ref) { return storePart(ref, &NoteRepositories::versions); }};
+const AsyncProvider<std::shared_ptr<NoteSearch>> noteSearchProvider{
+    "noteSearch", [](Ref& ref) { return storePart(ref, &NoteRepositories::search); }};
+const AsyncProvider<std::shared_ptr<SyncHousekeeping>> syncHousekeepingProvider{
+    "syncHousekeeping", [](Ref& ref) { return storePart(ref, &NoteRepositories::housekeeping); }};
 
 }  // namespace vellis

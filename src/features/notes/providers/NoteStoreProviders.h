@@ -1,8 +1,6 @@
 #pragma once
 
 #include "base/framework/ProviderContainer.h"
-#include "core/data/notes/NoteRepository.h"
-#include "features/notes/providers/OpenNoteStore.h"
 #include "platform/secrets/SecretStore.h"
 
 #include <QString>
@@ -10,6 +8,14 @@
 #include <memory>
 
 namespace vellis {
+
+class NoteRepository;
+class NoteSearch;
+class NotebookRepository;
+class SyncHousekeeping;
+class TrashRepository;
+class VersionRepository;
+struct OpenNoteStore;
 
 // The keychain. Tests override it with an in-memory store.
 extern const Provider<SecretStore> secretStoreProvider;
@@ -28,7 +34,13 @@ extern const AsyncProvider<QString> nodeIdProvider;
 // invalidate the entries that read those tables (invalidateNoteReaders). Disposing it closes the
 // database.
 extern const AsyncProvider<std::shared_ptr<OpenNoteStore>> noteStoreProvider;
-// The repository of the started note store.
+// The classes of the started note store, one entry each, sharing the store's lifetime. A reader
+// includes the header of the class it uses.
 extern const AsyncProvider<std::shared_ptr<NoteRepository>> noteRepositoryProvider;
+extern const AsyncProvider<std::shared_ptr<NotebookRepository>> notebookRepositoryProvider;
+extern const AsyncProvider<std::shared_ptr<TrashRepository>> trashRepositoryProvider;
+extern const AsyncProvider<std::shared_ptr<VersionRepository>> versionRepositoryProvider;
+extern const AsyncProvider<std::shared_ptr<NoteSearch>> noteSearchProvider;
+extern const AsyncProvider<std::shared_ptr<SyncHousekeeping>> syncHousekeepingProvider;
 
 }  // namespace vellis

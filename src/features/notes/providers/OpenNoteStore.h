@@ -2,18 +2,18 @@
 
 #include "core/data/database/TableChanges.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 
 #include <memory>
 
 namespace vellis {
 
-// The note store as start-up leaves it: the open database, the repository over it, and the one
-// feed of its table changes that every view follows. Members are destroyed in reverse order, the
-// database last.
+// The note store as start-up leaves it: the open database, the store's classes over it, and the
+// one feed of its table changes that every view follows. Members are destroyed in reverse order,
+// the database last.
 struct OpenNoteStore {
     std::unique_ptr<VellisDatabase> db;
-    std::unique_ptr<NoteRepository> repository;
+    NoteRepositories repositories;
     std::unique_ptr<TableChanges> changes;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/framework/AppPaths.h"
 #include "base/framework/ProviderContainer.h"
+#include "core/data/notes/NoteRepository.h"
 #include "core/pipeline/audio/PendingSourceAudio.h"
 #include "features/account/providers/AudioBackupProvider.h"
 #include "features/capture/CaptureController.h"

@@ -1,6 +1,7 @@
 #include "features/notes/trash/TrashScreen.h"
 
 #include "base/framework/RunDetached.h"
+#include "core/data/notes/TrashRepository.h"
 #include "features/notes/NoteScreens.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/notes/providers/NoteStoreProviders.h"
@@ -248,18 +249,17 @@ QCoro::Task<> TrashScreen::openMenu(QPointer<TrashScreen> self, QPointer<QWidget
 
 QCoro::Task<> TrashScreen::restore(QPointer<TrashScreen> self, TrashItem item) {
     if (!self) co_return;
-    const std::shared_ptr<NoteRepository> repository =
-        co_await self->_container.future(noteRepositoryProvider);
+    const std::shared_ptr<TrashRepository> trash = co_await self->_container.future(trashRepositoryProvider);
     if (!self) co_return;
     switch (item.kind) {
         case TrashItemKind::note:
-            co_await repository->restoreNote(item.id);
+            co_await trash->restoreNote(item.id);
             break;
         case TrashItemKind::folder:
-            co_await repository->restoreFolder(item.id);
+            co_await trash->restoreFolder(item.id);
             break;
         case TrashItemKind::notebook:
-            co_await repository->restoreNotebook(item.id);
+            co_await trash->restoreNotebook(item.id);
             break;
     }
 }
@@ -271,18 +271,17 @@ QCoro::Task<> TrashScreen::deleteForever(QPointer<TrashScreen> self, TrashItem i
     const std::optional<bool> answer = co_await prompt->ask(self, question.title, question.message,
                                                             QString::fromUtf8(trashtexts::deleteConfirm));
     if (answer != true || !self) co_return;
-    const std::shared_ptr<NoteRepository> repository =
-        co_await self->_container.future(noteRepositoryProvider);
+    const std::shared_ptr<TrashRepository> trash = co_await self->_container.future(trashRepositoryProvider);
     if (!self) co_return;
     switch (item.kind) {
         case TrashItemKind::note:
-            co_await repository->deleteNote(item.id);
+            co_await trash->deleteNote(item.id);
             break;
         case TrashItemKind::folder:
-            co_await repository->deleteFolderPermanently(item.id);
+            co_await trash->deleteFolderPermanently(item.id);
             break;
         case TrashItemKind::notebook:
-            co_await repository->deleteNotebook(item.id);
+            co_await trash->deleteNotebook(item.id);
             break;
     }
 }
@@ -294,13 +293,12 @@ QCoro::Task<> TrashScreen::emptyTrash(QPointer<TrashScreen> self) {
                                                             QString::fromUtf8(trashtexts::emptyMessage),
                                                             QString::fromUtf8(trashtexts::emptyConfirm));
     if (answer != true || !self) co_return;
-    const std::shared_ptr<NoteRepository> repository =
-        co_await self->_container.future(noteRepositoryProvider);
+    const std::shared_ptr<TrashRepository> trash = co_await self->_container.future(trashRepositoryProvider);
     if (!self) co_return;
     self->setEmptying(true);
     std::exception_ptr failure;
     try {
-        co_await repository->emptyTrash();
+        co_await trash->emptyTrash();
     } catch (...) {
         failure = std::current_exception();
     }

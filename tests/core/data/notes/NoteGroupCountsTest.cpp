@@ -41,7 +41,7 @@ TEST_F(NoteGroupCountsTest, FollowEveryKindOfWrite) {
     const QString plan = newNote(work, QStringLiteral("Plan"), ideas);
     const QString memo = newNote(work, QStringLiteral("Memo"));
     const QString list = newNote(home, QStringLiteral("List"));
-    const QString remoteBook = runTask(other.createNotebook(QStringLiteral("Shared")));
+    const QString remoteBook = runTask(other.notebooks->createNotebook(QStringLiteral("Shared")));
 
     struct Step {
         const char* name;
@@ -51,32 +51,32 @@ TEST_F(NoteGroupCountsTest, FollowEveryKindOfWrite) {
         {"move into a folder", [&] { runTask(repository.moveNote(memo, work, ideas)); }},
         {"move to another notebook", [&] { runTask(repository.moveNote(plan, home, std::nullopt)); }},
         {"edit that changes no group", [&] { runTask(repository.setPinned(list, true)); }},
-        {"trash a note", [&] { runTask(repository.trashNote(list)); }},
-        {"restore it", [&] { runTask(repository.restoreNote(list)); }},
-        {"delete a note", [&] { runTask(repository.deleteNote(plan)); }},
+        {"trash a note", [&] { runTask(trashRepository.trashNote(list)); }},
+        {"restore it", [&] { runTask(trashRepository.restoreNote(list)); }},
+        {"delete a note", [&] { runTask(trashRepository.deleteNote(plan)); }},
         {"merge new notes from another device",
          [&] {
-             runTask(
-                 other.createNote(remoteBook, std::nullopt, QStringLiteral("Far"), NoteStyle::outline, {}));
-             runTask(
-                 other.createNote(remoteBook, std::nullopt, QStringLiteral("Away"), NoteStyle::outline, {}));
+             runTask(other.notes->createNote(remoteBook, std::nullopt, QStringLiteral("Far"),
+                                             NoteStyle::outline, {}));
+             runTask(other.notes->createNote(remoteBook, std::nullopt, QStringLiteral("Away"),
+                                             NoteStyle::outline, {}));
              pull();
          }},
         {"merge a move and a deletion",
          [&] {
              push();
-             runTask(other.moveNote(memo, home, std::nullopt));
-             runTask(other.deleteNote(list));
+             runTask(other.notes->moveNote(memo, home, std::nullopt));
+             runTask(other.trash->deleteNote(list));
              pull();
          }},
         {"trash a folder and empty the trash",
          [&] {
              newNote(work, QStringLiteral("Inside"), ideas);
-             runTask(repository.trashFolder(ideas));
-             runTask(repository.emptyTrash());
+             runTask(trashRepository.trashFolder(ideas));
+             runTask(trashRepository.emptyTrash());
          }},
-        {"purge tombstones", [&] { runTask(repository.vacuumTombstones()); }},
-        {"reset to the default state", [&] { runTask(repository.resetToDefaultState()); }},
+        {"purge tombstones", [&] { runTask(housekeeping.vacuumTombstones()); }},
+        {"reset to the default state", [&] { runTask(housekeeping.resetToDefaultState()); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -91,7 +91,7 @@ TEST_F(NoteGroupCountsTest, AnOlderFileIsCountedWhenUpgraded) {
     const QString work = newNotebook(QStringLiteral("Work"));
     newNote(work, QStringLiteral("One"), newFolder(work, QStringLiteral("Ideas")));
     newNote(work, QStringLiteral("Two"));
-    runTask(repository.trashNote(newNote(work, QStringLiteral("Gone"))));
+    runTask(trashRepository.trashNote(newNote(work, QStringLiteral("Gone"))));
     const QStringList before = counted();
     executeDirect(
         QStringLiteral("DROP TRIGGER note_group_counts_insert; DROP TRIGGER note_group_counts_update; "

@@ -48,7 +48,7 @@ TEST_F(NoteRepositoryReadTest, VisibilityMatrix) {
     }
 
     const QStringList everywhere = titles(runTask(repository.getAllNotes(true, NoteSort::title)));
-    const QStringList found = titles(runTask(repository.search(QStringLiteral("shared"))));
+    const QStringList found = titles(runTask(noteSearch.search(QStringLiteral("shared"))));
     const int count = runTask(repository.getAllNotesCount());
     int expectedCount = 0;
     for (const Case& c : cases) {

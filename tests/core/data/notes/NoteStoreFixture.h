@@ -9,7 +9,7 @@
 #include "base/sqlite/SqlValue.h"
 #include "core/data/database/VellisDatabase.h"
 #include "core/data/model/NoteBlock.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,9 +32,9 @@ inline NoteBlock paragraph(const QString& text) {
     return block(NoteBlockType::paragraph, text);
 }
 
-// A note repository over a real encrypted database file in a fresh folder, with a clock the test
-// moves by hand. Notebooks, folders and trash states are written straight through the replication
-// layer, since the repository's own operations for them live elsewhere.
+// The note store's classes over a real encrypted database file in a fresh folder, with a clock the
+// test moves by hand. The helpers below write notebooks, folders and trash states straight through
+// the replication layer, so a test of one class does not lean on another.
 class NoteStoreFixture : public ::testing::Test {
 protected:
     static constexpr qint64 kStartMs = 1'741'083'330'000;  // 2025-03-04
@@ -43,7 +43,13 @@ protected:
         : clock(kStartMs),
           database(runTask(
               VellisDatabase::open(kTestKey, kTestNode, folder.file(QStringLiteral("vellis.db")), clock))),
-          repository(*database, clock) {}
+          store(*database, clock),
+          repository(*store.notes),
+          notebookRepository(*store.notebooks),
+          trashRepository(*store.trash),
+          versionRepository(*store.versions),
+          noteSearch(*store.search),
+          housekeeping(*store.housekeeping) {}
 
     std::vector<SqlRow> rows(const QString& sql, const std::vector<SqlValue>& args = {}) {
         return database->runBlocking([&](SqlCrdt& crdt) { return crdt.query(sql, args); });
@@ -108,7 +114,13 @@ protected:
     TempFolder folder;
     ManualClock clock;
     std::unique_ptr<VellisDatabase> database;
-    NoteRepository repository;
+    NoteRepositories store;
+    NoteRepository& repository;
+    NotebookRepository& notebookRepository;
+    TrashRepository& trashRepository;
+    VersionRepository& versionRepository;
+    NoteSearch& noteSearch;
+    SyncHousekeeping& housekeeping;
 };
 
 }  // namespace vellis::testing

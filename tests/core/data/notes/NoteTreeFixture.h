@@ -24,10 +24,10 @@ namespace vellis::testing {
 // through the repository, and for looking at rows the way sync would see them.
 class NoteTreeFixture : public NoteStoreFixture {
 protected:
-    QString newNotebook(const QString& name) { return runTask(repository.createNotebook(name)); }
+    QString newNotebook(const QString& name) { return runTask(notebookRepository.createNotebook(name)); }
     QString newFolder(const QString& notebookId, const QString& name,
                       std::optional<QString> parentId = std::nullopt) {
-        return runTask(repository.createFolder(notebookId, name, parentId));
+        return runTask(notebookRepository.createFolder(notebookId, name, parentId));
     }
     QString newNote(const QString& notebookId, const QString& title,
                     std::optional<QString> folderId = std::nullopt) {
@@ -57,12 +57,12 @@ protected:
     QStringList visibleTitles() { return titles(runTask(repository.getAllNotes(true, NoteSort::title))); }
     QStringList notebookNames() {
         QStringList names;
-        for (const Notebook& nb : runTask(repository.getNotebooks())) names << nb.name;
+        for (const Notebook& nb : runTask(notebookRepository.getNotebooks())) names << nb.name;
         return names;
     }
     // "name" or "parent/name" for each live folder of the notebook outside the trash, by position.
     QStringList folderPaths(const QString& notebookId) {
-        const QList<Folder> folders = runTask(repository.getFolders(notebookId));
+        const QList<Folder> folders = runTask(notebookRepository.getFolders(notebookId));
         QStringList paths;
         for (const Folder& f : folders) {
             QString path = f.name;
@@ -98,7 +98,7 @@ protected:
     }
 };
 
-// Two devices, each with its own database, node id and repository, on one hand-moved clock.
+// Two devices, each with its own database, node id and note store, on one hand-moved clock.
 // Changesets travel as sync sends them: this device's rows, through JSON, parsed and merged.
 class TwoDeviceFixture : public NoteTreeFixture {
 protected:
@@ -125,7 +125,7 @@ protected:
     }
 
     std::unique_ptr<VellisDatabase> otherDatabase;
-    NoteRepository other;
+    NoteRepositories other;
 };
 
 }  // namespace vellis::testing

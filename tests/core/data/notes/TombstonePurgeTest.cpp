@@ -22,8 +22,8 @@ protected:
     // A note deleted for good whose rows carry the given clock time.
     QString tombstoneAt(const QString& title, const QString& isoTime) {
         const QString id = newNote(nb, title);
-        runTask(repository.snapshotNote(id));
-        runTask(repository.deleteNote(id));
+        runTask(versionRepository.snapshotNote(id));
+        runTask(trashRepository.deleteNote(id));
         const QString clockText = isoTime + QStringLiteral("-0000-6f1c7a52-8f0e-4f43-9a40-5b2f4d1c9e01");
         for (const char* sql : {"UPDATE notes SET hlc = '%1' WHERE id = '%2'",
                                 "UPDATE note_blocks SET hlc = '%1' WHERE note_id = '%2'",
@@ -87,7 +87,7 @@ TEST_F(TombstonePurgeTest, RemovesTombstonesBeforeMidnightUtcOfTheCutoffDay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(runTask(repository.vacuumTombstones(c.pushedThrough)), c.removed);
+        EXPECT_EQ(runTask(housekeeping.vacuumTombstones(c.pushedThrough)), c.removed);
         EXPECT_EQ(remainingTitles(), c.remaining);
     }
     EXPECT_EQ(count("notes_fts"), 1);
@@ -98,19 +98,19 @@ TEST_F(TombstonePurgeTest, LargeTablesAreClearedInStatementsOfAtMost5000Rows) {
     for (int rows : {4999, 5000, 12000}) {
         SCOPED_TRACE(rows);
         oldBlockTombstones(rows);
-        EXPECT_EQ(runTask(repository.vacuumTombstones()), rows);
+        EXPECT_EQ(runTask(housekeeping.vacuumTombstones()), rows);
         EXPECT_EQ(count("note_blocks"), 0);
     }
 }
 
 TEST_F(TombstonePurgeTest, TheGateRunsTheRemovalAtMostOnceADayAndRetriesAfterAFailure) {
     oldBlockTombstones(3);
-    EXPECT_EQ(runTask(maybeVacuumTombstones(repository, preferences, clock)), 3);
+    EXPECT_EQ(runTask(maybeVacuumTombstones(housekeeping, preferences, clock)), 3);
     EXPECT_EQ(preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0), clock.nowMs());
 
     oldBlockTombstones(2);
     clock.advance(86'400'000 - 1);
-    EXPECT_EQ(runTask(maybeVacuumTombstones(repository, preferences, clock)), 0);
+    EXPECT_EQ(runTask(maybeVacuumTombstones(housekeeping, preferences, clock)), 0);
     EXPECT_EQ(count("note_blocks"), 2);
 
     // A failed run answers 0 and leaves the gate open.
@@ -118,10 +118,10 @@ TEST_F(TombstonePurgeTest, TheGateRunsTheRemovalAtMostOnceADayAndRetriesAfterAFa
     const qint64 lastRun = preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0);
     executeDirect(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE DELETE ON note_blocks BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    EXPECT_EQ(runTask(maybeVacuumTombstones(repository, preferences, clock)), 0);
+    EXPECT_EQ(runTask(maybeVacuumTombstones(housekeeping, preferences, clock)), 0);
     EXPECT_EQ(preferences.readValue<qint64>(kTombstoneVacuumAtKey, 0), lastRun);
     executeDirect(QStringLiteral("DROP TRIGGER refuse"));
-    EXPECT_EQ(runTask(maybeVacuumTombstones(repository, preferences, clock)), 2);
+    EXPECT_EQ(runTask(maybeVacuumTombstones(housekeeping, preferences, clock)), 2);
     EXPECT_EQ(count("note_blocks"), 0);
 }
 

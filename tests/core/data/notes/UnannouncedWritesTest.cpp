@@ -33,12 +33,15 @@ TEST_F(UnannouncedWritesTest, ReachTheViewsButNeverTheReplicatedAnnouncement) {
     };
     const std::vector<Case> cases = {
         {"full-text rows rewritten",
-         [&] { runTask(repository.rebuildFtsForNotes({noteId})); },
+         [&] { runTask(housekeeping.rebuildFtsForNotes({noteId})); },
          {"notes_fts"},
          {}},
-        {"tombstones purged", [&] { EXPECT_EQ(runTask(repository.vacuumTombstones()), 1); }, everyTable, {}},
+        {"tombstones purged",
+         [&] { EXPECT_EQ(runTask(housekeeping.vacuumTombstones()), 1); },
+         everyTable,
+         {}},
         // The seed written after the reset is an ordinary, replicated write.
-        {"library reset", [&] { runTask(repository.resetToDefaultState()); }, everyTable, {"notebooks"}},
+        {"library reset", [&] { runTask(housekeeping.resetToDefaultState()); }, everyTable, {"notebooks"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.write);

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "base/framework/RunDetached.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "core/data/notes/TombstoneGc.h"
 #include "core/sync/AccountController.h"
 #include "core/sync/SyncApiException.h"
@@ -95,12 +95,13 @@ protected:
         runTask(log.init(folder.path()));
         database = std::shared_ptr<VellisDatabase>(runTask(VellisDatabase::open(
             QStringLiteral("key"), QStringLiteral("node-a"), folder.file(QStringLiteral("vellis.db")))));
-        repository = std::make_shared<NoteRepository>(*database);
+        store = NoteRepositories(*database);
         AccountController::Services services;
         services.secrets = std::make_shared<InMemorySecretStore>();
         services.preferences = preferences;
-        services.repository = [repository = repository]() -> QCoro::Task<std::shared_ptr<NoteRepository>> {
-            co_return std::shared_ptr<NoteRepository>(repository);
+        services.housekeeping = [housekeeping =
+                                     store.housekeeping]() -> QCoro::Task<std::shared_ptr<SyncHousekeeping>> {
+            co_return std::shared_ptr<SyncHousekeeping>(housekeeping);
         };
         services.baseAddress = service.baseAddress();
         services.log = &log;
@@ -125,9 +126,9 @@ protected:
         SyncController::Services services;
         services.account = account;
         services.noteStore = [database = database,
-                              repository = repository]() -> QCoro::Task<SyncController::NoteStore> {
+                              store = store]() -> QCoro::Task<SyncController::NoteStore> {
             co_await suspendFor(5);  // the store opens on its own thread
-            co_return SyncController::NoteStore{database, repository};
+            co_return SyncController::NoteStore{database, store.notebooks, store.housekeeping};
         };
         services.preferences = preferences;
         services.mergePrompt = prompt;
@@ -160,7 +161,7 @@ protected:
         processEvents();
     }
     void change() {
-        runTask(repository->createNotebook(QStringLiteral("Walks")));
+        runTask(store.notebooks->createNotebook(QStringLiteral("Walks")));
         processEvents();
     }
     QString logText() {
@@ -175,7 +176,7 @@ protected:
     std::shared_ptr<PreferencesStore> preferences =
         std::make_shared<PreferencesStore>(folder.file(QStringLiteral("preferences.ini")), log);
     std::shared_ptr<VellisDatabase> database;
-    std::shared_ptr<NoteRepository> repository;
+    NoteRepositories store;
     std::shared_ptr<AccountController> account;
     std::shared_ptr<MergePromptController> prompt = std::make_shared<MergePromptController>();
     std::shared_ptr<EngineScript> script = std::make_shared<EngineScript>();

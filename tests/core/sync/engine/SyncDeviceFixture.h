@@ -3,7 +3,7 @@
 #include "QtPrinting.h"
 #include "TestSupport.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/NoteRepositories.h"
 #include "core/sync/SyncApi.h"
 #include "core/sync/codec/SealedPayloads.h"
 #include "core/sync/crypto/SyncCrypto.h"
@@ -40,7 +40,7 @@ public:
     int cursorWrites = 0;
 };
 
-// One device: its own encrypted database file, repository, watermarks, client and engine, signed
+// One device: its own encrypted database file, note store, watermarks, client and engine, signed
 // in to the shared loopback service.
 struct SyncDevice {
     // Without a client or an address in `options`, the engine uses `api`, a client of the service.
@@ -48,10 +48,15 @@ struct SyncDevice {
                const SecretBytes& dataKey, SyncServiceOptions options = {})
         : database(runTask(VellisDatabase::open(QStringLiteral("device-key-") + nodeId, nodeId,
                                                 folder.file(QStringLiteral("vellis.db"))))),
-          repository(*database),
+          store(*database),
+          repository(*store.notes),
+          notebookRepository(*store.notebooks),
+          trashRepository(*store.trash),
+          noteSearch(*store.search),
+          housekeeping(*store.housekeeping),
           api(std::make_shared<SyncApi>(service.baseAddress())),
-          engine(*database, repository, watermarks, tokenProvider(token), dataKey, withClient(options, api)) {
-    }
+          engine(*database, housekeeping, watermarks, tokenProvider(token), dataKey,
+                 withClient(options, api)) {}
 
     static SyncServiceOptions withClient(SyncServiceOptions options, const std::shared_ptr<SyncApi>& api) {
         if (!options.api && options.baseAddress.isEmpty()) options.api = api;
@@ -79,7 +84,12 @@ struct SyncDevice {
 
     TempFolder folder;
     std::unique_ptr<VellisDatabase> database;
-    NoteRepository repository;
+    NoteRepositories store;
+    NoteRepository& repository;
+    NotebookRepository& notebookRepository;
+    TrashRepository& trashRepository;
+    NoteSearch& noteSearch;
+    SyncHousekeeping& housekeeping;
     MemoryWatermarks watermarks;
     std::shared_ptr<SyncApi> api;
     SyncService engine;

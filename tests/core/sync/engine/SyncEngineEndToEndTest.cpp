@@ -16,7 +16,7 @@ QStringList noteIds(const QList<Note>& notes) {
 TEST_F(EndToEnd, ANoteTravelsAndItsDeletionComesBackAndASnapshotStartsAThirdDevice) {
     auto a = device(QStringLiteral("node-a"));
     auto b = device(QStringLiteral("node-b"));
-    const QString notebook = runTask(a->repository.createNotebook(QStringLiteral("Field notes")));
+    const QString notebook = runTask(a->notebookRepository.createNotebook(QStringLiteral("Field notes")));
     const QString note = runTask(a->repository.createNote(
         notebook, std::nullopt, QStringLiteral("Heron count"), NoteStyle::outline,
         {NoteBlock{QString(), NoteBlockType::paragraph, QStringLiteral("seven herons by the weir"), 0}}));
@@ -27,13 +27,13 @@ TEST_F(EndToEnd, ANoteTravelsAndItsDeletionComesBackAndASnapshotStartsAThirdDevi
     b->engine.setOnPageLanded([&] { ++landedPages; });
     EXPECT_EQ(runTask(b->engine.syncNow()), 1);
     EXPECT_EQ(landedPages, 1);
-    EXPECT_EQ(noteIds(runTask(b->repository.search(QStringLiteral("herons")))), QStringList{note});
+    EXPECT_EQ(noteIds(runTask(b->noteSearch.search(QStringLiteral("herons")))), QStringList{note});
 
-    runTask(b->repository.deleteNote(note));
+    runTask(b->trashRepository.deleteNote(note));
     runTask(b->engine.syncNow());
     runTask(a->engine.syncNow());
     EXPECT_FALSE(runTask(a->repository.getNote(note)));
-    EXPECT_TRUE(runTask(a->repository.search(QStringLiteral("herons"))).isEmpty());
+    EXPECT_TRUE(runTask(a->noteSearch.search(QStringLiteral("herons"))).isEmpty());
     EXPECT_EQ(a->rows(QStringLiteral("SELECT is_deleted FROM notes WHERE id = '") + note + "'")
                   .at(0)
                   .integer(QStringLiteral("is_deleted")),
@@ -64,7 +64,7 @@ TEST_F(EndToEnd, PushSendsOnlyNewOwnRowsAndMovesTheWatermarkOnlyWhenSomethingWas
     EXPECT_TRUE(log().items(kEmail).isEmpty());
     EXPECT_FALSE(a->watermarks.pushedHlc);
 
-    runTask(a->repository.createNotebook(QStringLiteral("One")));
+    runTask(a->notebookRepository.createNotebook(QStringLiteral("One")));
     runTask(a->engine.push());
     ASSERT_EQ(log().items(kEmail).size(), 1);
     EXPECT_EQ(log().items(kEmail).at(0).deviceId, QStringLiteral("node-a"));
@@ -78,7 +78,7 @@ TEST_F(EndToEnd, PushSendsOnlyNewOwnRowsAndMovesTheWatermarkOnlyWhenSomethingWas
 
 TEST_F(EndToEnd, AFirstSyncPushOfRowsThatAllCameBackSendsNothingAndTakesTheCanonicalClock) {
     auto a = device(QStringLiteral("node-a"));
-    runTask(a->repository.createNotebook(QStringLiteral("One")));
+    runTask(a->notebookRepository.createNotebook(QStringLiteral("One")));
     const Hlc canonical = a->database->runBlocking([](SqlCrdt& crdt) { return crdt.canonicalTime(); });
     runTask(a->engine.push(canonical));
     EXPECT_TRUE(log().items(kEmail).isEmpty());
@@ -105,7 +105,7 @@ TEST_F(EndToEnd, TextThatWasNotUtf8IsStillPushed) {
 
 TEST_F(EndToEnd, APullWithIncludeOwnFetchesOwnPushesAndRunsNoPageCallback) {
     auto a = device(QStringLiteral("node-a"));
-    runTask(a->repository.createNotebook(QStringLiteral("One")));
+    runTask(a->notebookRepository.createNotebook(QStringLiteral("One")));
     runTask(a->engine.push());
     int landedPages = 0;
     a->engine.setOnPageLanded([&] { ++landedPages; });
@@ -122,7 +122,7 @@ TEST_F(EndToEnd, APullWithIncludeOwnFetchesOwnPushesAndRunsNoPageCallback) {
 
 TEST_F(EndToEnd, ASnapshotIsNotWrittenWithoutCursorsOrRows) {
     auto a = device(QStringLiteral("node-a"));
-    runTask(a->repository.createNotebook(QStringLiteral("One")));
+    runTask(a->notebookRepository.createNotebook(QStringLiteral("One")));
     runTask(a->engine.maybeWriteSnapshot());  // both cursors 0
     EXPECT_TRUE(log().snapshots(kEmail).isEmpty());
     auto empty = device(QStringLiteral("node-e"));

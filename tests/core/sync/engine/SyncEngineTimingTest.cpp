@@ -107,7 +107,7 @@ TEST_P(StalledRequests, AreAbandonedAfterSixtySecondsAsNetworkFailures) {
     ManualClock timers;
     auto b = device(QStringLiteral("node-b"),
                     SyncServiceOptions{.baseAddress = service.baseAddress(), .timers = &timers});
-    runTask(b->repository.createNotebook(QStringLiteral("Local")));
+    runTask(b->notebookRepository.createNotebook(QStringLiteral("Local")));
     const int notebooksBefore = b->count(QStringLiteral("notebooks"));
     service.clearRequests();
     service.holdNext(stall.method, stall.endpoint);

@@ -37,10 +37,10 @@ public:
         AccountController::Services services;
         services.secrets = device.secrets;
         services.preferences = device.preferences;
-        services.repository = [this]() -> QCoro::Task<std::shared_ptr<NoteRepository>> {
-            std::shared_ptr<NoteRepository> repository =
-                co_await device.container.future(noteRepositoryProvider);
-            co_return repository;
+        services.housekeeping = [this]() -> QCoro::Task<std::shared_ptr<SyncHousekeeping>> {
+            std::shared_ptr<SyncHousekeeping> housekeeping =
+                co_await device.container.future(syncHousekeepingProvider);
+            co_return housekeeping;
         };
         services.baseAddress = service.baseAddress();
         services.clock = &clock;

@@ -79,8 +79,8 @@ TEST_F(AddAndEditorScreenshotTest, Editor) {
 }
 
 TEST_F(AddAndEditorScreenshotTest, AddSheetPickerAndDock) {
-    runTask(repository().createNotebook("Recipes"));
-    runTask(repository().createNotebook("Work, and a notebook with a long name that does not fit"));
+    runTask(notebookRepository().createNotebook("Recipes"));
+    runTask(notebookRepository().createNotebook("Work, and a notebook with a long name that does not fit"));
     for (Brightness brightness : kBoth) {
         Theme::instance().setBrightness(brightness, false);
         window.resize(1400, 900);
@@ -102,7 +102,7 @@ TEST_F(AddAndEditorScreenshotTest, AddSheetPickerAndDock) {
 
         runDetached([](QWidget* context, QList<Notebook> notebooks) -> QCoro::Task<> {
             co_await showNotebookPicker(context, notebooks);
-        }(&window, runTask(repository().getNotebooks())));
+        }(&window, runTask(notebookRepository().getNotebooks())));
         QTest::qWait(300);
         shoot("add-notebook-picker-" + suffix(brightness));
         for (ModalOverlay* overlay : ModalOverlay::openOverlays(&window)) overlay->finish();

@@ -18,14 +18,14 @@ constexpr qint64 kLimit = 134'217'728;  // 128 MiB
 
 class AddSheetTest : public testing::AddSheetFixture {
 public:
-    QList<Notebook> notebooks() { return runTask(repository().getNotebooks()); }
+    QList<Notebook> notebooks() { return runTask(notebookRepository().getNotebooks()); }
     void keepNotebooks(int count) {
         QList<Notebook> all = notebooks();
         while (all.size() < count) {
-            runTask(repository().createNotebook(QString("Notebook %1").arg(all.size() + 1)));
+            runTask(notebookRepository().createNotebook(QString("Notebook %1").arg(all.size() + 1)));
             all = notebooks();
         }
-        for (int i = count; i < all.size(); ++i) runTask(repository().deleteNotebook(all[i].id));
+        for (int i = count; i < all.size(); ++i) runTask(trashRepository().deleteNotebook(all[i].id));
     }
     std::optional<NewNoteTarget> paneCapture() {
         const auto request = container.read(captureInPaneProvider)->state();
@@ -227,7 +227,7 @@ TEST_F(AddSheetTest, WriteOverADirtyEditorInThePaneAsksFirst) {
     VellisEditor* editor = embedded(std::nullopt, notebook());
     type(editor->bodyField(), "unsaved words");
     ASSERT_TRUE(shellDirty());
-    const QString other = runTask(repository().createFolder(notebook(), "Other"));
+    const QString other = runTask(notebookRepository().createFolder(notebook(), "Other"));
 
     answers = {false};
     choose("add-write", {notebook(), other, {}, {}});
@@ -255,7 +255,7 @@ TEST_F(AddSheetTest, WriteOverADirtyEditorInThePaneAsksFirst) {
 TEST_F(AddSheetTest, AudioOverTheCloudLimitAsksOnlyWhenSignedInWithCloudOn) {
     const QString exact = sizedFile("exact.m4a", kLimit);
     const QString over = sizedFile("over.m4a", kLimit + 1);
-    const QString folder = runTask(repository().createFolder(notebook(), "Clips"));
+    const QString folder = runTask(notebookRepository().createFolder(notebook(), "Clips"));
     const QString tooLarge =
         "Too large for cloud processing | This clip is over the 128 MB limit for cloud "
         "processing. Process it on this device instead? | Process on device";
@@ -351,7 +351,7 @@ TEST_F(AddSheetTest, MediaPickerFailuresShowTheirToastAndCancellingDoesNothing) 
 TEST_F(AddSheetTest, ATextFileBecomesANoteOpenedAsAPageInBothLayouts) {
     const QString file = store.folder.file("groceries.md");
     testing::writeFileBytes(file, "# Shopping\n\n- eggs\n- [ ] bread");
-    const QString folder = runTask(repository().createFolder(notebook(), "Lists"));
+    const QString folder = runTask(notebookRepository().createFolder(notebook(), "Lists"));
     for (bool narrow : {false, true}) {
         SCOPED_TRACE(narrow ? "narrow" : "wide");
         setNarrow(narrow);

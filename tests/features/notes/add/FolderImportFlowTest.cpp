@@ -44,7 +44,7 @@ public:
         runTask(importDirectoryAsNotebook(&window, container));
         processEvents();
     }
-    QList<Notebook> notebooks() { return runTask(repository().getNotebooks()); }
+    QList<Notebook> notebooks() { return runTask(notebookRepository().getNotebooks()); }
 
     QStringList states;
 };
@@ -73,7 +73,7 @@ TEST_F(FolderImportFlowTest, AGeneratedTreeBecomesANotebookWithFoldersOnlyWhereF
     ASSERT_EQ(after.size(), notebooksBefore + 1);
     const Notebook recipes = after.back();
     EXPECT_EQ(recipes.name, "Recipes");
-    const QList<Folder> folders = runTask(repository().getFolders(recipes.id));
+    const QList<Folder> folders = runTask(notebookRepository().getFolders(recipes.id));
     QStringList folderShapes;
     for (const Folder& folder : folders) {
         QString parent = "top";

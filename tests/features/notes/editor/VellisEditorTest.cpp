@@ -21,7 +21,7 @@ public:
     QList<Note> notesIn(const QString& notebookId) {
         return runTask(repository().getNotesInNotebook(notebookId));
     }
-    QList<Notebook> notebooks() { return runTask(repository().getNotebooks()); }
+    QList<Notebook> notebooks() { return runTask(notebookRepository().getNotebooks()); }
     QString onlyNewNoteIn(const QString& notebookId) {
         const QList<Note> notes = notesIn(notebookId);
         return notes.size() == 1 ? notes.front().id : QString();
@@ -32,8 +32,8 @@ public:
 
 TEST_F(VellisEditorTest, ComposeWritesIntoTheGivenFirstOrNewNotebook) {
     const QString first = notebook();
-    const QString second = runTask(repository().createNotebook("Second"));
-    const QString folder = runTask(repository().createFolder(second, "Inbox"));
+    const QString second = runTask(notebookRepository().createNotebook("Second"));
+    const QString folder = runTask(notebookRepository().createFolder(second, "Inbox"));
     struct Case {
         const char* name;
         std::optional<QString> notebookId;
@@ -65,7 +65,7 @@ TEST_F(VellisEditorTest, ComposeWritesIntoTheGivenFirstOrNewNotebook) {
 }
 
 TEST_F(VellisEditorTest, ComposeWithoutAnyNotebookCreatesNotes) {
-    for (const Notebook& existing : notebooks()) runTask(repository().deleteNotebook(existing.id));
+    for (const Notebook& existing : notebooks()) runTask(trashRepository().deleteNotebook(existing.id));
     VellisEditor* editor = embedded();
     save(editor);  // empty title and body
     ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
@@ -164,7 +164,7 @@ TEST_F(VellisEditorTest, SavingAnUnchangedRichNoteKeepsIdenticalBlocksAndStoresA
         return out;
     };
     EXPECT_EQ(shape(note(id).blocks), shape(before));
-    const QList<NoteVersion> versions = runTask(repository().getNoteVersions(id));
+    const QList<NoteVersion> versions = runTask(versionRepository().getNoteVersions(id));
     ASSERT_EQ(versions.size(), 1);
     EXPECT_EQ(versions.front().title, "Rich");
 }
@@ -187,7 +187,7 @@ TEST_F(VellisEditorTest, EditWritesTitleAndBlocksOnlyAfterAVersion) {
     EXPECT_EQ(after.style, NoteStyle::outline);
     EXPECT_EQ(after.summary, QStringList{"kept summary"});
     EXPECT_EQ(after.rawTranscript, "kept transcript");
-    const QList<NoteVersion> versions = runTask(repository().getNoteVersions(id));
+    const QList<NoteVersion> versions = runTask(versionRepository().getNoteVersions(id));
     ASSERT_EQ(versions.size(), 1);
     EXPECT_EQ(versions.front().title, "Old");
 }
@@ -207,16 +207,16 @@ TEST_F(VellisEditorTest, ANoteTrashedWhileEditingKeepsTheEditorAndItsText) {
     const QString id = createNote("Going", {{"", NoteBlockType::paragraph, "text", 0}});
     VellisEditor* editor = embedded(id);
     type(editor->bodyField(), "my careful edit");
-    runTask(repository().trashNote(id));
+    runTask(trashRepository().trashNote(id));
     save(editor);
     ASSERT_TRUE(waitUntil([&] { return !toast().isEmpty(); }));
     EXPECT_EQ(toast(), "This note no longer exists.");
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_EQ(editor->bodyField()->toPlainText(), "my careful edit");
     EXPECT_FALSE(editor->isSaving());
-    EXPECT_TRUE(runTask(repository().getNoteVersions(id)).isEmpty());
+    EXPECT_TRUE(runTask(versionRepository().getNoteVersions(id)).isEmpty());
     // Once restored, the same editor saves.
-    runTask(repository().restoreNote(id));
+    runTask(trashRepository().restoreNote(id));
     save(editor);
     ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
     EXPECT_EQ(note(id).blocks.front().text, "my careful edit");

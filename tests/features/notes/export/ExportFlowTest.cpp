@@ -26,7 +26,7 @@ QStringList filesBelow(const QString& root) {
 
 class ExportFlowTest : public testing::MenusFixture {
 public:
-    QList<Notebook> notebooks() { return runTask(repository().getNotebooks()); }
+    QList<Notebook> notebooks() { return runTask(notebookRepository().getNotebooks()); }
     QString read(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<missing>");
@@ -34,14 +34,14 @@ public:
 };
 
 TEST_F(ExportFlowTest, NotebooksAreWrittenAsFoldersOfMarkdownFiles) {
-    const QString work = runTask(repository().createNotebook("Work"));
-    const QString folder = runTask(repository().createFolder(work, "Q3 / review"));
+    const QString work = runTask(notebookRepository().createNotebook("Work"));
+    const QString folder = runTask(notebookRepository().createFolder(work, "Q3 / review"));
     runTask(repository().createNote(work, folder, "Plan", NoteStyle::outline,
                                     {{"", NoteBlockType::paragraph, "a", 0}}));
     runTask(repository().createNote(work, folder, "Plan", NoteStyle::outline, {}));
     const QString trashed =
         runTask(repository().createNote(work, std::nullopt, "Gone", NoteStyle::outline, {}));
-    runTask(repository().trashNote(trashed));
+    runTask(trashRepository().trashNote(trashed));
     createNote(QString(300, 'x'));
 
     files.answers = {exportRoot.path()};
@@ -75,9 +75,9 @@ TEST_F(ExportFlowTest, CancelledOrEmptyExportsWriteNothing) {
 
 TEST_F(ExportFlowTest, AnArchiveIsSavedUnderTheNameChosen) {
     createNote("One");
-    const QString folderId = runTask(repository().createFolder(notebook(), "///"));
+    const QString folderId = runTask(notebookRepository().createFolder(notebook(), "///"));
     runTask(repository().createNote(notebook(), folderId, "Inside", NoteStyle::outline, {}));
-    const Folder folder = runTask(repository().getFolders(notebook())).front();
+    const Folder folder = runTask(notebookRepository().getFolders(notebook())).front();
     const QString target = exportRoot.filePath("mine.zip");
     files.answers = {target};
     runTask(exportFolder(nullptr, container, folder, true));
@@ -103,7 +103,7 @@ TEST_F(ExportFlowTest, AFolderThatCannotBeWrittenEndsInTheErrorToast) {
 // An export over an earlier one, with the disk full once the destination is chosen: the toast
 // says why it failed, never how many notes were exported, and the earlier files keep their bytes.
 TEST_F(ExportFlowTest, AFullDiskEndsTheExportInTheErrorToastAndKeepsTheEarlierFiles) {
-    const QString sub = runTask(repository().createFolder(notebook(), "Sub"));
+    const QString sub = runTask(notebookRepository().createFolder(notebook(), "Sub"));
     runTask(repository().createNote(notebook(), sub, "Inner", NoteStyle::outline,
                                     {{"", NoteBlockType::paragraph, "inside", 0}}));
     createNote("Top");
@@ -165,7 +165,7 @@ TEST_F(ExportFlowTest, ALargeNotebookExportsWhileTheEventLoopRuns) {
 }
 
 TEST_F(ExportFlowTest, TheNotebookDialogCountsTheTickedNotebooks) {
-    runTask(repository().createNotebook("Work"));
+    runTask(notebookRepository().createNotebook("Work"));
     QWidget* view = new QWidget(&window);
     runDetached(showNotebookExportSheet(view, container, notebook()));
     ASSERT_TRUE(waitUntil([&] { return topOverlay() && topOverlay()->findChild<ExportDialogView*>(); }));

@@ -117,7 +117,7 @@ TEST_F(FindReplaceRunTest, EveryMatchIsReplacedAfterOneVersion) {
     EXPECT_EQ(after.title, "dog title");
     EXPECT_EQ(after.summary, QStringList{"dog point"});
     EXPECT_EQ(after.rawTranscript, "the dog said");
-    const QList<NoteVersion> versions = runTask(repository().getNoteVersions(id));
+    const QList<NoteVersion> versions = runTask(versionRepository().getNoteVersions(id));
     ASSERT_EQ(versions.size(), 1);
     EXPECT_EQ(versions[0].title, "cat title");
     EXPECT_TRUE(toasted("Replaced 4 instances."));
@@ -135,14 +135,14 @@ TEST_F(FindReplaceRunTest, NoMatchWritesNothingAndAChangeMadeMeanwhileSurvives) 
     EXPECT_TRUE(toasted("Replaced 2 instances."));
 
     ASSERT_TRUE(clearToast());
-    const qsizetype versions = runTask(repository().getNoteVersions(id)).size();
+    const qsizetype versions = runTask(versionRepository().getNoteVersions(id)).size();
     start(id);
     type("two", "three");
     runTask(repository().updateNote(
         id, NoteUpdate{.title = QString("Plan"),
                        .blocks = QList<NoteBlock>{{"", NoteBlockType::paragraph, "x", 0}}}));
     submit();
-    EXPECT_EQ(runTask(repository().getNoteVersions(id)).size(), versions);
+    EXPECT_EQ(runTask(versionRepository().getNoteVersions(id)).size(), versions);
     EXPECT_EQ(toast(), QString());
 }
 
@@ -150,9 +150,9 @@ TEST_F(FindReplaceRunTest, ANoteDeletedWhileTheDialogIsOpenIsLeftAlone) {
     const QString id = createNote("Plan", {{"", NoteBlockType::paragraph, "one", 0}});
     start(id);
     type("one", "two");
-    runTask(repository().trashNote(id));
+    runTask(trashRepository().trashNote(id));
     submit();
-    EXPECT_TRUE(runTask(repository().getNoteVersions(id)).isEmpty());
+    EXPECT_TRUE(runTask(versionRepository().getNoteVersions(id)).isEmpty());
     EXPECT_EQ(toast(), QString());
 }
 

@@ -27,10 +27,10 @@ public:
     // A note whose history holds two earlier states, "Draft one" (oldest) and "Draft two".
     QString noteWithHistory() {
         const QString id = createNote("Draft one", {{"", T::paragraph, "first words", 0}});
-        runTask(repository().snapshotNote(id));
+        runTask(versionRepository().snapshotNote(id));
         rewrite(id, "Draft two", "second words");
         QTest::qWait(3);  // versions are ordered by their millisecond
-        runTask(repository().snapshotNote(id));
+        runTask(versionRepository().snapshotNote(id));
         rewrite(id, "Final", "final words");
         return id;
     }
@@ -45,7 +45,9 @@ public:
             if (tile->content().preview == preview) return tile;
         return nullptr;
     }
-    QList<NoteVersion> versions(const QString& id) { return runTask(repository().getNoteVersions(id)); }
+    QList<NoteVersion> versions(const QString& id) {
+        return runTask(versionRepository().getNoteVersions(id));
+    }
 
     VersionHistoryScreen* open(const QString& id, bool embedded) {
         auto* screen = new VersionHistoryScreen(container, id, embedded, SystemClock::instance(),
@@ -100,7 +102,7 @@ TEST_F(VersionHistoryScreenTest, TilesShowATitleOnlyWhereItDiffersFromTheNotesOw
     EXPECT_TRUE(tiles[1]->content().stamp.startsWith("Today, "));
 
     // While the note is not there (it went to the trash), every version shows its title.
-    runTask(repository().trashNote(id));
+    runTask(trashRepository().trashNote(id));
     EXPECT_TRUE(waitUntil([&] { return shownTitles(screen) == QStringList({"Draft two", "Draft one"}); }));
 }
 
@@ -158,8 +160,8 @@ TEST_F(VersionHistoryScreenTest, AVersionOfANoteDeletedMeanwhileRestoresNothingA
     VersionHistoryScreen* screen = open(id, true);
     screen->tiles()[0]->click();
     tapRestore();
-    runTask(repository().trashNote(id));
-    runTask(repository().deleteNote(id));
+    runTask(trashRepository().trashNote(id));
+    runTask(trashRepository().deleteNote(id));
     dialogButton("dialog-confirm")->click();
     ASSERT_TRUE(waitUntil([&] { return paneMode() == PaneMode::read; }));
     waitUntil([] { return detachedTasksRunning() == 0; });

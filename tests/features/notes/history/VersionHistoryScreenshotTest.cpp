@@ -43,7 +43,7 @@ public:
               0},
              {"", T::quote, "Walk slowly; the path is older than the plan.", 0}},
             options));
-        runTask(repository().snapshotNote(id));
+        runTask(versionRepository().snapshotNote(id));
         NoteUpdate outline;
         outline.title = "Week plan";
         outline.style = NoteStyle::outline;
@@ -52,7 +52,7 @@ public:
                                           {"", T::bullet, "[ ] Hinges from the hardware store", 0}};
         runTask(repository().updateNote(id, outline));
         QTest::qWait(3);  // versions are ordered by their millisecond
-        runTask(repository().snapshotNote(id));
+        runTask(versionRepository().snapshotNote(id));
         NoteUpdate latest;
         latest.title = "Tuesday by the river";
         latest.blocks = QList<NoteBlock>{{"", T::paragraph, "Only the herons, in the end.", 0}};

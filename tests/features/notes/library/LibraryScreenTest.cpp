@@ -103,8 +103,8 @@ TEST_F(LibraryScreenTest, InstalledModelsAreNeverPrompted) {
 
 TEST_F(LibraryScreenTest, NotebooksAreReorderedByHandAndDoneWritesTheirPositions) {
     const QString first = notebook();
-    const QString work = runTask(repository().createNotebook("Work"));
-    const QString home = runTask(repository().createNotebook("Home"));
+    const QString work = runTask(notebookRepository().createNotebook("Work"));
+    const QString home = runTask(notebookRepository().createNotebook("Home"));
     LibraryScreen* screen = open();
     ASSERT_TRUE(waitUntil([&] { return screen->shownNotebookIds().size() == 3; }));
     screen->pickSort(NoteSort::manual);  // manual is the notebooks' default: begins at once
@@ -120,7 +120,7 @@ TEST_F(LibraryScreenTest, NotebooksAreReorderedByHandAndDoneWritesTheirPositions
     EXPECT_EQ(page(), Destination(NotebookScreenArgs{"all", std::nullopt}));
     screen->confirmNotebookEdit();
     ASSERT_TRUE(waitUntil([&] { return !edit()->state().active; }));
-    const QList<Notebook> stored = runTask(repository().getNotebooks(true, NoteSort::manual));
+    const QList<Notebook> stored = runTask(notebookRepository().getNotebooks(true, NoteSort::manual));
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[0].id, home);
     EXPECT_EQ(stored[0].position, 1000);

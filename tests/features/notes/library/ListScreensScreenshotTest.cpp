@@ -15,10 +15,10 @@ class ListScreensScreenshotTest : public NotesUiFixture {
 protected:
     void fill() {
         const QString nb = notebook();
-        runTask(repository().createNotebook("Work"));
-        runTask(repository().createNotebook("Reading list"));
-        outer = runTask(repository().createFolder(nb, "Projects"));
-        runTask(repository().createFolder(nb, "Archive"));
+        runTask(notebookRepository().createNotebook("Work"));
+        runTask(notebookRepository().createNotebook("Reading list"));
+        outer = runTask(notebookRepository().createFolder(nb, "Projects"));
+        runTask(notebookRepository().createFolder(nb, "Archive"));
         runTask(repository().createNote(nb, outer, "Kickoff notes", NoteStyle::outline, {}));
         const QString pinned =
             createNote("Weekly planning: priorities, owners and the open questions from Monday");

@@ -36,7 +36,7 @@ TEST_F(ListMenusWiringTest, ANoteRowsMenuIsRefusedWhileCaptureWritesItAndOpensOt
 }
 
 TEST_F(ListMenusWiringTest, TheHeaderMenuOfAFolderLevelOpensAndTheFoldersDeleteLeavesItsScreen) {
-    const QString folder = runTask(repository().createFolder(notebook(), "Q3"));
+    const QString folder = runTask(notebookRepository().createFolder(notebook(), "Q3"));
     router()->push(NotebookScreenArgs{notebook(), std::nullopt});
     router()->push(NotebookScreenArgs{notebook(), folder});
     NotebookScreen* screen = open(notebook(), folder);
@@ -45,13 +45,13 @@ TEST_F(ListMenusWiringTest, TheHeaderMenuOfAFolderLevelOpensAndTheFoldersDeleteL
     dismissTop();
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
     // The folder's own actions, as the header menu runs them.
-    const Folder shown = runTask(repository().getFolders(notebook())).front();
+    const Folder shown = runTask(notebookRepository().getFolders(notebook())).front();
     int left = 0;
     answers = {true};
     for (const SheetMenuItem& item : folderMenuItems(screen, container, shown, [&] { ++left; }))
         if (item.label == menutexts::deleteFolder) item.onTap();
     ASSERT_TRUE(waitUntil([&] { return left == 1; }));
-    EXPECT_TRUE(runTask(repository().getFolders(notebook())).isEmpty());
+    EXPECT_TRUE(runTask(notebookRepository().getFolders(notebook())).isEmpty());
 }
 
 }  // namespace

@@ -76,16 +76,16 @@ public:
 };
 
 TEST_F(MenusScreenshotTest, MenusMoveSheetAndExportDialogs) {
-    const QString work = runTask(repository().createNotebook("Work"));
-    const QString q3 = runTask(repository().createFolder(work, "Q3 review"));
-    runTask(repository().createFolder(work, "Drafts", q3));
-    runTask(repository().createFolder(work, "Travel"));
+    const QString work = runTask(notebookRepository().createNotebook("Work"));
+    const QString q3 = runTask(notebookRepository().createFolder(work, "Q3 review"));
+    runTask(notebookRepository().createFolder(work, "Drafts", q3));
+    runTask(notebookRepository().createFolder(work, "Travel"));
     const QString id = createNote("Tuesday by the river", {{"", NoteBlockType::paragraph, "Two herons.", 0}});
     runTask(repository().moveNote(id, work, q3));
     const Note shown = note(id);
-    const Folder folder = runTask(repository().getFolders(work)).front();
+    const Folder folder = runTask(notebookRepository().getFolders(work)).front();
     Notebook notebookWork;
-    for (const Notebook& n : runTask(repository().getNotebooks()))
+    for (const Notebook& n : runTask(notebookRepository().getNotebooks()))
         if (n.id == work) notebookWork = n;
 
     shoot("note", [&] { runDetached(showNoteMenu(anchor(), container, shown)); });
@@ -132,7 +132,7 @@ TEST_F(MenusScreenshotTest, ReadingMenuFindReplaceAndTranscript) {
         createNote("Tuesday by the river",
                    {{"", NoteBlockType::paragraph, "The river path was quiet; herons, herons, herons.", 0}},
                    NoteStyle::prose, options);
-    runTask(repository().setAudioBackup(id, "b1", 10));
+    runTask(housekeeping().setAudioBackup(id, "b1", 10));
     for (Brightness b : kBoth) {
         Theme::instance().setBrightness(b, false);
         auto* pane = new NoteReadingPane(container, id, false, true, &window);

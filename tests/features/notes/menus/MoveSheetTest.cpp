@@ -24,16 +24,16 @@ public:
         return sheet();
     }
     Notebook notebookNamed(const QString& name) {
-        for (const Notebook& notebook : runTask(repository().getNotebooks()))
+        for (const Notebook& notebook : runTask(notebookRepository().getNotebooks()))
             if (notebook.name == name) return notebook;
         return {};
     }
 };
 
 TEST_F(MoveSheetTest, ANoteMovesIntoAFolderOfAnotherNotebook) {
-    const QString work = runTask(repository().createNotebook("Work"));
-    const QString top = runTask(repository().createFolder(work, "Q3"));
-    runTask(repository().createFolder(work, "Inner", top));
+    const QString work = runTask(notebookRepository().createNotebook("Work"));
+    const QString top = runTask(notebookRepository().createFolder(work, "Q3"));
+    runTask(notebookRepository().createFolder(work, "Inner", top));
     const QString id = createNote("Plan");
     std::optional<std::optional<bool>> result;
     runDetached([](MoveSheetTest* test, Note note, std::optional<std::optional<bool>>* out) -> QCoro::Task<> {
@@ -65,11 +65,11 @@ TEST_F(MoveSheetTest, ANoteMovesIntoAFolderOfAnotherNotebook) {
 
 TEST_F(MoveSheetTest, AFolderIsNeverOfferedItsOwnSubtree) {
     const QString nb = notebook();
-    const QString a = runTask(repository().createFolder(nb, "A"));
-    const QString b = runTask(repository().createFolder(nb, "B"));
-    runTask(repository().createFolder(nb, "A1", a));
-    runTask(repository().createFolder(nb, "B1", b));
-    const Folder folderA = runTask(repository().getFolders(nb)).front();
+    const QString a = runTask(notebookRepository().createFolder(nb, "A"));
+    const QString b = runTask(notebookRepository().createFolder(nb, "B"));
+    runTask(notebookRepository().createFolder(nb, "A1", a));
+    runTask(notebookRepository().createFolder(nb, "B1", b));
+    const Folder folderA = runTask(notebookRepository().getFolders(nb)).front();
     std::optional<bool> moved;
     runDetached([](MoveSheetTest* test, Folder folder, std::optional<bool>* out) -> QCoro::Task<> {
         *out = co_await showFolderMoveSheet(nullptr, test->container, folder);
@@ -82,10 +82,10 @@ TEST_F(MoveSheetTest, AFolderIsNeverOfferedItsOwnSubtree) {
     ASSERT_TRUE(waitUntil([&] { return view->rowLabels() == QStringList{"Notes (root)", "B"}; }));
     EXPECT_TRUE(view->isMarked("Notes (root)"));
     // B has an offered child, so it opens.
-    view->openFolder(runTask(repository().getFolders(nb))[1]);
+    view->openFolder(runTask(notebookRepository().getFolders(nb))[1]);
     EXPECT_EQ(view->rowLabels(), QStringList{"B1"});
     EXPECT_EQ(view->headerText(), "B");
-    view->choose(runTask(repository().getFolders(nb)).last().id);
+    view->choose(runTask(notebookRepository().getFolders(nb)).last().id);
     ASSERT_TRUE(waitUntil([&] { return moved.has_value(); }));
     EXPECT_TRUE(*moved);
     EXPECT_TRUE(toasted(movetexts::folderMoved));

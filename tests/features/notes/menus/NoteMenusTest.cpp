@@ -61,7 +61,7 @@ public:
         ADD_FAILURE() << "no entry " << label.toStdString();
     }
     Notebook notebookNamed(const QString& name) {
-        for (const Notebook& notebook : runTask(repository().getNotebooks()))
+        for (const Notebook& notebook : runTask(notebookRepository().getNotebooks()))
             if (notebook.name == name) return notebook;
         return {};
     }
@@ -105,7 +105,7 @@ TEST_F(NoteMenusTest, RenameWritesOnlyAChangedName) {
     tap(items, "Rename");
     ASSERT_TRUE(answerName("Plan"));
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    EXPECT_EQ(runTask(repository().getNoteVersions(id)).size(), 0);
+    EXPECT_EQ(runTask(versionRepository().getNoteVersions(id)).size(), 0);
     EXPECT_EQ(note(id).title, "Plan");
 
     tap(items, "Rename");
@@ -152,8 +152,8 @@ TEST_F(NoteMenusTest, DeletingNotebooksAsksWithTheCountAndUndoes) {
     EXPECT_TRUE(toasted(menutexts::onlyNotebook));
     EXPECT_TRUE(asked.isEmpty());
 
-    const QString empty = runTask(repository().createNotebook("Empty"));
-    const QString one = runTask(repository().createNotebook("One \"quoted\""));
+    const QString empty = runTask(notebookRepository().createNotebook("Empty"));
+    const QString one = runTask(notebookRepository().createNotebook("One \"quoted\""));
     runTask(repository().createNote(one, std::nullopt, "n", NoteStyle::outline, {}));
     container.invalidate(notebooksProvider);
     answers = {false, true};
@@ -176,8 +176,8 @@ TEST_F(NoteMenusTest, DeletingNotebooksAsksWithTheCountAndUndoes) {
 }
 
 TEST_F(NoteMenusTest, DeletingAFolderFromItsOwnScreenLeavesIt) {
-    const QString folderId = runTask(repository().createFolder(notebook(), "Q3"));
-    const Folder folder = runTask(repository().getFolders(notebook())).front();
+    const QString folderId = runTask(notebookRepository().createFolder(notebook(), "Q3"));
+    const Folder folder = runTask(notebookRepository().getFolders(notebook())).front();
     QWidget* own = screen();
     int left = 0;
     answers = {std::nullopt, true};
@@ -185,10 +185,10 @@ TEST_F(NoteMenusTest, DeletingAFolderFromItsOwnScreenLeavesIt) {
     tap(items, "Delete folder");
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
     EXPECT_EQ(left, 0);
-    EXPECT_EQ(runTask(repository().getFolders(notebook())).size(), 1);
+    EXPECT_EQ(runTask(notebookRepository().getFolders(notebook())).size(), 1);
     tap(items, "Delete folder");
     ASSERT_TRUE(waitUntil([&] { return left == 1; }));
-    EXPECT_TRUE(runTask(repository().getFolders(notebook())).isEmpty());
+    EXPECT_TRUE(runTask(notebookRepository().getFolders(notebook())).isEmpty());
     EXPECT_EQ(asked.last(),
               "Delete \"Q3\"? | The folder and everything inside it move to the Trash. You can restore it — "
               "contents "
@@ -199,13 +199,13 @@ TEST_F(NoteMenusTest, DeletingAFolderFromItsOwnScreenLeavesIt) {
 
 TEST_F(NoteMenusTest, NewFolderAndNotebookAreCreatedWithTheirNames) {
     QWidget* view = screen();
-    const QString parent = runTask(repository().createFolder(notebook(), "Top"));
+    const QString parent = runTask(notebookRepository().createFolder(notebook(), "Top"));
     runDetached(createFolder(view, container, notebook(), parent));
     ASSERT_TRUE(answerName("Inner"));
     runDetached(createNotebook(view, container));
     ASSERT_TRUE(answerName("Work"));
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    const QList<Folder> folders = runTask(repository().getFolders(notebook()));
+    const QList<Folder> folders = runTask(notebookRepository().getFolders(notebook()));
     ASSERT_EQ(folders.size(), 2);
     EXPECT_EQ(folders[1].name, "Inner");
     EXPECT_EQ(folders[1].parentId, parent);
@@ -348,7 +348,7 @@ TEST_F(NoteMenusTest, DeletingARecordingRemovesOnlyTheAppsFilesAndTheBackupWhenT
 
     const QString id = createNote("Walk");
     runTask(repository().updateNote(id, NoteUpdate{.audioPath = kept}));
-    runTask(repository().setAudioBackup(id, "b1", 3));
+    runTask(housekeeping().setAudioBackup(id, "b1", 3));
     runTask(deleteNoteAudio(container, note(id)));
     EXPECT_FALSE(QFile::exists(kept));
     EXPECT_FALSE(QFile::exists(cached));
@@ -362,7 +362,7 @@ TEST_F(NoteMenusTest, DeletingARecordingRemovesOnlyTheAppsFilesAndTheBackupWhenT
     for (const QString& path : {foreign, pending, keptAudioDir(dataDir) + "/../audio/pending/n1.pcm"}) {
         const QString other = createNote("Elsewhere");
         runTask(repository().updateNote(other, NoteUpdate{.audioPath = path}));
-        runTask(repository().setAudioBackup(other, "b2", 3));
+        runTask(housekeeping().setAudioBackup(other, "b2", 3));
         runTask(deleteNoteAudio(container, note(other)));
         EXPECT_FALSE(note(other).audioPath) << path.toStdString();
         EXPECT_EQ(note(other).audioBackupId, "b2");

@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 #include "core/data/database/TableChanges.h"
 #include "core/data/database/VellisDatabase.h"
-#include "core/data/notes/NoteRepository.h"
 #include "features/notes/models/StoreListModel.h"
 #include "features/notes/providers/OpenNoteStore.h"
 #include "ui/widgets/ListRoles.h"
@@ -21,13 +20,13 @@ namespace vellis::testing {
 inline const QString kModelTestKey =
     QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
-// A note store as start-up leaves it (database, repository, table-change feed) over a real
+// A note store as start-up leaves it (database, its classes, table-change feed) over a real
 // encrypted file; each store is a replica of its own.
 inline std::shared_ptr<OpenNoteStore> openStore(const QString& path) {
     auto store = std::make_shared<OpenNoteStore>();
     store->db = runTask(
         VellisDatabase::open(kModelTestKey, QUuid::createUuid().toString(QUuid::WithoutBraces), path));
-    store->repository = std::make_unique<NoteRepository>(*store->db);
+    store->repositories = NoteRepositories(*store->db);
     store->changes = std::make_unique<TableChanges>(*store->db);
     return store;
 }

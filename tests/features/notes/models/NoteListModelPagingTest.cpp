@@ -35,7 +35,7 @@ QStringList idsOf(const QList<Note>& notes) {
 class NoteListModelPagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        notebook = runTask(repository.createNotebook("Notes"));
+        notebook = runTask(notebookRepository.createNotebook("Notes"));
         addNotes(*store, notebook, kNotes);
         for (const char* id : {"n3", "n700", "n1500"}) runTask(repository.setPinned(id, true));
         processEvents();
@@ -50,7 +50,10 @@ protected:
 
     TempFolder folder;
     std::shared_ptr<OpenNoteStore> store = openStore(folder.file("vellis.db"));
-    NoteRepository& repository = *store->repository;
+    NoteRepository& repository = *store->repositories.notes;
+    NotebookRepository& notebookRepository = *store->repositories.notebooks;
+    TrashRepository& trashRepository = *store->repositories.trash;
+    VersionRepository& versionRepository = *store->repositories.versions;
     QString notebook;
 };
 
@@ -103,7 +106,7 @@ TEST_F(NoteListModelPagingTest, AModelTesterAskingForMoreAfterEveryChangeReadsTh
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     waitForLoads(list);
     ASSERT_GT(list.rowCount(), kPage);
-    runTask(repository.trashNote("n2000"));
+    runTask(trashRepository.trashNote("n2000"));
     waitForLoads(list);
     EXPECT_FALSE(list.canFetchMore({}));
     EXPECT_EQ(keysOf(list), wholeList(notebook));
@@ -144,9 +147,9 @@ TEST_F(NoteListModelPagingTest, ChangesWithTwoPagesShownKeepBothPagesAndTheSelec
          }},
         {"a new note at the head",
          [&] { runTask(repository.createNote(notebook, std::nullopt, "Fresh", NoteStyle::outline, {})); }},
-        {"a note on the first page trashed", [&] { runTask(repository.trashNote(list.keyAt(20))); }},
+        {"a note on the first page trashed", [&] { runTask(trashRepository.trashNote(list.keyAt(20))); }},
         {"the first row of the third page trashed",
-         [&] { runTask(repository.trashNote(wholeList(notebook).at(2 * kPage))); }},
+         [&] { runTask(trashRepository.trashNote(wholeList(notebook).at(2 * kPage))); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);

@@ -29,14 +29,17 @@ class StoreListModelTest : public ::testing::Test {
 protected:
     TempFolder folder;
     std::shared_ptr<OpenNoteStore> store = openStore(folder.file("vellis.db"));
-    NoteRepository& repository = *store->repository;
+    NoteRepository& repository = *store->repositories.notes;
+    NotebookRepository& notebookRepository = *store->repositories.notebooks;
+    TrashRepository& trashRepository = *store->repositories.trash;
+    VersionRepository& versionRepository = *store->repositories.versions;
 };
 
 }  // namespace
 
 TEST_F(StoreListModelTest, WritesThroughTheRepositoryRefreshEveryOpenListWithoutARefreshCall) {
-    const QString home = runTask(repository.createNotebook("Home"));
-    const QString work = runTask(repository.createNotebook("Work"));
+    const QString home = runTask(notebookRepository.createNotebook("Home"));
+    const QString work = runTask(notebookRepository.createNotebook("Work"));
 
     NoteListModel all(store, NoteListModel::allNotes);
     NoteListModel homeNotes(store, home);
@@ -92,22 +95,22 @@ TEST_F(StoreListModelTest, WritesThroughTheRepositoryRefreshEveryOpenListWithout
              EXPECT_EQ(rowTexts(workNotes), QStringList{"Milk and eggs"});
              EXPECT_EQ(rowTexts(notebooks, true), (QStringList{"Home|0", "Work|1"}));
          }},
-        {"keep a version", [&] { runTask(repository.snapshotNote(noteId)); },
+        {"keep a version", [&] { runTask(versionRepository.snapshotNote(noteId)); },
          [&] { EXPECT_EQ(rowTexts(*versions), QStringList{"Milk and eggs"}); }},
-        {"add a folder", [&] { folderId = runTask(repository.createFolder(home, "Errands")); },
+        {"add a folder", [&] { folderId = runTask(notebookRepository.createFolder(home, "Errands")); },
          [&] { EXPECT_EQ(rowTexts(homeFolders), QStringList{"Errands"}); }},
-        {"trash the note", [&] { runTask(repository.trashNote(noteId)); },
+        {"trash the note", [&] { runTask(trashRepository.trashNote(noteId)); },
          [&] {
              EXPECT_TRUE(rowTexts(all).isEmpty());
              EXPECT_TRUE(rowTexts(search).isEmpty());
              EXPECT_EQ(rowTexts(trashedNotes), QStringList{"Milk and eggs"});
          }},
-        {"trash the folder", [&] { runTask(repository.trashFolder(folderId)); },
+        {"trash the folder", [&] { runTask(trashRepository.trashFolder(folderId)); },
          [&] {
              EXPECT_TRUE(rowTexts(homeFolders).isEmpty());
              EXPECT_EQ(rowTexts(trashedFolders, true), QStringList{"Errands|0"});
          }},
-        {"trash a notebook", [&] { runTask(repository.trashNotebook(work)); },
+        {"trash a notebook", [&] { runTask(trashRepository.trashNotebook(work)); },
          [&] {
              EXPECT_EQ(rowTexts(notebooks), QStringList{"Home"});
              EXPECT_EQ(rowTexts(trashedNotebooks), QStringList{"Work"});
@@ -123,7 +126,7 @@ TEST_F(StoreListModelTest, WritesThroughTheRepositoryRefreshEveryOpenListWithout
 }
 
 TEST_F(StoreListModelTest, AChangesetMergedFromAnotherReplicaChangesTheOpenList) {
-    const QString notebook = runTask(repository.createNotebook("Shared"));
+    const QString notebook = runTask(notebookRepository.createNotebook("Shared"));
     NoteListModel open(store, NoteListModel::allNotes);
     waitForLoads(open);
     ASSERT_TRUE(rowTexts(open).isEmpty());
@@ -133,7 +136,8 @@ TEST_F(StoreListModelTest, AChangesetMergedFromAnotherReplicaChangesTheOpenList)
     auto other = openStore(folder.file("other.db"));
     auto ours = sent(*store, std::nullopt);
     other->db->runBlocking([&](SqlCrdt& crdt) { crdt.merge(ours); });
-    runTask(other->repository->createNote(notebook, std::nullopt, "From the laptop", NoteStyle::outline, {}));
+    runTask(other->repositories.notes->createNote(notebook, std::nullopt, "From the laptop",
+                                                  NoteStyle::outline, {}));
     auto theirs = sent(*other, other->db->runBlocking([](SqlCrdt& crdt) { return crdt.nodeId(); }));
 
     QSignalSpy reset(&open, &QAbstractItemModel::modelReset);
@@ -146,7 +150,7 @@ TEST_F(StoreListModelTest, AChangesetMergedFromAnotherReplicaChangesTheOpenList)
 }
 
 TEST_F(StoreListModelTest, AReloadOfTheSameRowsAnnouncesOnlyChangesAndANewOrderKeepsIndexesOnTheirKeys) {
-    const QString notebook = runTask(repository.createNotebook("Notes"));
+    const QString notebook = runTask(notebookRepository.createNotebook("Notes"));
     addNotes(*store, notebook, 3);
     NoteListModel list(store, notebook);
     waitForLoads(list);
@@ -175,7 +179,7 @@ TEST_F(StoreListModelTest, AReloadOfTheSameRowsAnnouncesOnlyChangesAndANewOrderK
 }
 
 TEST_F(StoreListModelTest, ChangesAnnouncedDuringALoadStartExactlyOneMoreLoad) {
-    const QString notebook = runTask(repository.createNotebook("Notes"));
+    const QString notebook = runTask(notebookRepository.createNotebook("Notes"));
     processEvents();
     // Holds the database thread so the list's first load waits behind it.
     auto busy = store->db->worker().run([] { QThread::msleep(150); });
@@ -189,7 +193,7 @@ TEST_F(StoreListModelTest, ChangesAnnouncedDuringALoadStartExactlyOneMoreLoad) {
 }
 
 TEST_F(StoreListModelTest, TwentyThousandNotesInAListViewKeepTheSelectionAndTheTopRowAcrossReloads) {
-    const QString notebook = runTask(repository.createNotebook("Notes"));
+    const QString notebook = runTask(notebookRepository.createNotebook("Notes"));
     addNotes(*store, notebook, 20'000);
     // Newest first (n19999 at the top), every note in one page.
     NoteListModel list(store, notebook, {}, nullptr, 25'000);
@@ -235,7 +239,7 @@ TEST_F(StoreListModelTest, TwentyThousandNotesInAListViewKeepTheSelectionAndTheT
              update.title = "Renamed";
              runTask(repository.updateNote("n15000", update));
          }},
-        {"a note above trashed", [&] { runTask(repository.trashNote("n12000")); }},
+        {"a note above trashed", [&] { runTask(trashRepository.trashNote("n12000")); }},
         {"forty notes gone at once", [&] { trashDirect(scattered); }},
         {"another order", [&] { list.setSortOrder({NoteSort::title, true}); }},
     };
@@ -252,7 +256,7 @@ TEST_F(StoreListModelTest, TwentyThousandNotesInAListViewKeepTheSelectionAndTheT
 }
 
 TEST_F(StoreListModelTest, AFailedReloadKeepsTheRowsAndSaysWhy) {
-    const QString notebook = runTask(repository.createNotebook("Notes"));
+    const QString notebook = runTask(notebookRepository.createNotebook("Notes"));
     addNotes(*store, notebook, 3);
     NoteListModel list(store, notebook);
     waitForLoads(list);

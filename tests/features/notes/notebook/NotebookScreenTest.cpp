@@ -30,8 +30,8 @@ protected:
 
 TEST_F(NotebookScreenTest, ALevelListsItsFoldersWithSubtreeCountsThenItsNotesPinnedFirst) {
     const QString nb = notebook();
-    const QString outer = runTask(repository().createFolder(nb, "Outer"));
-    const QString inner = runTask(repository().createFolder(nb, "Inner", outer));
+    const QString outer = runTask(notebookRepository().createFolder(nb, "Outer"));
+    const QString inner = runTask(notebookRepository().createFolder(nb, "Inner", outer));
     const QString plain = createNote("Plain");
     const QString pinned = createNote("Pinned");
     runTask(repository().setPinned(pinned, true));
@@ -68,7 +68,7 @@ TEST_F(NotebookScreenTest, AnUnknownNotebookOrAGoneFolderShowsTheEmptyHint) {
 
 TEST_F(NotebookScreenTest, OpeningANoteHandsOverTheLevelsOwnNotesAsTheOrder) {
     const QString nb = notebook();
-    const QString sub = runTask(repository().createFolder(nb, "Sub"));
+    const QString sub = runTask(notebookRepository().createFolder(nb, "Sub"));
     const QString first = createNote("First");
     const QString second = createNote("Second");
     runTask(repository().createNote(nb, sub, "Below", NoteStyle::outline, {}));
@@ -127,7 +127,7 @@ TEST_F(NotebookScreenTest, ANoteGoneDuringTheEditIsSkippedButStillPositioned) {
     NotebookScreen* screen = open(notebook());
     ASSERT_TRUE(waitUntil([&] { return screen->shownRows().size() == 4; }));
     edit()->begin({a, gone, b, c}, screen->level().key());
-    const QString other = runTask(repository().createNotebook("Elsewhere"));
+    const QString other = runTask(notebookRepository().createNotebook("Elsewhere"));
     runTask(repository().moveNote(gone, other, std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return screen->shownRows().size() == 3; }));
     screen->dropNote(2, 0);
@@ -156,7 +156,7 @@ TEST_F(NotebookScreenTest, TheEditBelongsToItsLevelAndOutlivesTheScreen) {
 // composes there.
 TEST_F(NotebookScreenTest, TheDockAddsToTheLevelShown) {
     const QString nb = notebook();
-    const QString folder = runTask(repository().createFolder(nb, "Inbox"));
+    const QString folder = runTask(notebookRepository().createFolder(nb, "Inbox"));
     NotebookScreen* screen = open(nb, folder);
     auto* dock = qobject_cast<AddDock*>(screen->bottomBar());
     ASSERT_NE(dock, nullptr);

@@ -74,7 +74,7 @@ TEST_F(NoteReadingPaneTest, MissingTrashedAndVanishingNotesShowNoteNotFound) {
     EXPECT_EQ(emptyText(open("no-such-note")), readingtexts::noteNotFound);
 
     const QString trashed = createNote("Old");
-    runTask(repository().trashNote(trashed));
+    runTask(trashRepository().trashNote(trashed));
     NoteReadingPane* routed = open(trashed, false);
     EXPECT_EQ(emptyText(routed), readingtexts::noteNotFound);
     // The routed page can still be left; there is nothing to edit.
@@ -84,7 +84,7 @@ TEST_F(NoteReadingPaneTest, MissingTrashedAndVanishingNotesShowNoteNotFound) {
     const QString shown = createNote("Here now");
     NoteReadingPane* pane = open(shown);
     ASSERT_TRUE(pane->shownNote());
-    runTask(repository().trashNote(shown));
+    runTask(trashRepository().trashNote(shown));
     EXPECT_TRUE(waitUntil([&] { return emptyText(pane) == readingtexts::noteNotFound; }));
     // The note went while its entry animation ran; the animation ends over the view's remains.
     QTest::qWait(600);
@@ -112,7 +112,7 @@ TEST_F(NoteReadingPaneTest, TheWideLayoutsPaneEmptiesWhenItsNoteGoesAway) {
              for (const SheetMenuItem& item : noteMenuItems(&window, container, note(id)))
                  if (item.label == "Delete") item.onTap();
          }},
-        {"deleted for good", [&](const QString& id) { runTask(repository().deleteNote(id)); }},
+        {"deleted for good", [&](const QString& id) { runTask(trashRepository().deleteNote(id)); }},
     };
     for (const auto& way : ways) {
         const QString id = createNote("Shown");
@@ -120,7 +120,7 @@ TEST_F(NoteReadingPaneTest, TheWideLayoutsPaneEmptiesWhenItsNoteGoesAway) {
         container.read(selectedNoteProvider)->set(id);
         ASSERT_TRUE(waitUntil([&] { return showsNote(id); })) << way.name;
 
-        runTask(repository().trashNote(other));  // another note going leaves the pane alone
+        runTask(trashRepository().trashNote(other));  // another note going leaves the pane alone
         testing::processEvents();
         EXPECT_TRUE(showsNote(id)) << way.name;
 
@@ -137,7 +137,7 @@ TEST_F(NoteReadingPaneTest, TheWideLayoutsPaneEmptiesWhenItsNoteGoesAway) {
     auto* leftBehind = new NoteReadingPane(container, first, false, true, &window);
     container.read(selectedNoteProvider)->set(second);
     ASSERT_TRUE(waitUntil([&] { return showsNote(second); }));
-    runTask(repository().trashNote(first));
+    runTask(trashRepository().trashNote(first));
     ASSERT_TRUE(waitUntil([&] { return emptyText(leftBehind) == readingtexts::noteNotFound; }));
     EXPECT_EQ(selected(), second);
 }
@@ -189,7 +189,7 @@ TEST_F(NoteReadingPaneTest, TheHeadShowsWhatTheNoteHas) {
 }
 
 TEST_F(NoteReadingPaneTest, TheMetaLineNamesNotebookAndFolderInCapitals) {
-    const QString folder = runTask(repository().createFolder(notebook(), "Errands"));
+    const QString folder = runTask(notebookRepository().createFolder(notebook(), "Errands"));
     const QString inFolder =
         runTask(repository().createNote(notebook(), folder, "In a folder", NoteStyle::outline, {}, {}));
     NoteReadingPane* pane = open(inFolder);
@@ -232,7 +232,7 @@ TEST_F(NoteReadingPaneTest, APendingNoticeOffersWhatCanFinishTheNote) {
             update.audioPath = c.audioPath;
             runTask(repository().updateNote(id, update));
         }
-        if (c.backupId) runTask(repository().setAudioBackup(id, *c.backupId, 3));
+        if (c.backupId) runTask(housekeeping().setAudioBackup(id, *c.backupId, 3));
         NoteReadingPane* pane = open(id);
         ASSERT_EQ(shown<PendingNotice>(pane).size(), 1) << c.name;
         PendingNotice* notice = shown<PendingNotice>(pane).front();
@@ -247,7 +247,7 @@ TEST_F(NoteReadingPaneTest, AnOnlyBackedUpRecordingIsOfferedAtOnce) {
     NewNoteOptions options;
     options.pending = true;
     const QString id = createNote("Backed up", {}, NoteStyle::outline, options);
-    runTask(repository().setAudioBackup(id, "b1", 3));
+    runTask(housekeeping().setAudioBackup(id, "b1", 3));
     auto* pane = new NoteReadingPane(container, id, false, true, &window);
     waitUntil([&] { return pane->shownNote().has_value(); });
     ASSERT_EQ(pane->findChildren<PendingNotice*>().size(), 1);
@@ -261,7 +261,7 @@ TEST_F(NoteReadingPaneTest, GenerateFromAudioHandsCaptureTheRestoredLocalCopy) {
     NoteUpdate update;
     update.audioPath = "/other/device/audio/7.wav";
     runTask(repository().updateNote(id, update));
-    runTask(repository().setAudioBackup(id, "b1", 3));
+    runTask(housekeeping().setAudioBackup(id, "b1", 3));
     backups->restoreTo = *audioBackupCachePath("b1", appDataDir(), QString("/other/device/audio/7.wav"));
 
     NoteReadingPane* pane = open(id);
@@ -279,7 +279,7 @@ TEST_F(NoteReadingPaneTest, ABackupThatCannotBeRestoredOnlyToasts) {
         NewNoteOptions options;
         options.pending = true;
         const QString id = createNote("Backed up", {}, NoteStyle::outline, options);
-        runTask(repository().setAudioBackup(id, "b1", 3));
+        runTask(housekeeping().setAudioBackup(id, "b1", 3));
         NoteReadingPane* pane = open(id);
         hideVellisToast();
         clock.advance(1000);
@@ -355,7 +355,7 @@ TEST_F(NoteReadingPaneTest, ATickWritesThroughTheStoreAndTheViewFollows) {
         return boxes.size() == 1 && boxes.front()->isChecked();
     }));
     EXPECT_EQ(note(id).blocks.front().text, "[x] call back");
-    EXPECT_TRUE(runTask(repository().getNoteVersions(id)).isEmpty());
+    EXPECT_TRUE(runTask(versionRepository().getNoteVersions(id)).isEmpty());
 }
 
 TEST_F(NoteReadingPaneTest, TheHeadAndTheBodyAreSelectedAndCopiedTogether) {
@@ -534,7 +534,7 @@ TEST_F(StyleSwitchTest, ThereAndBackWritesTwiceWithoutVersionOrCapture) {
     EXPECT_EQ(note(id).style, NoteStyle::outline);
     EXPECT_EQ(note(id).blocks.front().text, "outline");
     EXPECT_EQ(note(id).summary, QStringList{"outline point"});
-    EXPECT_TRUE(runTask(repository().getNoteVersions(id)).isEmpty());
+    EXPECT_TRUE(runTask(versionRepository().getNoteVersions(id)).isEmpty());
     EXPECT_FALSE(captureRequested());
     EXPECT_EQ(gate->modelChecks, 0);
 }

@@ -46,7 +46,7 @@ public:
         options.summary = {"The river path was quiet; two herons by the weir.",
                            "Errands first, then the shed door."};
         options.rawTranscript = "words";
-        const QString folder = runTask(repository().createFolder(notebook(), "Walks"));
+        const QString folder = runTask(notebookRepository().createFolder(notebook(), "Walks"));
         return runTask(repository().createNote(
             notebook(), folder, "Tuesday by the river", NoteStyle::prose,
             {{"", T::paragraph,

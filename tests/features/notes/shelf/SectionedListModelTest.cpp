@@ -16,7 +16,7 @@ namespace {
 class SectionedListModelTest : public ::testing::Test {
 protected:
     SectionedListModelTest() {
-        notebook = runTask(store->repository->createNotebook("Notes"));
+        notebook = runTask(store->repositories.notebooks->createNotebook("Notes"));
         addNotes(*store, notebook, 12);
         for (const char* name : {"Errands", "Trips"}) {
             auto* item = new QStandardItem(name);

@@ -1,4 +1,5 @@
 #include "core/data/database/VellisDatabase.h"
+#include "features/notes/providers/OpenNoteStore.h"
 #include "features/notes/trash/TrashScreen.h"
 #include "features/notes/trash/TrashTexts.h"
 #include "features/settings/SettingsPages.h"
@@ -27,16 +28,16 @@ public:
     // A trashed notebook holding one note, a trashed folder holding two, and a note trashed alone.
     Trashed fillTrash() {
         Trashed t;
-        t.notebook = runTask(repository().createNotebook("Old projects"));
+        t.notebook = runTask(notebookRepository().createNotebook("Old projects"));
         t.notebookNote = runTask(
             repository().createNote(t.notebook, std::nullopt, "Kiln plans", NoteStyle::outline, {}, {}));
-        t.folder = runTask(repository().createFolder(notebook(), "Walks"));
+        t.folder = runTask(notebookRepository().createFolder(notebook(), "Walks"));
         for (QString& id : t.folderNotes)
             id = runTask(repository().createNote(notebook(), t.folder, "Walk", NoteStyle::outline, {}, {}));
         t.note = createNote("Loose", {{"", T::paragraph, "a stray thought", 0}});
-        runTask(repository().trashNotebook(t.notebook));
-        runTask(repository().trashFolder(t.folder));
-        runTask(repository().trashNote(t.note));
+        runTask(trashRepository().trashNotebook(t.notebook));
+        runTask(trashRepository().trashFolder(t.folder));
+        runTask(trashRepository().trashNote(t.note));
         return t;
     }
 
@@ -71,11 +72,11 @@ public:
         waitUntil([] { return detachedTasksRunning() == 0; });
     }
     bool inTrashLists(const QString& id) {
-        for (const Note& n : runTask(repository().getTrash()))
+        for (const Note& n : runTask(trashRepository().getTrash()))
             if (n.id == id) return true;
-        for (const Notebook& n : runTask(repository().getTrashedNotebooks()))
+        for (const Notebook& n : runTask(trashRepository().getTrashedNotebooks()))
             if (n.id == id) return true;
-        for (const TrashedFolder& f : runTask(repository().getTrashedFolders()))
+        for (const TrashedFolder& f : runTask(trashRepository().getTrashedFolders()))
             if (f.folder.id == id) return true;
         return false;
     }
@@ -98,13 +99,13 @@ TEST_F(TrashScreenTest, EmptyTrashShowsItsTextAndNoEmptyButton) {
 
 TEST_F(TrashScreenTest, NotesAloneHaveNoHeadingWithNotebooksAndFoldersEverySectionHasOne) {
     const QString loose = createNote("Loose", {{"", T::paragraph, "a stray thought", 0}});
-    runTask(repository().trashNote(loose));
+    runTask(trashRepository().trashNote(loose));
     TrashScreen* screen = open();
     EXPECT_EQ(screen->headings(), QStringList());
     EXPECT_EQ(rowTexts(screen), QStringList{"Loose/a stray thought/just now"});
     EXPECT_TRUE(screen->emptyButton()->isVisible());
 
-    runTask(repository().restoreNote(loose));
+    runTask(trashRepository().restoreNote(loose));
     fillTrash();
     ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 3; }));
     EXPECT_EQ(screen->headings(), (QStringList{"NOTEBOOKS", "FOLDERS", "NOTES"}));
@@ -191,9 +192,9 @@ TEST_F(TrashScreenTest, EmptyingShowsTheRingThenLeavesAllThreeListsEmptyAndTheRo
     ASSERT_TRUE(waitUntil([&] { return !screen->isEmptying(); }));
     EXPECT_FALSE(screen->emptyingRing()->isVisible());
 
-    EXPECT_TRUE(runTask(repository().getTrash()).isEmpty());
-    EXPECT_TRUE(runTask(repository().getTrashedNotebooks()).isEmpty());
-    EXPECT_TRUE(runTask(repository().getTrashedFolders()).isEmpty());
+    EXPECT_TRUE(runTask(trashRepository().getTrash()).isEmpty());
+    EXPECT_TRUE(runTask(trashRepository().getTrashedNotebooks()).isEmpty());
+    EXPECT_TRUE(runTask(trashRepository().getTrashedFolders()).isEmpty());
     EXPECT_EQ(tombstoned("notebooks", t.notebook), 1);
     EXPECT_EQ(tombstoned("folders", t.folder), 1);
     for (const QString& id : {t.notebookNote, t.folderNotes[0], t.folderNotes[1], t.note})

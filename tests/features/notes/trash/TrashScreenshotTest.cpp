@@ -24,19 +24,19 @@ public:
     void TearDown() override { Theme::instance().setBrightness(Brightness::Light, false); }
 
     void fillTrash() {
-        const QString book = runTask(repository().createNotebook("Old projects"));
+        const QString book = runTask(notebookRepository().createNotebook("Old projects"));
         for (const char* title : {"Kiln plans", "Glaze tests"})
             runTask(repository().createNote(book, std::nullopt, title, NoteStyle::outline, {}, {}));
-        const QString folder = runTask(repository().createFolder(notebook(), "Walks"));
+        const QString folder = runTask(notebookRepository().createFolder(notebook(), "Walks"));
         runTask(repository().createNote(notebook(), folder, "Walk", NoteStyle::outline, {}, {}));
         for (const char* title :
              {"Loose thought", "Groceries", "A very long title that goes on and on to show how it wraps"}) {
             const QString id =
                 createNote(title, {{"", T::paragraph, "A stray line about the week and the weather.", 0}});
-            runTask(repository().trashNote(id));
+            runTask(trashRepository().trashNote(id));
         }
-        runTask(repository().trashNotebook(book));
-        runTask(repository().trashFolder(folder));
+        runTask(trashRepository().trashNotebook(book));
+        runTask(trashRepository().trashFolder(folder));
     }
 
     void save(QWidget* view, const QString& name, Brightness brightness) {

@@ -1,37 +1,41 @@
-#include "core/data/notes/NoteRepository.h"
+#include "core/data/notes/VersionRepository.h"
+
 #include "core/data/notes/NoteRows.h"
+#include "core/data/notes/NoteStoreCore.h"
 
 namespace vellis {
 
-QCoro::Task<> NoteRepository::snapshotNote(QString noteId) {
-    return write([=, this](CrdtExecutor& tx) { storeSnapshot(tx, noteId); });
+VersionRepository::VersionRepository(std::shared_ptr<NoteStoreCore> core) : _core(std::move(core)) {}
+
+QCoro::Task<> VersionRepository::snapshotNote(QString noteId) {
+    return _core->write([=](NoteStoreCore& core, CrdtExecutor& tx) { core.storeSnapshot(tx, noteId); });
 }
 
-QCoro::Task<QList<NoteVersion>> NoteRepository::getNoteVersions(QString noteId) {
-    return read([this, noteId] {
+QCoro::Task<QList<NoteVersion>> VersionRepository::getNoteVersions(QString noteId) {
+    return _core->read([noteId](NoteStoreCore& core) {
         QList<NoteVersion> versions;
         for (const SqlRow& row :
-             crdt().query(QStringLiteral("SELECT * FROM note_versions WHERE note_id = ?1 AND "
-                                         "is_deleted = 0 ORDER BY created_at DESC"),
-                          {noteId})) {
+             core.crdt().query(QStringLiteral("SELECT * FROM note_versions WHERE note_id = ?1 AND "
+                                              "is_deleted = 0 ORDER BY created_at DESC"),
+                               {noteId})) {
             versions.append(noterows::buildVersion(row));
         }
         return versions;
     });
 }
 
-QCoro::Task<> NoteRepository::restoreNoteVersion(QString noteId, QString versionId) {
-    return write([=, this](CrdtExecutor& tx) {
+QCoro::Task<> VersionRepository::restoreNoteVersion(QString noteId, QString versionId) {
+    return _core->write([=](NoteStoreCore& core, CrdtExecutor& tx) {
         // A version id from another note must never overwrite this one.
-        const auto rows = crdt().query(
+        const auto rows = core.crdt().query(
             QStringLiteral("SELECT * FROM note_versions WHERE id = ?1 AND note_id = ?2 AND is_deleted = 0"),
             {versionId, noteId});
         if (rows.empty()) return;
         // A trashed or missing note is left alone whole, alternate generation included.
-        if (!loadNote(noteId)) return;
+        if (!core.loadNote(noteId)) return;
         const NoteVersion version = noterows::buildVersion(rows.front());
 
-        storeSnapshot(tx, noteId);
+        core.storeSnapshot(tx, noteId);
         NoteUpdate update;
         update.title = version.title;
         update.style = version.style;
@@ -39,15 +43,15 @@ QCoro::Task<> NoteRepository::restoreNoteVersion(QString noteId, QString version
         update.blocks = version.blocks;
         update.altGeneration = version.altGeneration;
         update.rawTranscript = version.rawTranscript;
-        applyUpdate(tx, noteId, update);
+        core.applyUpdate(tx, noteId, update);
         if (!version.altGeneration) {
             tx.execute(QStringLiteral("UPDATE notes SET alt_generation = NULL WHERE id = ?1"), {noteId});
         }
     });
 }
 
-QCoro::Task<> NoteRepository::clearNoteVersions(QString noteId) {
-    return write([=](CrdtExecutor& tx) {
+QCoro::Task<> VersionRepository::clearNoteVersions(QString noteId) {
+    return _core->write([=](NoteStoreCore&, CrdtExecutor& tx) {
         tx.execute(QStringLiteral("DELETE FROM note_versions WHERE note_id = ?1 AND is_deleted = 0"),
                    {noteId});
     });

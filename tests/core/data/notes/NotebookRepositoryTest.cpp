@@ -10,9 +10,9 @@ namespace {
 using testing::paragraph;
 using testing::runTask;
 
-class NoteRepositoryNotebooksTest : public testing::NoteTreeFixture {};
+class NotebookRepositoryTest : public testing::NoteTreeFixture {};
 
-TEST_F(NoteRepositoryNotebooksTest, ListCountsOnlyListedNotesAndSortsEveryWay) {
+TEST_F(NotebookRepositoryTest, ListCountsOnlyListedNotesAndSortsEveryWay) {
     const QString beta = newNotebook(QStringLiteral("beta"));  // oldest, most recently modified
     clock.advance(1000);
     const QString alpha = newNotebook(QStringLiteral("Alpha"));  // no notes at all
@@ -21,16 +21,16 @@ TEST_F(NoteRepositoryNotebooksTest, ListCountsOnlyListedNotesAndSortsEveryWay) {
     const QString binnedFolder = newFolder(gamma, QStringLiteral("binned"));
     newNote(gamma, QStringLiteral("g1"));
     newNote(gamma, QStringLiteral("g2"));
-    runTask(repository.trashNote(newNote(gamma, QStringLiteral("trashed"))));
+    runTask(trashRepository.trashNote(newNote(gamma, QStringLiteral("trashed"))));
     newNote(gamma, QStringLiteral("in binned folder"), binnedFolder);
-    runTask(repository.trashFolder(binnedFolder));
+    runTask(trashRepository.trashFolder(binnedFolder));
     clock.advance(1000);
     newNote(beta, QStringLiteral("b1"));
     const QString trashed = newNotebook(QStringLiteral("trashed"));
-    runTask(repository.trashNotebook(trashed));
-    runTask(repository.setNotebookOrder({gamma, beta, alpha}));
+    runTask(trashRepository.trashNotebook(trashed));
+    runTask(notebookRepository.setNotebookOrder({gamma, beta, alpha}));
 
-    const QList<Notebook> manual = runTask(repository.getNotebooks());
+    const QList<Notebook> manual = runTask(notebookRepository.getNotebooks());
     EXPECT_EQ(manual, (QList<Notebook>{
                           {gamma, "gamma", 2, 1000}, {beta, "beta", 1, 2000}, {alpha, "Alpha", 0, 3000}}));
 
@@ -52,39 +52,41 @@ TEST_F(NoteRepositoryNotebooksTest, ListCountsOnlyListedNotesAndSortsEveryWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(noteSortName(c.sort).toStdString() + (c.ascending ? " asc" : " desc"));
         QStringList names;
-        for (const Notebook& nb : runTask(repository.getNotebooks(c.ascending, c.sort))) names << nb.name;
+        for (const Notebook& nb : runTask(notebookRepository.getNotebooks(c.ascending, c.sort)))
+            names << nb.name;
         EXPECT_EQ(names, c.expected);
     }
 }
 
-TEST_F(NoteRepositoryNotebooksTest, NewRowsFollowTheLargestPositionTrashedRowsIncluded) {
+TEST_F(NotebookRepositoryTest, NewRowsFollowTheLargestPositionTrashedRowsIncluded) {
     const QString first = newNotebook(QStringLiteral("first"));
-    EXPECT_EQ(runTask(repository.getNotebooks()).front().position, 1000.0);
-    runTask(repository.setNotebookOrder({QStringLiteral("unknown"), QStringLiteral("unknown2"), first}));
-    runTask(repository.trashNotebook(first));
+    EXPECT_EQ(runTask(notebookRepository.getNotebooks()).front().position, 1000.0);
+    runTask(
+        notebookRepository.setNotebookOrder({QStringLiteral("unknown"), QStringLiteral("unknown2"), first}));
+    runTask(trashRepository.trashNotebook(first));
     const QString second = newNotebook(QStringLiteral("second"));
     EXPECT_EQ(text("notebooks", second, "position").toDouble(), 4000.0);
 
     const QString top = newFolder(second, QStringLiteral("top"));
-    runTask(repository.trashFolder(top));
+    runTask(trashRepository.trashFolder(top));
     const QString next = newFolder(second, QStringLiteral("next"), top);
     EXPECT_EQ(text("folders", next, "position").toDouble(), 2000.0);
     EXPECT_EQ(text("folders", next, "parent_id"), top);
 
-    runTask(repository.renameNotebook(second, QStringLiteral("renamed")));
-    runTask(repository.renameFolder(next, QStringLiteral("next renamed")));
-    EXPECT_EQ(runTask(repository.getNotebookName(second)), QStringLiteral("renamed"));
+    runTask(notebookRepository.renameNotebook(second, QStringLiteral("renamed")));
+    runTask(notebookRepository.renameFolder(next, QStringLiteral("next renamed")));
+    EXPECT_EQ(runTask(notebookRepository.getNotebookName(second)), QStringLiteral("renamed"));
     EXPECT_EQ(text("folders", next, "name"), "next renamed");
-    EXPECT_EQ(runTask(repository.getNotebookName(QStringLiteral("unknown"))), std::nullopt);
+    EXPECT_EQ(runTask(notebookRepository.getNotebookName(QStringLiteral("unknown"))), std::nullopt);
 }
 
-TEST_F(NoteRepositoryNotebooksTest, DuplicateCopiesTheTreeAndTheListedNotesWithNewIds) {
+TEST_F(NotebookRepositoryTest, DuplicateCopiesTheTreeAndTheListedNotesWithNewIds) {
     const QString source = newNotebook(QStringLiteral("Project"));
     const QString one = newFolder(source, QStringLiteral("one"));
     const QString two = newFolder(source, QStringLiteral("two"), one);
     const QString three = newFolder(source, QStringLiteral("three"), two);
     const QString binned = newFolder(source, QStringLiteral("binned"), one);
-    runTask(repository.trashFolder(binned));
+    runTask(trashRepository.trashFolder(binned));
 
     NewNoteOptions options;
     options.summary = {QStringLiteral("point")};
@@ -97,14 +99,14 @@ TEST_F(NoteRepositoryNotebooksTest, DuplicateCopiesTheTreeAndTheListedNotesWithN
     clock.advance(1000);
     newNote(source, QStringLiteral("top"));
     newNote(source, QStringLiteral("in binned folder"), binned);
-    runTask(repository.trashNote(newNote(source, QStringLiteral("trashed"))));
+    runTask(trashRepository.trashNote(newNote(source, QStringLiteral("trashed"))));
 
-    const QString copy = runTask(repository.duplicateNotebook(source));
+    const QString copy = runTask(notebookRepository.duplicateNotebook(source));
 
     EXPECT_NE(copy, source);
-    EXPECT_EQ(runTask(repository.getNotebookName(copy)), QStringLiteral("Project (duplicate)"));
+    EXPECT_EQ(runTask(notebookRepository.getNotebookName(copy)), QStringLiteral("Project (duplicate)"));
     EXPECT_EQ(folderPaths(copy), (QStringList{"one", "one/two", "two/three"}));
-    const QList<Folder> copiedFolders = runTask(repository.getFolders(copy));
+    const QList<Folder> copiedFolders = runTask(notebookRepository.getFolders(copy));
     for (const Folder& f : copiedFolders) EXPECT_FALSE(QStringList({one, two, three}).contains(f.id));
 
     const QList<Note> notes = runTask(repository.getNotesInNotebook(copy, true, NoteSort::manual));
@@ -120,28 +122,28 @@ TEST_F(NoteRepositoryNotebooksTest, DuplicateCopiesTheTreeAndTheListedNotesWithN
     ASSERT_EQ(copied.blocks.size(), 2);
     EXPECT_EQ(copied.blocks[1].text, "b");
     EXPECT_EQ(copied.blocks[1].indent, 1);
-    EXPECT_EQ(titles(runTask(repository.search(QStringLiteral("top")))), (QStringList{"top", "top"}));
+    EXPECT_EQ(titles(runTask(noteSearch.search(QStringLiteral("top")))), (QStringList{"top", "top"}));
 
     const int notebooks = int(count("notebooks"));
-    EXPECT_EQ(runTask(repository.duplicateNotebook(QStringLiteral("gone"))), QStringLiteral("gone"));
+    EXPECT_EQ(runTask(notebookRepository.duplicateNotebook(QStringLiteral("gone"))), QStringLiteral("gone"));
     EXPECT_EQ(count("notebooks"), notebooks);
 }
 
-TEST_F(NoteRepositoryNotebooksTest, MovingANotebookIntoAnotherMakesItAFolderAndTrashesTheEmptyShell) {
+TEST_F(NotebookRepositoryTest, MovingANotebookIntoAnotherMakesItAFolderAndTrashesTheEmptyShell) {
     const QString source = newNotebook(QStringLiteral("Trip"));
     const QString days = newFolder(source, QStringLiteral("days"));
     newFolder(source, QStringLiteral("monday"), days);
     const QString binned = newFolder(source, QStringLiteral("binned"));
-    runTask(repository.trashFolder(binned));
+    runTask(trashRepository.trashFolder(binned));
     newNote(source, QStringLiteral("top note"));
     newNote(source, QStringLiteral("day note"), days);
     const QString trashedNote = newNote(source, QStringLiteral("trashed note"));
-    runTask(repository.trashNote(trashedNote));
+    runTask(trashRepository.trashNote(trashedNote));
 
     const QString target = newNotebook(QStringLiteral("Life"));
     const QString parent = newFolder(target, QStringLiteral("travel"));
 
-    runTask(repository.moveNotebookIntoFolder(source, target, parent));
+    runTask(notebookRepository.moveNotebookIntoFolder(source, target, parent));
 
     EXPECT_EQ(folderPaths(target), (QStringList{"Trip/days", "days/monday", "travel", "travel/Trip"}));
     EXPECT_EQ(text("folders", binned, "notebook_id"), target);

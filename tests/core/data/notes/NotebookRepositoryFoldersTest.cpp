@@ -9,10 +9,10 @@ namespace {
 
 using testing::runTask;
 
-class NoteRepositoryFoldersTest : public testing::NoteTreeFixture {
+class NotebookRepositoryFoldersTest : public testing::NoteTreeFixture {
 protected:
     // nb: A > B > C, with a note in each, one of them in the trash, and a sibling folder S.
-    NoteRepositoryFoldersTest() {
+    NotebookRepositoryFoldersTest() {
         nb = newNotebook(QStringLiteral("nb"));
         a = newFolder(nb, QStringLiteral("A"));
         b = newFolder(nb, QStringLiteral("B"), a);
@@ -21,16 +21,16 @@ protected:
         newNote(nb, QStringLiteral("in A"), a);
         newNote(nb, QStringLiteral("in B"), b);
         trashedInC = newNote(nb, QStringLiteral("trashed in C"), c);
-        runTask(repository.trashNote(trashedInC));
+        runTask(trashRepository.trashNote(trashedInC));
     }
     QString nb, a, b, c, s, trashedInC;
 };
 
-TEST_F(NoteRepositoryFoldersTest, MovingAFolderTakesItsSubtreeAndNotesToTheTargetNotebook) {
+TEST_F(NotebookRepositoryFoldersTest, MovingAFolderTakesItsSubtreeAndNotesToTheTargetNotebook) {
     const QString target = newNotebook(QStringLiteral("target"));
     const QString there = newFolder(target, QStringLiteral("there"));
 
-    runTask(repository.moveFolder(b, target, there));
+    runTask(notebookRepository.moveFolder(b, target, there));
 
     EXPECT_EQ(folderPaths(nb), (QStringList{"A", "S"}));
     EXPECT_EQ(folderPaths(target), (QStringList{"there/B", "B/C", "there"}));
@@ -39,19 +39,19 @@ TEST_F(NoteRepositoryFoldersTest, MovingAFolderTakesItsSubtreeAndNotesToTheTarge
     EXPECT_EQ(text("notes", trashedInC, "notebook_id"), target);  // trashed notes move too
 
     // Within one notebook, to the top level.
-    runTask(repository.moveFolder(b, target, std::nullopt));
+    runTask(notebookRepository.moveFolder(b, target, std::nullopt));
     EXPECT_EQ(folderPaths(target), (QStringList{"B", "B/C", "there"}));
     // A folder that is gone is left alone.
-    EXPECT_NO_THROW(runTask(repository.moveFolder(QStringLiteral("gone"), target, std::nullopt)));
+    EXPECT_NO_THROW(runTask(notebookRepository.moveFolder(QStringLiteral("gone"), target, std::nullopt)));
 }
 
-TEST_F(NoteRepositoryFoldersTest, AMoveIntoTheFolderItselfOrBelowItIsRefusedAndChangesNothing) {
-    runTask(repository.trashFolder(c));  // a trashed descendant still belongs to the subtree
+TEST_F(NotebookRepositoryFoldersTest, AMoveIntoTheFolderItselfOrBelowItIsRefusedAndChangesNothing) {
+    runTask(trashRepository.trashFolder(c));  // a trashed descendant still belongs to the subtree
     const QStringList before = snapshot();
     for (const QString& parent : {a, b, c}) {
         SCOPED_TRACE(text("folders", parent, "name").toStdString());
         try {
-            runTask(repository.moveFolder(a, nb, parent));
+            runTask(notebookRepository.moveFolder(a, nb, parent));
             ADD_FAILURE() << "the move was not refused";
         } catch (const FolderMoveError& error) {
             EXPECT_EQ(
@@ -61,24 +61,24 @@ TEST_F(NoteRepositoryFoldersTest, AMoveIntoTheFolderItselfOrBelowItIsRefusedAndC
         EXPECT_EQ(snapshot(), before);
     }
     // Into a sibling is fine.
-    runTask(repository.moveFolder(a, nb, s));
+    runTask(notebookRepository.moveFolder(a, nb, s));
     EXPECT_EQ(text("folders", a, "parent_id"), s);
 }
 
-TEST_F(NoteRepositoryFoldersTest, ANotebookCannotBeMovedIntoItself) {
+TEST_F(NotebookRepositoryFoldersTest, ANotebookCannotBeMovedIntoItself) {
     const QStringList before = snapshot();
-    EXPECT_THROW(runTask(repository.moveNotebookIntoFolder(nb, nb, std::nullopt)), FolderMoveError);
+    EXPECT_THROW(runTask(notebookRepository.moveNotebookIntoFolder(nb, nb, std::nullopt)), FolderMoveError);
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(NoteRepositoryFoldersTest, ConvertingAFolderMakesItsChildrenTopLevelFoldersOfANewNotebook) {
+TEST_F(NotebookRepositoryFoldersTest, ConvertingAFolderMakesItsChildrenTopLevelFoldersOfANewNotebook) {
     // A has children B and D; B has the grandchild C.
     const QString d = newFolder(nb, QStringLiteral("D"), a);
     newNote(nb, QStringLiteral("in D"), d);
 
-    const QString converted = runTask(repository.convertFolderToNotebook(a));
+    const QString converted = runTask(notebookRepository.convertFolderToNotebook(a));
 
-    EXPECT_EQ(runTask(repository.getNotebookName(converted)), QStringLiteral("A"));
+    EXPECT_EQ(runTask(notebookRepository.getNotebookName(converted)), QStringLiteral("A"));
     EXPECT_EQ(folderPaths(converted), (QStringList{"B", "B/C", "D"}));
     EXPECT_EQ(folderPaths(nb), QStringList{"S"});
     EXPECT_EQ(state("folders", a), "tombstone");
@@ -89,7 +89,7 @@ TEST_F(NoteRepositoryFoldersTest, ConvertingAFolderMakesItsChildrenTopLevelFolde
     EXPECT_EQ(text("notes", trashedInC, "notebook_id"), converted);
     EXPECT_EQ(orphans(), 0);
 
-    EXPECT_EQ(runTask(repository.convertFolderToNotebook(QStringLiteral("gone"))), QString());
+    EXPECT_EQ(runTask(notebookRepository.convertFolderToNotebook(QStringLiteral("gone"))), QString());
 }
 
 }  // namespace

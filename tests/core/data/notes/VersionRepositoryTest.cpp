@@ -9,9 +9,9 @@ namespace {
 using testing::paragraph;
 using testing::runTask;
 
-class NoteRepositoryVersionsTest : public testing::NoteStoreFixture {
+class VersionRepositoryTest : public testing::NoteStoreFixture {
 protected:
-    NoteRepositoryVersionsTest() {
+    VersionRepositoryTest() {
         addNotebook(QStringLiteral("nb"));
         NewNoteOptions options;
         options.summary = {QStringLiteral("gist")};
@@ -19,7 +19,7 @@ protected:
         noteId = addNote(QStringLiteral("nb"), QStringLiteral("Original"),
                          {paragraph(QStringLiteral("v1 body"))}, std::nullopt, options);
     }
-    QList<NoteVersion> versions(const QString& id) { return runTask(repository.getNoteVersions(id)); }
+    QList<NoteVersion> versions(const QString& id) { return runTask(versionRepository.getNoteVersions(id)); }
     void edit(const QString& title, const QString& body) {
         clock.advance(1000);
         NoteUpdate update;
@@ -31,9 +31,9 @@ protected:
     QString noteId;
 };
 
-TEST_F(NoteRepositoryVersionsTest, SnapshotStoresOnlyChangedStates) {
-    runTask(repository.snapshotNote(noteId));
-    runTask(repository.snapshotNote(noteId));
+TEST_F(VersionRepositoryTest, SnapshotStoresOnlyChangedStates) {
+    runTask(versionRepository.snapshotNote(noteId));
+    runTask(versionRepository.snapshotNote(noteId));
     ASSERT_EQ(versions(noteId).size(), 1);
     const NoteVersion first = versions(noteId).front();
     EXPECT_EQ(first.title, "Original");
@@ -56,7 +56,7 @@ TEST_F(NoteRepositoryVersionsTest, SnapshotStoresOnlyChangedStates) {
     for (const NoteUpdate& update : {alternate, style, transcript, summary}) {
         clock.advance(1000);
         runTask(repository.updateNote(noteId, update));
-        runTask(repository.snapshotNote(noteId));
+        runTask(versionRepository.snapshotNote(noteId));
         EXPECT_EQ(versions(noteId).size(), ++expected);
     }
     // Newest first.
@@ -65,19 +65,19 @@ TEST_F(NoteRepositoryVersionsTest, SnapshotStoresOnlyChangedStates) {
     EXPECT_GT(all.front().createdAt, all.back().createdAt);
 }
 
-TEST_F(NoteRepositoryVersionsTest, NoSnapshotOfANoteWithoutBlocksOrInTheTrash) {
+TEST_F(VersionRepositoryTest, NoSnapshotOfANoteWithoutBlocksOrInTheTrash) {
     const QString empty = addNote(QStringLiteral("nb"), QStringLiteral("Empty"));
-    runTask(repository.snapshotNote(empty));
+    runTask(versionRepository.snapshotNote(empty));
     EXPECT_TRUE(versions(empty).isEmpty());
     trashNote(noteId);
-    runTask(repository.snapshotNote(noteId));
-    runTask(repository.snapshotNote(QStringLiteral("missing")));
+    runTask(versionRepository.snapshotNote(noteId));
+    runTask(versionRepository.snapshotNote(QStringLiteral("missing")));
     EXPECT_TRUE(versions(noteId).isEmpty());
 }
 
-TEST_F(NoteRepositoryVersionsTest, RestoreStoresTheCurrentStateFirst) {
+TEST_F(VersionRepositoryTest, RestoreStoresTheCurrentStateFirst) {
     AltGeneration alternate{NoteStyle::prose, "Alt", {paragraph("alt")}, {}};
-    runTask(repository.snapshotNote(noteId));  // v1: no alternate generation
+    runTask(versionRepository.snapshotNote(noteId));  // v1: no alternate generation
     edit(QStringLiteral("Second"), QStringLiteral("v2 body"));
     NoteUpdate withAlt;
     withAlt.altGeneration = alternate;
@@ -86,7 +86,7 @@ TEST_F(NoteRepositoryVersionsTest, RestoreStoresTheCurrentStateFirst) {
 
     const QString v1 = versions(noteId).front().id;
     clock.advance(1000);
-    runTask(repository.restoreNoteVersion(noteId, v1));
+    runTask(versionRepository.restoreNoteVersion(noteId, v1));
 
     const Note restored = *runTask(repository.getNote(noteId));
     EXPECT_EQ(restored.title, "Original");
@@ -101,45 +101,45 @@ TEST_F(NoteRepositoryVersionsTest, RestoreStoresTheCurrentStateFirst) {
     EXPECT_EQ(after.front().title, "Second");
     EXPECT_EQ(after.front().altGeneration, alternate);
     clock.advance(1000);
-    runTask(repository.restoreNoteVersion(noteId, after.front().id));
+    runTask(versionRepository.restoreNoteVersion(noteId, after.front().id));
     const Note back = *runTask(repository.getNote(noteId));
     EXPECT_EQ(back.title, "Second");
     EXPECT_EQ(back.altGeneration, alternate);
     EXPECT_EQ(back.rawTranscript, QStringLiteral("second take"));
 }
 
-TEST_F(NoteRepositoryVersionsTest, RestoreTakesOnlyAVersionOfThatNote) {
+TEST_F(VersionRepositoryTest, RestoreTakesOnlyAVersionOfThatNote) {
     const QString other = addNote(QStringLiteral("nb"), QStringLiteral("Other"), {paragraph("other body")});
-    runTask(repository.snapshotNote(other));
+    runTask(versionRepository.snapshotNote(other));
     const QString foreign = versions(other).front().id;
 
-    runTask(repository.restoreNoteVersion(noteId, foreign));
-    runTask(repository.restoreNoteVersion(noteId, QStringLiteral("missing")));
+    runTask(versionRepository.restoreNoteVersion(noteId, foreign));
+    runTask(versionRepository.restoreNoteVersion(noteId, QStringLiteral("missing")));
     EXPECT_EQ(runTask(repository.getNote(noteId))->title, "Original");
     EXPECT_TRUE(versions(noteId).isEmpty());  // not even the snapshot before a restore
 }
 
-TEST_F(NoteRepositoryVersionsTest, RestoreLeavesATrashedNoteWhole) {
-    runTask(repository.snapshotNote(noteId));
+TEST_F(VersionRepositoryTest, RestoreLeavesATrashedNoteWhole) {
+    runTask(versionRepository.snapshotNote(noteId));
     NoteUpdate withAlt;
     withAlt.altGeneration = AltGeneration{NoteStyle::prose, "Alt", {paragraph("alt")}, {}};
     runTask(repository.updateNote(noteId, withAlt));
     trashNote(noteId);
-    runTask(repository.restoreNoteVersion(noteId, versions(noteId).front().id));
+    runTask(versionRepository.restoreNoteVersion(noteId, versions(noteId).front().id));
     EXPECT_FALSE(rows(QStringLiteral("SELECT alt_generation FROM notes WHERE id = ?1"), {noteId})
                      .front()
                      .isNull(QStringLiteral("alt_generation")));
     EXPECT_EQ(versions(noteId).size(), 1);
 }
 
-TEST_F(NoteRepositoryVersionsTest, ClearLeavesTombstones) {
-    runTask(repository.snapshotNote(noteId));
+TEST_F(VersionRepositoryTest, ClearLeavesTombstones) {
+    runTask(versionRepository.snapshotNote(noteId));
     edit(QStringLiteral("Second"), QStringLiteral("v2"));
-    runTask(repository.snapshotNote(noteId));
+    runTask(versionRepository.snapshotNote(noteId));
     const QString other = addNote(QStringLiteral("nb"), QStringLiteral("Other"), {paragraph("x")});
-    runTask(repository.snapshotNote(other));
+    runTask(versionRepository.snapshotNote(other));
 
-    runTask(repository.clearNoteVersions(noteId));
+    runTask(versionRepository.clearNoteVersions(noteId));
     EXPECT_TRUE(versions(noteId).isEmpty());
     EXPECT_EQ(versions(other).size(), 1);
     EXPECT_EQ(

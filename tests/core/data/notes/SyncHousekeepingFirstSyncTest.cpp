@@ -9,26 +9,26 @@ namespace {
 
 using testing::runTask;
 
-class NoteRepositorySyncTest : public testing::TwoDeviceFixture {
+class SyncHousekeepingFirstSyncTest : public testing::TwoDeviceFixture {
 protected:
-    QString otherNotebook(const QString& name) { return runTask(other.createNotebook(name)); }
+    QString otherNotebook(const QString& name) { return runTask(other.notebooks->createNotebook(name)); }
     QString otherFolder(const QString& notebookId, const QString& name) {
-        return runTask(other.createFolder(notebookId, name));
+        return runTask(other.notebooks->createFolder(notebookId, name));
     }
     QString otherNote(const QString& notebookId, const QString& title, std::optional<QString> folderId) {
-        return runTask(other.createNote(notebookId, folderId, title, NoteStyle::outline,
-                                        {testing::paragraph(title + QStringLiteral(" body"))}));
+        return runTask(other.notes->createNote(notebookId, folderId, title, NoteStyle::outline,
+                                               {testing::paragraph(title + QStringLiteral(" body"))}));
     }
     QCoro::Task<> runStrategy(MergeStrategy strategy, QStringList localIds) {
         switch (strategy) {
             case MergeStrategy::autoMerge:
-                return repository.autoMergeOnSignIn(localIds);
+                return housekeeping.autoMergeOnSignIn(localIds);
             case MergeStrategy::keepSeparate:
-                return repository.keepSyncedSeparate(localIds);
+                return housekeeping.keepSyncedSeparate(localIds);
             case MergeStrategy::discardLocal:
-                return repository.discardLocalNotes(localIds);
+                return housekeeping.discardLocalNotes(localIds);
         }
-        return repository.discardLocalNotes(localIds);
+        return housekeeping.discardLocalNotes(localIds);
     }
     // The device's visible notes, as "notebook/folder/title", sorted.
     static QStringList library(VellisDatabase& db) {
@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(NoteRepositorySyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixesClashingTitles) {
+TEST_F(SyncHousekeepingFirstSyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixesClashingTitles) {
     const QString localWork = newNotebook(QStringLiteral("Work"));
     const QString localIdeas = newFolder(localWork, QStringLiteral("Ideas"));
     newNote(localWork, QStringLiteral("Plan"), localIdeas);
@@ -56,9 +56,9 @@ TEST_F(NoteRepositorySyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixe
     newNote(localWork, QStringLiteral("Loose"));
     const QString alreadyLocal = newNote(localWork, QStringLiteral("Memo (Local)"));
     const QString binned = newNote(localWork, QStringLiteral("Binned"), localIdeas);
-    runTask(repository.trashNote(binned));
+    runTask(trashRepository.trashNote(binned));
     const QString binnedFolder = newFolder(localWork, QStringLiteral("Old"), localIdeas);
-    runTask(repository.trashFolder(binnedFolder));
+    runTask(trashRepository.trashFolder(binnedFolder));
     const QString home = newNotebook(QStringLiteral("Home"));
     newNote(home, QStringLiteral("Untouched"));
     const QStringList localIds{localWork, home};
@@ -69,7 +69,7 @@ TEST_F(NoteRepositorySyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixe
     otherNote(syncedWork, QStringLiteral("Memo (Local)"), std::nullopt);
     pull();
 
-    runTask(repository.autoMergeOnSignIn(localIds));
+    runTask(housekeeping.autoMergeOnSignIn(localIds));
 
     EXPECT_EQ(notebookNames(), (QStringList{"  work ", "Home"}));
     EXPECT_EQ(state("notebooks", localWork), "tombstone");
@@ -87,7 +87,7 @@ TEST_F(NoteRepositorySyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixe
     EXPECT_EQ(text("folders", binnedFolder, "notebook_id"), syncedWork);
     EXPECT_EQ(text("folders", binnedFolder, "parent_id"), syncedIdeas);
     EXPECT_EQ(state("folders", binnedFolder), "trashed");
-    QStringList found = titles(runTask(repository.search(QStringLiteral("Synced"))));
+    QStringList found = titles(runTask(noteSearch.search(QStringLiteral("Synced"))));
     found.sort();
     EXPECT_EQ(found, (QStringList{"Memo (Local) (Synced)", "Plan (Synced)"}));
     EXPECT_EQ(orphans(), 0);
@@ -95,17 +95,17 @@ TEST_F(NoteRepositorySyncTest, AutoMergeJoinsSameNamedNotebooksFoldersAndSuffixe
     // The other device converges on the same library once it receives the result.
     push();
     EXPECT_EQ(library(*otherDatabase), expected);
-    EXPECT_EQ(runTask(other.getNote(syncedPlan))->title, "Plan (Synced)");
+    EXPECT_EQ(runTask(other.notes->getNote(syncedPlan))->title, "Plan (Synced)");
 }
 
-TEST_F(NoteRepositorySyncTest, AutoMergeOfOnlyLocalNotebooksKeepsTheFirstByPosition) {
+TEST_F(SyncHousekeepingFirstSyncTest, AutoMergeOfOnlyLocalNotebooksKeepsTheFirstByPosition) {
     const QString first = newNotebook(QStringLiteral("Ideas"));
     const QString second = newNotebook(QStringLiteral("ideas"));
     const QString sub = newFolder(first, QStringLiteral("sub"));
     newNote(first, QStringLiteral("from the other"), sub);
-    runTask(repository.setNotebookOrder({second, first}));
+    runTask(notebookRepository.setNotebookOrder({second, first}));
 
-    runTask(repository.autoMergeOnSignIn({first, second}));
+    runTask(housekeeping.autoMergeOnSignIn({first, second}));
 
     EXPECT_EQ(notebookNames(), QStringList{"ideas"});
     EXPECT_EQ(state("notebooks", first), "tombstone");
@@ -114,36 +114,36 @@ TEST_F(NoteRepositorySyncTest, AutoMergeOfOnlyLocalNotebooksKeepsTheFirstByPosit
     EXPECT_EQ(folderPaths(second), QStringList{"sub"});
 }
 
-TEST_F(NoteRepositorySyncTest, KeepSeparateRenamesOnlySyncedNotebooksThatShareALocalName) {
+TEST_F(SyncHousekeepingFirstSyncTest, KeepSeparateRenamesOnlySyncedNotebooksThatShareALocalName) {
     const QString journal = newNotebook(QStringLiteral("Journal"));
     const QString recipes = newNotebook(QStringLiteral("Recipes"));
     otherNotebook(QStringLiteral("journal"));
     otherNotebook(QStringLiteral("Travel"));
     pull();
 
-    runTask(repository.keepSyncedSeparate({journal, recipes}));
+    runTask(housekeeping.keepSyncedSeparate({journal, recipes}));
 
     QStringList names = notebookNames();
     names.sort();
     EXPECT_EQ(names, (QStringList{"Journal", "Recipes", "Travel", "journal (Synced)"}));
 }
 
-TEST_F(NoteRepositorySyncTest, DiscardLocalSendsTheLocalNotebooksToTheTrash) {
+TEST_F(SyncHousekeepingFirstSyncTest, DiscardLocalSendsTheLocalNotebooksToTheTrash) {
     const QString local = newNotebook(QStringLiteral("Local"));
     newNote(local, QStringLiteral("kept in trash"));
     otherNote(otherNotebook(QStringLiteral("Synced")), QStringLiteral("synced note"), std::nullopt);
     pull();
 
-    runTask(repository.discardLocalNotes({local}));
+    runTask(housekeeping.discardLocalNotes({local}));
 
     EXPECT_EQ(notebookNames(), QStringList{"Synced"});
-    EXPECT_EQ(runTask(repository.getTrashedNotebooks()), (QList<Notebook>{{local, "Local", 1, 0.0}}));
-    runTask(repository.restoreNotebook(local));
+    EXPECT_EQ(runTask(trashRepository.getTrashedNotebooks()), (QList<Notebook>{{local, "Local", 1, 0.0}}));
+    runTask(trashRepository.restoreNotebook(local));
     EXPECT_EQ(visibleTitles(), (QStringList{"kept in trash", "synced note"}));
 }
 
 // A strategy whose last write fails leaves every row as it was before it started.
-TEST_F(NoteRepositorySyncTest, AStrategyThatFailsPartWayLeavesTheStoreAsItWas) {
+TEST_F(SyncHousekeepingFirstSyncTest, AStrategyThatFailsPartWayLeavesTheStoreAsItWas) {
     const QString work = newNotebook(QStringLiteral("Work"));
     const QString ideas = newFolder(work, QStringLiteral("Ideas"));
     newNote(work, QStringLiteral("Plan"), ideas);
@@ -183,10 +183,10 @@ TEST_F(NoteRepositorySyncTest, AStrategyThatFailsPartWayLeavesTheStoreAsItWas) {
     EXPECT_EQ(state("notebooks", play), "tombstone");
 }
 
-TEST_F(NoteRepositorySyncTest, EmptyLocalNotebooksAreCheckedAndRemoved) {
+TEST_F(SyncHousekeepingFirstSyncTest, EmptyLocalNotebooksAreCheckedAndRemoved) {
     const QString empty = newNotebook(QStringLiteral("Empty"));
     const QString onlyTrashed = newNotebook(QStringLiteral("Only trashed"));
-    runTask(repository.trashNote(newNote(onlyTrashed, QStringLiteral("binned"))));
+    runTask(trashRepository.trashNote(newNote(onlyTrashed, QStringLiteral("binned"))));
     const QString folderOnly = newNotebook(QStringLiteral("Folder only"));
     newFolder(folderOnly, QStringLiteral("f"));
 
@@ -201,39 +201,39 @@ TEST_F(NoteRepositorySyncTest, EmptyLocalNotebooksAreCheckedAndRemoved) {
                                      {{empty, onlyTrashed}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ids.join(',').toStdString());
-        EXPECT_EQ(runTask(repository.hasNotesInNotebooks(c.ids)), c.expected);
+        EXPECT_EQ(runTask(housekeeping.hasNotesInNotebooks(c.ids)), c.expected);
     }
 
-    runTask(repository.removeNotebooks({empty, folderOnly}));
+    runTask(housekeeping.removeNotebooks({empty, folderOnly}));
     EXPECT_EQ(notebookNames(), QStringList{"Only trashed"});
     EXPECT_EQ(state("notebooks", folderOnly), "tombstone");
     EXPECT_EQ(count("folders WHERE is_deleted = 0"), 0);
 }
 
-TEST_F(NoteRepositorySyncTest, RebuildingFullTextAfterAPullFollowsTheMergedRows) {
+TEST_F(SyncHousekeepingFirstSyncTest, RebuildingFullTextAfterAPullFollowsTheMergedRows) {
     const QString nb = otherNotebook(QStringLiteral("Shared"));
     const QString renamed = otherNote(nb, QStringLiteral("Draft"), std::nullopt);
     const QString removed = otherNote(nb, QStringLiteral("Doomed"), std::nullopt);
     pull();
-    runTask(repository.rebuildFtsForNotes({renamed, removed}));
-    EXPECT_EQ(titles(runTask(repository.search(QStringLiteral("Doomed")))), QStringList{"Doomed"});
+    runTask(housekeeping.rebuildFtsForNotes({renamed, removed}));
+    EXPECT_EQ(titles(runTask(noteSearch.search(QStringLiteral("Doomed")))), QStringList{"Doomed"});
 
     NoteUpdate update;
     update.title = QStringLiteral("Final");
     update.blocks = QList<NoteBlock>{testing::paragraph(QStringLiteral("polished words"))};
-    runTask(other.updateNote(renamed, update));
-    runTask(other.deleteNote(removed));
+    runTask(other.notes->updateNote(renamed, update));
+    runTask(other.trash->deleteNote(removed));
     pull();
     // A merge writes rows only; the search still answers from the old full-text rows.
-    EXPECT_EQ(titles(runTask(repository.search(QStringLiteral("Draft")))), QStringList{"Final"});
-    EXPECT_TRUE(runTask(repository.search(QStringLiteral("polished"))).isEmpty());
+    EXPECT_EQ(titles(runTask(noteSearch.search(QStringLiteral("Draft")))), QStringList{"Final"});
+    EXPECT_TRUE(runTask(noteSearch.search(QStringLiteral("polished"))).isEmpty());
     EXPECT_EQ(count("notes_fts WHERE note_id = ?1", {removed}), 1);
 
-    runTask(repository.rebuildFtsForNotes({renamed, removed, QStringLiteral("never seen")}));
-    EXPECT_TRUE(runTask(repository.search(QStringLiteral("Draft"))).isEmpty());
-    EXPECT_EQ(titles(runTask(repository.search(QStringLiteral("polished")))), QStringList{"Final"});
+    runTask(housekeeping.rebuildFtsForNotes({renamed, removed, QStringLiteral("never seen")}));
+    EXPECT_TRUE(runTask(noteSearch.search(QStringLiteral("Draft"))).isEmpty());
+    EXPECT_EQ(titles(runTask(noteSearch.search(QStringLiteral("polished")))), QStringList{"Final"});
     EXPECT_EQ(count("notes_fts WHERE note_id = ?1", {removed}), 0);
-    EXPECT_TRUE(runTask(repository.isNoteTombstoned(removed)));
+    EXPECT_TRUE(runTask(housekeeping.isNoteTombstoned(removed)));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using testing::runTask;
 
-class NoteRepositoryHousekeepingTest : public testing::TwoDeviceFixture {
+class SyncHousekeepingTest : public testing::TwoDeviceFixture {
 protected:
     QString pendingNote(NoteRepository& device, const QString& notebookId, const QString& title) {
         NewNoteOptions options;
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(NoteRepositoryHousekeepingTest, PruningRemovesOnlyThisDevicesEmptyPlaceholders) {
+TEST_F(SyncHousekeepingTest, PruningRemovesOnlyThisDevicesEmptyPlaceholders) {
     const QString nb = newNotebook(QStringLiteral("nb"));
     struct Case {
         const char* title;
@@ -44,10 +44,11 @@ TEST_F(NoteRepositoryHousekeepingTest, PruningRemovesOnlyThisDevicesEmptyPlaceho
         ids[c.title] = id;
     }
     // Another device's placeholder is a recording that may still be running there.
-    const QString elsewhere = pendingNote(other, runTask(other.createNotebook("theirs")), "theirs");
+    const QString elsewhere =
+        pendingNote(*other.notes, runTask(other.notebooks->createNotebook("theirs")), "theirs");
     pull();
 
-    runTask(repository.pruneDeadPendingNotes());
+    runTask(housekeeping.pruneDeadPendingNotes());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -56,43 +57,63 @@ TEST_F(NoteRepositoryHousekeepingTest, PruningRemovesOnlyThisDevicesEmptyPlaceho
     EXPECT_EQ(state("notes", elsewhere), "live");
 }
 
-TEST_F(NoteRepositoryHousekeepingTest, APlaceholderThatFailsToGoStaysWholeAndTheOthersStillGo) {
+TEST_F(SyncHousekeepingTest, APlaceholderThatFailsToGoStaysWholeIsLoggedOnceAndTheOthersStillGo) {
+    testing::TempFolder logFolder;
+    EventLog log(clock);
+    runTask(log.init(logFolder.path()));
+    NoteRepositories logged(*database, clock, log);
+
     const QString nb = newNotebook(QStringLiteral("nb"));
     const QString stuck = pendingNote(repository, nb, QStringLiteral("stuck"));
     const QString dead = pendingNote(repository, nb, QStringLiteral("dead"));
-    executeDirect(
-        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF is_deleted ON notes WHEN OLD.title = 'stuck' "
-                       "BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    runTask(repository.pruneDeadPendingNotes());
-    EXPECT_EQ(state("notes", stuck), "live");
-    EXPECT_EQ(count("notes_fts WHERE note_id = ?1", {stuck}), 1);
+    const QString alsoStuck = pendingNote(repository, nb, QStringLiteral("stuck too"));
+    executeDirect(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF is_deleted ON notes WHEN OLD.title LIKE 'stuck%' "
+        "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    runTask(logged.housekeeping->pruneDeadPendingNotes());
+
+    for (const QString& id : {stuck, alsoStuck}) {
+        EXPECT_EQ(state("notes", id), "live");
+        EXPECT_EQ(count("notes_fts WHERE note_id = ?1", {id}), 1);
+    }
     EXPECT_EQ(state("notes", dead), "tombstone");
+    log.waitForWrites();
+    QStringList events;
+    for (const QString& line :
+         QString::fromUtf8(testing::readFileBytes(logFolder.file(EventLog::currentFileName)))
+             .split('\n', Qt::SkipEmptyParts))
+        events << line.section(' ', 1);
+    events.sort();
+    QStringList expected{"notes.prune-failed SqliteException note " + stuck,
+                         "notes.prune-failed SqliteException note " + alsoStuck};
+    expected.sort();
+    EXPECT_EQ(events, expected);
 }
 
-TEST_F(NoteRepositoryHousekeepingTest, SeedingMakesNotesOnlyWhenNoNotebookIsListed) {
-    runTask(repository.ensureSeeded());
-    runTask(repository.ensureSeeded());
+TEST_F(SyncHousekeepingTest, SeedingMakesNotesOnlyWhenNoNotebookIsListed) {
+    runTask(housekeeping.ensureSeeded());
+    runTask(housekeeping.ensureSeeded());
     EXPECT_EQ(notebookNames(), QStringList{"Notes"});
 
-    const QString notes = runTask(repository.getNotebooks()).front().id;
-    runTask(repository.trashNotebook(notes));
-    runTask(repository.ensureSeeded());
+    const QString notes = runTask(notebookRepository.getNotebooks()).front().id;
+    runTask(trashRepository.trashNotebook(notes));
+    runTask(housekeeping.ensureSeeded());
     EXPECT_EQ(notebookNames(), QStringList{"Notes"});
     EXPECT_EQ(count("notebooks"), 2);
 }
 
-TEST_F(NoteRepositoryHousekeepingTest, ResetLeavesOneEmptyNotesNotebookAndNothingToSync) {
+TEST_F(SyncHousekeepingTest, ResetLeavesOneEmptyNotesNotebookAndNothingToSync) {
     const QString nb = newNotebook(QStringLiteral("Work"));
     const QString f = newFolder(nb, QStringLiteral("f"));
     const QString id = newNote(nb, QStringLiteral("note"), f);
-    runTask(repository.snapshotNote(id));
-    runTask(repository.deleteNote(newNote(nb, QStringLiteral("tombstoned"))));
-    runTask(other.createNotebook(QStringLiteral("theirs")));
+    runTask(versionRepository.snapshotNote(id));
+    runTask(trashRepository.deleteNote(newNote(nb, QStringLiteral("tombstoned"))));
+    runTask(other.notebooks->createNotebook(QStringLiteral("theirs")));
     pull();
 
-    runTask(repository.resetToDefaultState());
+    runTask(housekeeping.resetToDefaultState());
 
-    const QList<Notebook> notebooks = runTask(repository.getNotebooks());
+    const QList<Notebook> notebooks = runTask(notebookRepository.getNotebooks());
     ASSERT_EQ(notebooks.size(), 1);
     EXPECT_EQ(notebooks[0].name, "Notes");
     EXPECT_EQ(notebooks[0].noteCount, 0);
@@ -106,7 +127,7 @@ TEST_F(NoteRepositoryHousekeepingTest, ResetLeavesOneEmptyNotesNotebookAndNothin
     EXPECT_EQ(recordCount(changeset), 1);
 }
 
-TEST_F(NoteRepositoryHousekeepingTest, RecordingBackupBookkeeping) {
+TEST_F(SyncHousekeepingTest, RecordingBackupBookkeeping) {
     const QString nb = newNotebook(QStringLiteral("nb"));
     const QString older = newNote(nb, QStringLiteral("older"));
     clock.advance(1000);
@@ -118,20 +139,20 @@ TEST_F(NoteRepositoryHousekeepingTest, RecordingBackupBookkeeping) {
             QStringLiteral("UPDATE notes SET audio_path = 'x.m4a', audio_duration_ms = 5000 WHERE id = ?1"),
             {id});
     }
-    runTask(repository.trashNote(hidden));
+    runTask(trashRepository.trashNote(hidden));
     const QString updatedAt = text("notes", newer, "updated_at");
     clock.advance(1000);
 
-    EXPECT_EQ(titles(runTask(repository.notesNeedingAudioBackup())), (QStringList{"newer", "older"}));
+    EXPECT_EQ(titles(runTask(housekeeping.notesNeedingAudioBackup())), (QStringList{"newer", "older"}));
 
-    runTask(repository.setAudioBackup(newer, QStringLiteral("backup-1"), 4096));
-    EXPECT_EQ(titles(runTask(repository.notesNeedingAudioBackup())), QStringList{"older"});
+    runTask(housekeeping.setAudioBackup(newer, QStringLiteral("backup-1"), 4096));
+    EXPECT_EQ(titles(runTask(housekeeping.notesNeedingAudioBackup())), QStringList{"older"});
     const Note backedUp = *runTask(repository.getNote(newer));
     EXPECT_EQ(backedUp.audioBackupId, QStringLiteral("backup-1"));
     EXPECT_EQ(backedUp.audioBackupBytes, 4096);
 
-    runTask(repository.clearAudioBackup(newer));
-    EXPECT_EQ(titles(runTask(repository.notesNeedingAudioBackup())), (QStringList{"newer", "older"}));
+    runTask(housekeeping.clearAudioBackup(newer));
+    EXPECT_EQ(titles(runTask(housekeeping.notesNeedingAudioBackup())), (QStringList{"newer", "older"}));
 
     runTask(repository.deleteNoteAudio(newer));
     const Note cleared = *runTask(repository.getNote(newer));
@@ -140,17 +161,17 @@ TEST_F(NoteRepositoryHousekeepingTest, RecordingBackupBookkeeping) {
     EXPECT_EQ(text("notes", newer, "updated_at"), updatedAt);
 }
 
-TEST_F(NoteRepositoryHousekeepingTest, TombstoneCheck) {
+TEST_F(SyncHousekeepingTest, TombstoneCheck) {
     const QString nb = newNotebook(QStringLiteral("nb"));
     const QString live = newNote(nb, QStringLiteral("live"));
     const QString trashed = newNote(nb, QStringLiteral("trashed"));
-    runTask(repository.trashNote(trashed));
+    runTask(trashRepository.trashNote(trashed));
     const QString deleted = newNote(nb, QStringLiteral("deleted"));
-    runTask(repository.deleteNote(deleted));
-    EXPECT_FALSE(runTask(repository.isNoteTombstoned(live)));
-    EXPECT_FALSE(runTask(repository.isNoteTombstoned(trashed)));
-    EXPECT_TRUE(runTask(repository.isNoteTombstoned(deleted)));
-    EXPECT_FALSE(runTask(repository.isNoteTombstoned(QStringLiteral("unknown"))));
+    runTask(trashRepository.deleteNote(deleted));
+    EXPECT_FALSE(runTask(housekeeping.isNoteTombstoned(live)));
+    EXPECT_FALSE(runTask(housekeeping.isNoteTombstoned(trashed)));
+    EXPECT_TRUE(runTask(housekeeping.isNoteTombstoned(deleted)));
+    EXPECT_FALSE(runTask(housekeeping.isNoteTombstoned(QStringLiteral("unknown"))));
 }
 
 }  // namespace

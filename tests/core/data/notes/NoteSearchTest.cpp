@@ -9,9 +9,9 @@ namespace {
 using testing::paragraph;
 using testing::runTask;
 
-class NoteRepositorySearchTest : public testing::NoteStoreFixture {
+class NoteSearchTest : public testing::NoteStoreFixture {
 protected:
-    NoteRepositorySearchTest() {
+    NoteSearchTest() {
         addNotebook(QStringLiteral("nb"));
         addNote(QStringLiteral("nb"), QStringLiteral("Shopping"),
                 {paragraph(QStringLiteral("buy milk and bread"))});
@@ -20,10 +20,10 @@ protected:
         addNote(QStringLiteral("nb"), QStringLiteral("Code"),
                 {paragraph(QStringLiteral("a*b title:x c++ -flag ^top"))});
     }
-    QStringList find(const QString& query) { return titles(runTask(repository.search(query))); }
+    QStringList find(const QString& query) { return titles(runTask(noteSearch.search(query))); }
 };
 
-TEST_F(NoteRepositorySearchTest, WordsArePrefixesAndAllMustMatch) {
+TEST_F(NoteSearchTest, WordsArePrefixesAndAllMustMatch) {
     struct Case {
         QString query;
         QStringList expected;
@@ -42,7 +42,7 @@ TEST_F(NoteRepositorySearchTest, WordsArePrefixesAndAllMustMatch) {
 }
 
 // Query syntax typed by a person is never read as syntax: no error, and operators match as words.
-TEST_F(NoteRepositorySearchTest, HostileQueriesNeverFail) {
+TEST_F(NoteSearchTest, HostileQueriesNeverFail) {
     struct Case {
         QString query;
         QStringList expected;
@@ -86,14 +86,14 @@ TEST_F(NoteRepositorySearchTest, HostileQueriesNeverFail) {
     EXPECT_EQ(runTask(repository.getAllNotesCount()), 3);
 }
 
-TEST_F(NoteRepositorySearchTest, BlankQueryAnswersWithoutTheDatabase) {
+TEST_F(NoteSearchTest, BlankQueryAnswersWithoutTheDatabase) {
     runTask(database->close());
     EXPECT_TRUE(find(QString()).isEmpty());
     EXPECT_TRUE(find(QStringLiteral(" \t\n ")).isEmpty());
     EXPECT_ANY_THROW(find(QStringLiteral("milk")));  // a real search would have needed it
 }
 
-TEST_F(NoteRepositorySearchTest, FollowsEditsAndReturnsAtMostAHundredBestFirst) {
+TEST_F(NoteSearchTest, FollowsEditsAndReturnsAtMostAHundredBestFirst) {
     const QString id = addNote(QStringLiteral("nb"), QStringLiteral("Later"), {paragraph("old words")});
     NoteUpdate update;
     update.blocks = QList<NoteBlock>{paragraph(QStringLiteral("fresh words"))};

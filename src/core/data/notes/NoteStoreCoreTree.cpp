@@ -1,7 +1,7 @@
 #include "core/data/notes/FolderTree.h"
 #include "core/data/notes/IdRuns.h"
-#include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
+#include "core/data/notes/NoteStoreCore.h"
 #include "core/data/notes/NoteTreeTexts.h"
 #include "core/data/notes/TreeSqlArgs.h"
 
@@ -30,8 +30,8 @@ Folder folderFromRow(const SqlRow& row) {
 
 }  // namespace
 
-QList<Notebook> NoteRepository::loadNotebooks(const QString& where, const QString& orderBy,
-                                              bool keepPosition) {
+QList<Notebook> NoteStoreCore::loadNotebooks(const QString& where, const QString& orderBy,
+                                             bool keepPosition) {
     const auto rows = crdt().query(
         QStringLiteral("SELECT id, name, position, %1 AS note_count FROM notebooks WHERE %2 ORDER BY %3")
             .arg(noterows::kNotebookNoteCount, where, orderBy));
@@ -44,14 +44,14 @@ QList<Notebook> NoteRepository::loadNotebooks(const QString& where, const QStrin
     return notebooks;
 }
 
-std::optional<QString> NoteRepository::loadNotebookName(const QString& notebookId) {
+std::optional<QString> NoteStoreCore::loadNotebookName(const QString& notebookId) {
     const auto rows = crdt().query(
         QStringLiteral("SELECT name FROM notebooks WHERE id = ?1 AND is_deleted = 0"), {notebookId});
     if (rows.empty()) return std::nullopt;
     return rows.front().text(QStringLiteral("name"));
 }
 
-QList<Folder> NoteRepository::loadFolders(const QString& notebookId, bool includeTrashed) {
+QList<Folder> NoteStoreCore::loadFolders(const QString& notebookId, bool includeTrashed) {
     const QString trashCondition = includeTrashed ? QString() : QStringLiteral(" AND deleted_at IS NULL");
     const auto rows =
         crdt().query(QStringLiteral("SELECT id, notebook_id, parent_id, name, deleted_at FROM folders "
@@ -63,7 +63,7 @@ QList<Folder> NoteRepository::loadFolders(const QString& notebookId, bool includ
     return folders;
 }
 
-QList<Folder> NoteRepository::loadAllLiveFolders() {
+QList<Folder> NoteStoreCore::loadAllLiveFolders() {
     const auto rows =
         crdt().query(QStringLiteral("SELECT id, notebook_id, parent_id, name, deleted_at FROM folders "
                                     "WHERE is_deleted = 0 ORDER BY position"));
@@ -72,7 +72,7 @@ QList<Folder> NoteRepository::loadAllLiveFolders() {
     return folders;
 }
 
-std::optional<Folder> NoteRepository::loadLiveFolder(const QString& folderId) {
+std::optional<Folder> NoteStoreCore::loadLiveFolder(const QString& folderId) {
     const auto rows =
         crdt().query(QStringLiteral("SELECT id, notebook_id, parent_id, name, deleted_at FROM folders "
                                     "WHERE id = ?1 AND is_deleted = 0"),
@@ -81,13 +81,13 @@ std::optional<Folder> NoteRepository::loadLiveFolder(const QString& folderId) {
     return folderFromRow(rows.front());
 }
 
-QStringList NoteRepository::loadFolderSubtree(const QString& folderId, bool includeTrashed) {
+QStringList NoteStoreCore::loadFolderSubtree(const QString& folderId, bool includeTrashed) {
     const std::optional<Folder> folder = loadLiveFolder(folderId);
     if (!folder) return {};
     return foldertree::subtreeIds(loadFolders(folder->notebookId, includeTrashed), folderId);
 }
 
-QString NoteRepository::insertNotebook(CrdtExecutor& tx, const QString& name) {
+QString NoteStoreCore::insertNotebook(CrdtExecutor& tx, const QString& name) {
     const QString id = newId();
     tx.execute(
         QStringLiteral("INSERT INTO notebooks (id, name, position, created_at) VALUES (?1, ?2, ?3, ?4)"),
@@ -95,8 +95,8 @@ QString NoteRepository::insertNotebook(CrdtExecutor& tx, const QString& name) {
     return id;
 }
 
-QString NoteRepository::insertFolder(CrdtExecutor& tx, const QString& notebookId, const QString& name,
-                                     const std::optional<QString>& parentId) {
+QString NoteStoreCore::insertFolder(CrdtExecutor& tx, const QString& notebookId, const QString& name,
+                                    const std::optional<QString>& parentId) {
     const QString id = newId();
     tx.execute(QStringLiteral("INSERT INTO folders (id, notebook_id, parent_id, name, position) "
                               "VALUES (?1, ?2, ?3, ?4, ?5)"),
@@ -104,19 +104,19 @@ QString NoteRepository::insertFolder(CrdtExecutor& tx, const QString& notebookId
     return id;
 }
 
-void NoteRepository::setFoldersDeletedAt(CrdtExecutor& tx, const QStringList& folderIds,
-                                         std::optional<qint64> deletedAt) {
+void NoteStoreCore::setFoldersDeletedAt(CrdtExecutor& tx, const QStringList& folderIds,
+                                        std::optional<qint64> deletedAt) {
     executeInRuns(tx, QStringLiteral("UPDATE folders SET deleted_at = ?1 WHERE id IN (%1)"), folderIds,
                   {deletedAt ? SqlValue(*deletedAt) : SqlValue()});
 }
 
-void NoteRepository::rehomeNotesInFolders(CrdtExecutor& tx, const QStringList& folderIds,
-                                          const QString& notebookId) {
+void NoteStoreCore::rehomeNotesInFolders(CrdtExecutor& tx, const QStringList& folderIds,
+                                         const QString& notebookId) {
     executeInRuns(tx, QStringLiteral("UPDATE notes SET notebook_id = ?1 WHERE folder_id IN (%1)"), folderIds,
                   {notebookId});
 }
 
-void NoteRepository::purgeNotes(CrdtExecutor& tx, const QStringList& noteIds) {
+void NoteStoreCore::purgeNotes(CrdtExecutor& tx, const QStringList& noteIds) {
     forEachIdRun(noteIds, [&](const QStringList& run) {
         const QString in = numberedPlaceholders(1, int(run.size()));
         const std::vector<SqlValue> args(run.begin(), run.end());
@@ -130,7 +130,7 @@ void NoteRepository::purgeNotes(CrdtExecutor& tx, const QStringList& noteIds) {
     });
 }
 
-void NoteRepository::deleteNotebookRows(CrdtExecutor& tx, const QString& notebookId) {
+void NoteStoreCore::deleteNotebookRows(CrdtExecutor& tx, const QString& notebookId) {
     purgeNotes(tx, treesql::ids(crdt().query(
                        QStringLiteral("SELECT id FROM notes WHERE notebook_id = ?1 AND is_deleted = 0"),
                        {notebookId})));
@@ -138,7 +138,7 @@ void NoteRepository::deleteNotebookRows(CrdtExecutor& tx, const QString& noteboo
     tx.execute(QStringLiteral("DELETE FROM notebooks WHERE id = ?1"), {notebookId});
 }
 
-void NoteRepository::mergeNotebookInto(CrdtExecutor& tx, const QString& sourceId, const QString& targetId) {
+void NoteStoreCore::mergeNotebookInto(CrdtExecutor& tx, const QString& sourceId, const QString& targetId) {
     const auto folderKey = [](const std::optional<QString>& parentId, const QString& name) {
         return parentId.value_or(QString()) + QLatin1Char(' ') + nameKey(name);
     };
@@ -204,7 +204,7 @@ void NoteRepository::mergeNotebookInto(CrdtExecutor& tx, const QString& sourceId
     }
 }
 
-void NoteRepository::suffixTitle(CrdtExecutor& tx, const QString& noteId, const QString& suffix) {
+void NoteStoreCore::suffixTitle(CrdtExecutor& tx, const QString& noteId, const QString& suffix) {
     const std::optional<Note> note = loadNote(noteId);
     if (!note || note->title.endsWith(suffix)) return;
     NoteUpdate update;
@@ -212,7 +212,7 @@ void NoteRepository::suffixTitle(CrdtExecutor& tx, const QString& noteId, const 
     applyUpdate(tx, noteId, update);
 }
 
-void NoteRepository::seedIfEmpty(CrdtExecutor& tx) {
+void NoteStoreCore::seedIfEmpty(CrdtExecutor& tx) {
     const qint64 live = crdt()
                             .query(QStringLiteral("SELECT COUNT(*) AS count FROM notebooks WHERE ") +
                                    noterows::kListedNotebooks)

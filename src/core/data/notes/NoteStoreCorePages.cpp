@@ -1,5 +1,5 @@
-#include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
+#include "core/data/notes/NoteStoreCore.h"
 
 #include <algorithm>
 
@@ -23,21 +23,8 @@ constexpr Run kRuns[] = {
 
 }  // namespace
 
-QCoro::Task<QList<Note>> NoteRepository::getAllNotesPage(bool ascending, NoteSort sort, int offset,
-                                                         int limit) {
-    return read([=, this] { return loadNotePage(noterows::kVisible, {}, sort, ascending, offset, limit); });
-}
-
-QCoro::Task<QList<Note>> NoteRepository::getNotesInNotebookPage(QString notebookId, bool ascending,
-                                                                NoteSort sort, int offset, int limit) {
-    return read([=, this] {
-        return loadNotePage(QStringLiteral("notes.notebook_id = ?1 AND ") + noterows::kInLiveFolder,
-                            {notebookId}, sort, ascending, offset, limit);
-    });
-}
-
-QList<Note> NoteRepository::loadNotePage(const QString& where, const std::vector<SqlValue>& args,
-                                         NoteSort sort, bool ascending, int offset, int limit) {
+QList<Note> NoteStoreCore::loadNotePage(const QString& where, const std::vector<SqlValue>& args,
+                                        NoteSort sort, bool ascending, int offset, int limit) {
     QList<Note> page;
     offset = std::max(offset, 0);
     // Equal keys follow the row order, which every list index ends with.

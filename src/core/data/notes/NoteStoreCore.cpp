@@ -1,9 +1,9 @@
+#include "core/data/notes/NoteStoreCore.h"
 #include "core/data/model/AltGeneration.h"
 #include "core/data/model/CaptureStats.h"
 #include "core/data/model/NoteBlockType.h"
 #include "core/data/model/NoteStyle.h"
 #include "core/data/notes/NotePreview.h"
-#include "core/data/notes/NoteRepository.h"
 #include "core/data/notes/NoteRows.h"
 #include "core/data/notes/TreeSqlArgs.h"
 
@@ -26,32 +26,32 @@ void insertBlock(CrdtExecutor& tx, const QString& noteId, double position, const
 
 }  // namespace
 
-NoteRepository::NoteRepository(VellisDatabase& database, const Clock& clock)
+NoteStoreCore::NoteStoreCore(VellisDatabase& database, const Clock& clock)
     : _database(database), _clock(clock) {}
 
-std::optional<Note> NoteRepository::loadNote(const QString& id) {
+std::optional<Note> NoteStoreCore::loadNote(const QString& id) {
     const auto rows = crdt().query(
         QStringLiteral("SELECT * FROM notes WHERE notes.id = ?1 AND ") + noterows::kLiveNotTrashed, {id});
     if (rows.empty()) return std::nullopt;
     return noterows::buildFullNote(rows.front(), loadBlocks(id), nowLocal());
 }
 
-QList<NoteBlock> NoteRepository::loadBlocks(const QString& noteId) {
+QList<NoteBlock> NoteStoreCore::loadBlocks(const QString& noteId) {
     return noterows::blocksFromRows(
         crdt().query(QStringLiteral("SELECT id, type, text, indent FROM note_blocks "
                                     "WHERE note_id = ?1 AND is_deleted = 0 ORDER BY position"),
                      {noteId}));
 }
 
-QList<Note> NoteRepository::loadNoteList(const QString& where, const std::vector<SqlValue>& args,
-                                         const QString& orderBy) {
+QList<Note> NoteStoreCore::loadNoteList(const QString& where, const std::vector<SqlValue>& args,
+                                        const QString& orderBy) {
     const auto rows = crdt().query(QStringLiteral("SELECT %1 FROM notes WHERE %2 ORDER BY %3")
                                        .arg(noterows::kListColumns, where, orderBy),
                                    args);
     return noterows::buildListNotes(rows, nowLocal());
 }
 
-double NoteRepository::loadNextPosition(const QString& table) {
+double NoteStoreCore::loadNextPosition(const QString& table) {
     const auto rows = crdt().query(
         QStringLiteral("SELECT MAX(position) AS largest FROM %1 WHERE is_deleted = 0").arg(table));
     const SqlValue& largest = rows.front().value(QStringLiteral("largest"));
@@ -66,10 +66,10 @@ double NoteRepository::loadNextPosition(const QString& table) {
     return std::isfinite(value) ? value + kPositionStep : kPositionStep;
 }
 
-QString NoteRepository::insertNote(CrdtExecutor& tx, const QString& notebookId,
-                                   const std::optional<QString>& folderId, const QString& title,
-                                   NoteStyle style, const QList<NoteBlock>& blocks,
-                                   const NewNoteOptions& options) {
+QString NoteStoreCore::insertNote(CrdtExecutor& tx, const QString& notebookId,
+                                  const std::optional<QString>& folderId, const QString& title,
+                                  NoteStyle style, const QList<NoteBlock>& blocks,
+                                  const NewNoteOptions& options) {
     const QString id = newId();
     const qint64 now = nowMs();
     const double position = options.position ? *options.position : loadNextPosition(QStringLiteral("notes"));
@@ -90,7 +90,7 @@ QString NoteRepository::insertNote(CrdtExecutor& tx, const QString& notebookId,
     return id;
 }
 
-void NoteRepository::applyUpdate(CrdtExecutor& tx, const QString& id, const NoteUpdate& update) {
+void NoteStoreCore::applyUpdate(CrdtExecutor& tx, const QString& id, const NoteUpdate& update) {
     const std::optional<Note> current = loadNote(id);
     if (!current) return;
     const QString title = update.title.value_or(current->title);
@@ -126,7 +126,7 @@ void NoteRepository::applyUpdate(CrdtExecutor& tx, const QString& id, const Note
     writeFtsRow(tx, id, title, blocks);
 }
 
-void NoteRepository::diffBlocks(CrdtExecutor& tx, const QString& noteId, const QList<NoteBlock>& blocks) {
+void NoteStoreCore::diffBlocks(CrdtExecutor& tx, const QString& noteId, const QList<NoteBlock>& blocks) {
     const auto existing =
         crdt().query(QStringLiteral("SELECT id, position, type, text, indent FROM note_blocks "
                                     "WHERE note_id = ?1 AND is_deleted = 0 ORDER BY position"),
@@ -157,7 +157,7 @@ void NoteRepository::diffBlocks(CrdtExecutor& tx, const QString& noteId, const Q
     treesql::executeInRuns(tx, QStringLiteral("DELETE FROM note_blocks WHERE id IN (%1)"), surplus);
 }
 
-void NoteRepository::storeSnapshot(CrdtExecutor& tx, const QString& noteId) {
+void NoteStoreCore::storeSnapshot(CrdtExecutor& tx, const QString& noteId) {
     const std::optional<Note> note = loadNote(noteId);
     if (!note || note->blocks.isEmpty()) return;
 
@@ -189,8 +189,8 @@ void NoteRepository::storeSnapshot(CrdtExecutor& tx, const QString& noteId) {
                {newId(), noteId, nowMs(), note->title, style, summary, blocks, alternate, transcript});
 }
 
-void NoteRepository::writeFtsRow(CrdtExecutor& tx, const QString& noteId, const QString& title,
-                                 const QList<NoteBlock>& blocks) {
+void NoteStoreCore::writeFtsRow(CrdtExecutor& tx, const QString& noteId, const QString& title,
+                                const QList<NoteBlock>& blocks) {
     const auto rows =
         crdt().query(QStringLiteral("SELECT rowid AS row_number FROM notes WHERE id = ?1"), {noteId});
     if (rows.empty()) return;
