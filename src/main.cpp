@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     vellis::VellisFonts::registerBundledFonts();
 
     // The host side of the recording, processing, device-statistics and encoder channels.
-    vellis::ChannelMessenger::installHost(std::make_shared<vellis::DesktopChannelHost>());
+    vellis::ChannelMessenger::installHost(std::make_shared<vellis::DesktopChannelHost>(
+        vellis::systemDeviceStatsSources(), vellis::DesktopServices::standard()));
     vellis::ProviderContainer container;
     // The first frame is drawn in the stored theme mode and text scale.
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
         });
     const int result = app.exec();
     instance.setReceiver(nullptr);
+    // The host's locks and indicator go before the application object they live in.
+    vellis::ChannelMessenger::installHost(nullptr);
     vellis::EventLog::shared().waitForWrites();
     return result;
 }
