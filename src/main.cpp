@@ -15,6 +15,7 @@
 #include "multimedia/QtAudioBackend.h"
 #include "platform/channels/ChannelMessenger.h"
 #include "platform/channels/DesktopChannelHost.h"
+#include "platform/desktop/TrayRecordingIndicatorView.h"
 #include "router/AppRouterProvider.h"
 #include "ui/application/VellisApplication.h"
 #include "ui/theme/VellisFonts.h"
@@ -41,8 +42,12 @@ int main(int argc, char** argv) {
     vellis::VellisFonts::registerBundledFonts();
 
     // The host side of the recording, processing, device-statistics and encoder channels.
-    vellis::ChannelMessenger::installHost(std::make_shared<vellis::DesktopChannelHost>(
-        vellis::systemDeviceStatsSources(), vellis::DesktopServices::standard()));
+    vellis::DesktopServices desktop = vellis::DesktopServices::standard();
+    desktop.indicator = std::make_shared<vellis::RecordingIndicator>(
+        std::make_unique<vellis::TrayRecordingIndicatorView>(), vellis::SystemClock::instance(),
+        vellis::QtTimerFactory::instance());
+    vellis::ChannelMessenger::installHost(
+        std::make_shared<vellis::DesktopChannelHost>(vellis::systemDeviceStatsSources(), std::move(desktop)));
     vellis::ProviderContainer container;
     // The first frame is drawn in the stored theme mode and text scale.
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));

@@ -31,14 +31,18 @@ void DesktopServices::setKeepScreenOn(bool on) {
         keepScreenOn->release();
 }
 
-void DesktopServices::recordingStarted(bool, qint64) {
+void DesktopServices::recordingStarted(bool paused, qint64 elapsedMs) {
     if (recordingScreen) recordingScreen->hold();
+    if (indicator) indicator->start(paused, elapsedMs);
 }
 
-void DesktopServices::recordingUpdated(bool, qint64) {}
+void DesktopServices::recordingUpdated(bool paused, qint64 elapsedMs) {
+    if (indicator) indicator->update(paused, elapsedMs);
+}
 
 void DesktopServices::recordingStopped() {
     if (recordingScreen) recordingScreen->release();
+    if (indicator) indicator->stop();
 }
 
 }  // namespace vellis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/DesktopInhibitor.h"
+#include "platform/desktop/RecordingIndicator.h"
 
 #include <QtGlobal>
 
@@ -18,8 +19,10 @@ public:
     std::shared_ptr<DesktopInhibitor> keepScreenOn;
     // The screen stays on while a recording runs or is paused (screen saver).
     std::shared_ptr<DesktopInhibitor> recordingScreen;
+    // Shows the recording outside the window and sends the user's actions on it back in.
+    std::shared_ptr<RecordingIndicator> indicator;
 
-    // The login manager on the system bus and the screen saver on the session bus.
+    // The login manager on the system bus and the screen saver on the session bus; no indicator.
     static DesktopServices standard();
 
     void processingStarted();

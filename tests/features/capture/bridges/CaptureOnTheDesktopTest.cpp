@@ -1,8 +1,12 @@
 #include "PrivateSessionBus.h"
+#include "base/framework/NotificationOpenHook.h"
 #include "doubles/LoopbackInhibitors.h"
 #include "features/capture/CaptureControllerFixture.h"
 #include "features/capture/bridges/ProcessingService.h"
 #include "platform/channels/DesktopChannelHost.h"
+#include "platform/desktop/TrayRecordingIndicatorView.h"
+
+#include <QAction>
 
 #include <QVariantMap>
 
@@ -14,7 +18,8 @@ void sendAction(const QString& action) {
 }
 
 // A capture whose recording and processing channels reach the program's own desktop host, and
-// through it the login manager and the screen saver, both loopback services on a private bus.
+// through it the login manager and the screen saver, both loopback services on a private bus, and
+// the tray item of the recording indicator.
 class CaptureOnTheDesktopTest : public CaptureControllerFixture {
 protected:
     void SetUp() override {
@@ -28,6 +33,9 @@ protected:
         desktop.keepAwake = inhibitor(DesktopInhibitor::Kind::sleep);
         desktop.keepScreenOn = inhibitor(DesktopInhibitor::Kind::screen);
         desktop.recordingScreen = inhibitor(DesktopInhibitor::Kind::screen);
+        auto view = std::make_unique<TrayRecordingIndicatorView>();
+        tray = view.get();
+        desktop.indicator = std::make_shared<RecordingIndicator>(std::move(view), clock, clock, log);
         host->desktop = std::make_shared<DesktopChannelHost>(systemDeviceStatsSources(), desktop);
     }
 
@@ -36,6 +44,7 @@ protected:
     QDBusConnection hostConnection = bus.connect();
     LoopbackLoginManager loginManager{serviceConnection};
     LoopbackScreenSaver screenSaver{serviceConnection};
+    TrayRecordingIndicatorView* tray = nullptr;
 };
 
 TEST_F(CaptureOnTheDesktopTest, TheScreenStaysOnWhileRecordingAndTheMachineAwakeWhileProcessingAway) {
@@ -83,13 +92,48 @@ TEST_F(CaptureOnTheDesktopTest, TheScreenStaysOnWhileRecordingAndTheMachineAwake
     }
 }
 
-TEST_F(CaptureOnTheDesktopTest, ACancelledRecordingGivesTheScreenBack) {
+TEST_F(CaptureOnTheDesktopTest, ACancelledRecordingGivesTheScreenBackAndLeavesTheTray) {
     script->chunks = chunksOf(voicedPcm(1));
     begin();
     ASSERT_TRUE(waitUntil([&] { return screenSaver.held() == 1; }));
+    EXPECT_TRUE(tray->trayItem().isVisible());
     runTask(capture->discard());
     EXPECT_TRUE(waitUntil([&] { return screenSaver.held() == 0; }));
+    EXPECT_FALSE(tray->trayItem().isVisible());
     EXPECT_TRUE(loginManager.requests.isEmpty());
+}
+
+TEST_F(CaptureOnTheDesktopTest, TheTrayItemShowsTheRecordingAndItsActionsReachTheCapture) {
+    int opened = 0;
+    NotificationOpenHook::set([&] { ++opened; });
+    script->chunks = chunksOf(voicedPcm(1));
+    begin();
+    ASSERT_TRUE(waitUntil([&] { return tray->trayItem().isVisible(); }));
+    EXPECT_EQ(tray->trayItem().toolTip(), "Recording 0:00");
+    clock.advance(5'000);
+    EXPECT_EQ(tray->trayItem().toolTip(), "Recording 0:05");
+
+    tray->pauseResumeAction()->trigger();
+    ASSERT_TRUE(waitUntil(
+        [&] { return capture->state().paused && tray->trayItem().toolTip().startsWith("Paused"); }));
+    EXPECT_EQ(tray->trayItem().toolTip(), "Paused 0:05");
+    EXPECT_EQ(tray->pauseResumeAction()->text(), "Resume");
+    clock.advance(3'000);
+    EXPECT_EQ(tray->trayItem().toolTip(), "Paused 0:05");
+
+    tray->pauseResumeAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !capture->state().paused; }));
+    EXPECT_TRUE(waitUntil([&] { return tray->pauseResumeAction()->text() == "Pause"; }));
+
+    tray->openAction()->trigger();
+    EXPECT_TRUE(waitUntil([&] { return opened == 1; }));
+    EXPECT_EQ(capture->state().stage, CaptureStage::recording);
+
+    deliverAll();
+    tray->stopAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return capture->state().stage == CaptureStage::done; }));
+    EXPECT_FALSE(tray->trayItem().isVisible());
+    NotificationOpenHook::clear();
 }
 
 TEST_F(CaptureOnTheDesktopTest, TheCaptureViewKeepsTheScreenOnUntilItLetsGo) {
