@@ -15,6 +15,7 @@
 #include "multimedia/QtAudioBackend.h"
 #include "platform/channels/ChannelMessenger.h"
 #include "platform/channels/DesktopChannelHost.h"
+#include "platform/desktop/TrayRecordingIndicatorView.h"
 #include "router/AppRouterProvider.h"
 #include "ui/application/VellisApplication.h"
 #include "ui/theme/VellisFonts.h"
@@ -41,7 +42,12 @@ int main(int argc, char** argv) {
     vellis::VellisFonts::registerBundledFonts();
 
     // The host side of the recording, processing, device-statistics and encoder channels.
-    vellis::ChannelMessenger::installHost(std::make_shared<vellis::DesktopChannelHost>());
+    vellis::DesktopServices desktop = vellis::DesktopServices::standard();
+    desktop.indicator = std::make_shared<vellis::RecordingIndicator>(
+        std::make_unique<vellis::TrayRecordingIndicatorView>(), vellis::SystemClock::instance(),
+        vellis::QtTimerFactory::instance());
+    vellis::ChannelMessenger::installHost(
+        std::make_shared<vellis::DesktopChannelHost>(vellis::systemDeviceStatsSources(), std::move(desktop)));
     vellis::ProviderContainer container;
     // The first frame is drawn in the stored theme mode and text scale.
     QCoro::waitFor(vellis::runStartup(container, vellis::StartupServices::standard()));
@@ -63,6 +69,8 @@ int main(int argc, char** argv) {
         });
     const int result = app.exec();
     instance.setReceiver(nullptr);
+    // The host's locks and indicator go before the application object they live in.
+    vellis::ChannelMessenger::installHost(nullptr);
     vellis::EventLog::shared().waitForWrites();
     return result;
 }

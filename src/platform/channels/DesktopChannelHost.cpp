@@ -35,22 +35,40 @@ int requiredInteger(const QVariantMap& arguments, const char* key) {
 
 }  // namespace
 
-DesktopChannelHost::DesktopChannelHost(DeviceStatsSources statsSources)
-    : _statsSources(std::move(statsSources)) {}
+DesktopChannelHost::DesktopChannelHost(DeviceStatsSources statsSources, DesktopServices desktop)
+    : _statsSources(std::move(statsSources)), _desktop(std::move(desktop)) {}
 
 QCoro::Task<QVariant> DesktopChannelHost::handle(QString channel, MethodCall call) {
-    // Nothing to show or keep alive on the desktop: the window stays as it is and the program
-    // keeps running in the background anyway.
-    if (channel == QLatin1String(channels::recording) && isOneOf(call.method, {"start", "update", "stop"}))
+    if ((channel == QLatin1String(channels::recording) &&
+         isOneOf(call.method, {"start", "update", "stop"})) ||
+        (channel == QLatin1String(channels::processing) &&
+         isOneOf(call.method, {"start", "stop", "keepScreenOn"}))) {
+        toDesktop(channel, call);
         co_return QVariant();
-    if (channel == QLatin1String(channels::processing) &&
-        isOneOf(call.method, {"start", "stop", "keepScreenOn"}))
-        co_return QVariant();
+    }
     if (channel == QLatin1String(channels::deviceStats) && call.method == QLatin1String("read"))
         co_return co_await readDeviceStats();
     if (channel == QLatin1String(channels::audioEncoder) && call.method == QLatin1String("encode"))
         co_return co_await encodeAac(call.arguments);
     throw MissingImplementationError(channel, call.method);
+}
+
+void DesktopChannelHost::toDesktop(const QString& channel, const MethodCall& call) {
+    // Lenient on purpose: a failed "start" would keep the recording from starting, and what the
+    // desktop shows is not worth that.
+    const QVariantMap arguments = call.arguments.toMap();
+    const bool paused = arguments.value(QStringLiteral("paused")).toBool();
+    const qint64 elapsedMs = arguments.value(QStringLiteral("elapsedMs")).toLongLong();
+    if (channel == QLatin1String(channels::recording)) {
+        if (call.method == QLatin1String("start")) _desktop.recordingStarted(paused, elapsedMs);
+        if (call.method == QLatin1String("update")) _desktop.recordingUpdated(paused, elapsedMs);
+        if (call.method == QLatin1String("stop")) _desktop.recordingStopped();
+        return;
+    }
+    if (call.method == QLatin1String("start")) _desktop.processingStarted();
+    if (call.method == QLatin1String("stop")) _desktop.processingStopped();
+    if (call.method == QLatin1String("keepScreenOn"))
+        _desktop.setKeepScreenOn(arguments.value(QStringLiteral("on")).toBool());
 }
 
 QCoro::Task<QVariant> DesktopChannelHost::readDeviceStats() {

@@ -51,6 +51,11 @@ QCoro::Task<QVariant> CaptureChannelHost::handle(QString channel, MethodCall cal
         co_await suspendFor(fake->answerDelayMs);
         co_return answer;
     }
+    if (desktop && (channel == QLatin1String("app.vellis/recording") ||
+                    channel == QLatin1String("app.vellis/processing"))) {
+        fake->calls.append(FakeChannelHost::Call{channel, call.method, call.arguments});
+        co_return co_await desktop->handle(channel, call);
+    }
     if (realEncoder && channel == QLatin1String("app.vellis/audio_encoder")) {
         fake->calls.append(FakeChannelHost::Call{channel, call.method, call.arguments});
         co_return co_await _desktop.handle(channel, call);

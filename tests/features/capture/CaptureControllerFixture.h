@@ -50,6 +50,8 @@ public:
     bool realEncoder = false;
     // When set, answers every device-statistics read, evaluated when the host takes the call.
     std::function<QVariant()> deviceStats;
+    // When set, answers the recording and processing channels (the calls are still recorded).
+    std::shared_ptr<ChannelHost> desktop;
 
 private:
     DesktopChannelHost _desktop;
