@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace vellis {
@@ -124,14 +125,14 @@ QCoro::Task<> VellisApp::askMergeChoice(QWidget* context) {
     QPointer<VellisApp> self(this);
     const auto dialog = _container.read(mergeChoiceDialogProvider);
     std::optional<MergeStrategy> strategy;
-    try {
+    {
+        // However the dialog ends, failing included, it no longer counts as open.
+        const auto closed = qScopeGuard([&self] {
+            if (self) self->_mergeDialogOpen = false;
+        });
         strategy = co_await dialog->ask(context);
-    } catch (...) {
-        if (self) _mergeDialogOpen = false;
-        throw;
     }
     if (!self) co_return;
-    _mergeDialogOpen = false;
     if (strategy) {
         _container.read(syncControllerProvider)->resolveMerge(*strategy);
         if (*strategy == MergeStrategy::discardLocal) {

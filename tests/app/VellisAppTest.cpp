@@ -9,6 +9,7 @@
 #include "app/ToastPresenter.h"
 #include "base/framework/NotificationOpenHook.h"
 #include "base/framework/ProviderContainer.h"
+#include "base/framework/VellisError.h"
 #include "doubles/FakeChannelHost.h"
 #include "features/capture/CaptureInPaneController.h"
 #include "features/capture/CaptureScreen.h"
@@ -73,6 +74,7 @@ public:
             answer->start();
             co_await answer->future();
         }
+        if (fails) throw VellisError("the dialog could not open");
         co_return answers.empty() ? std::nullopt : answers.takeFirst();
     }
     // Closes a held dialog with the next scripted answer.
@@ -81,6 +83,7 @@ public:
     }
     int opened = 0;
     bool held = false;
+    bool fails = false;
     std::shared_ptr<QPromise<void>> pending;
     QList<std::optional<MergeStrategy>> answers;
 };
@@ -254,6 +257,30 @@ TEST_F(VellisAppTest, MergeDialogOpensOneAtATime) {
     mergeDialog->answer();
     processEvents();
     EXPECT_EQ(calls, (QStringList{"sync.resolveMerge 1", "sync.resolveMerge 0"}));
+}
+
+// A dialog that fails while open no longer counts as open, so the next raise asks again; the
+// failure is logged once, by the task runner.
+TEST_F(VellisAppTest, AMergeDialogThatFailsLetsTheNextRaiseAsk) {
+    createWindow();
+    mergeDialog->held = true;
+    mergeDialog->fails = true;
+    const qsizetype logged = testing::sharedLogDetails("error.uncaught").size();
+    setPrompt(true);
+    EXPECT_EQ(mergeDialog->opened, 1);
+    mergeDialog->answer();
+    processEvents();
+    const QStringList details = testing::sharedLogDetails("error.uncaught");
+    ASSERT_EQ(details.size(), logged + 1);
+    EXPECT_TRUE(details.last().startsWith("VellisError")) << details.last().toStdString();
+
+    mergeDialog->held = false;
+    mergeDialog->fails = false;
+    mergeDialog->answers = {MergeStrategy::autoMerge};
+    setPrompt(false);
+    setPrompt(true);
+    EXPECT_EQ(mergeDialog->opened, 2);
+    EXPECT_EQ(calls, QStringList{"sync.resolveMerge 0"});
 }
 
 TEST_F(VellisAppTest, NotificationOpenShowsTheRunningCapture) {

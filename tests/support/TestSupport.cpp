@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "base/framework/EventLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,22 @@ void CapturedLogCategory::record(QtMsgType type, const QMessageLogContext& conte
         previous = capturingCategory->_previous;
     }
     if (previous) previous(type, context, message);
+}
+
+QStringList sharedLogDetails(const QString& event) {
+    static TempFolder folder;
+    EventLog& log = EventLog::shared();
+    runTask(log.init(folder.path()));
+    runTask(log.flushed());
+    const std::optional<QString> text = runTask(log.readForSubmission());
+    QStringList details;
+    if (!text) return details;
+    // "<time> <event>[ <detail>]"
+    for (const QString& line : text->split(u'\n')) {
+        const QStringList fields = line.split(u' ');
+        if (fields.size() > 1 && fields[1] == event) details << fields.mid(2).join(u' ');
+    }
+    return details;
 }
 
 qint64 bytesReadByProcess() {

@@ -106,6 +106,11 @@ private:
     QtMessageHandler _previous = nullptr;
 };
 
+// The details of the lines the process-wide event log holds for `event`, oldest first, once every
+// line logged so far is written. The first call opens the log in a folder kept for the whole run
+// (an earlier test may have opened it elsewhere; the log keeps its first folder).
+QStringList sharedLogDetails(const QString& event);
+
 // Bytes the whole process has read through read calls so far (the "rchar" of /proc/self/io),
 // whether from disk or cache; -1 when unknown.
 qint64 bytesReadByProcess();

@@ -298,10 +298,20 @@ void ModelPickerBody::refresh() {
                                 int(VellisSpacing::standard().md));
 }
 
+namespace {
+
+// The flyout's value means nothing here; only its closing does.
+QCoro::Task<> untilClosed(QCoro::Task<std::optional<QVariant>> flyout) {
+    co_await std::move(flyout);
+}
+
+}  // namespace
+
+// The body is built before the flyout first waits, so the container is only borrowed here.
 QCoro::Task<> showModelPickerSheet(QWidget* context, ProviderContainer& container) {
     ProviderContainer* owner = &container;
     std::function<QWidget*()> body = [owner] { return new ModelPickerBody(*owner); };
-    co_await showSideFlyout(context, std::move(body), languageModelFlyout);
+    return untilClosed(showSideFlyout(context, std::move(body), languageModelFlyout));
 }
 
 }  // namespace vellis

@@ -7,6 +7,16 @@
 
 namespace vellis {
 
+namespace {
+
+QCoro::Task<> discardRunning(QPointer<ProviderContainer> container) {
+    if (!container) co_return;
+    const auto capture = container->read(captureControllerProvider);
+    co_await capture->discard();
+}
+
+}  // namespace
+
 const Provider<RunningCapture> runningCaptureProvider{
     "runningCapture", [](Ref& ref) {
         auto running = std::make_shared<RunningCapture>();
@@ -16,11 +26,7 @@ const Provider<RunningCapture> runningCaptureProvider{
             const auto capture = container->read(captureControllerProvider);
             return (capture->isRecording() || capture->isProcessing()) && !capture->viaCloud();
         };
-        running->discard = [container]() -> QCoro::Task<> {
-            if (!container) co_return;
-            const auto capture = container->read(captureControllerProvider);
-            co_await capture->discard();
-        };
+        running->discard = [container] { return discardRunning(container); };
         return running;
     }};
 

@@ -1,7 +1,9 @@
 #include "features/settings/SettingsAboutScreen.h"
 
+#include "base/framework/EventLog.h"
 #include "base/framework/PlatformName.h"
 #include "base/framework/RunDetached.h"
+#include "base/framework/VellisError.h"
 #include "core/sync/InstallInfo.h"
 #include "features/settings/AboutServices.h"
 #include "features/settings/SettingsTexts.h"
@@ -92,7 +94,8 @@ QCoro::Task<> SettingsAboutScreen::readVersion() {
     BundleInfo bundle;
     try {
         bundle = co_await services->readBundle();
-    } catch (...) {
+    } catch (const std::exception& error) {
+        EventLog::shared().log(QStringLiteral("settings.read-version-failed"), errorTypeName(error));
         co_return;
     }
     if (!self) co_return;

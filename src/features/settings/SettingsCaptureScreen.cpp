@@ -1,6 +1,8 @@
 #include "features/settings/SettingsCaptureScreen.h"
 
+#include "base/framework/EventLog.h"
 #include "base/framework/RunDetached.h"
+#include "base/framework/VellisError.h"
 #include "features/capture/downloads/ModelDownloadBanner.h"
 #include "features/capture/downloads/ModelDownloadController.h"
 #include "features/capture/downloads/ModelDownloadPrompts.h"
@@ -153,8 +155,9 @@ QCoro::Task<> SettingsCaptureScreen::pickMicrophone(QWidget* anchor) {
     QList<InputDevice> devices;
     try {
         devices = co_await owner->future(inputDevicesProvider);
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A list that cannot be read offers the system default alone.
+        EventLog::shared().log(QStringLiteral("settings.list-microphones-failed"), errorTypeName(error));
     }
     if (!self || !row || !row->isVisible()) co_return;
     const auto settings = owner->read(captureSettingsProvider);

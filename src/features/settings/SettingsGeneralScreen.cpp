@@ -1,7 +1,9 @@
 #include "features/settings/SettingsGeneralScreen.h"
 
+#include "base/framework/EventLog.h"
 #include "base/framework/InterfacePreferenceProviders.h"
 #include "base/framework/RunDetached.h"
+#include "base/framework/VellisError.h"
 #include "core/data/model/DecimalText.h"
 #include "features/notes/providers/NoteListProviders.h"
 #include "features/settings/SettingsTexts.h"
@@ -122,8 +124,9 @@ QCoro::Task<> SettingsGeneralScreen::pickNotebook(QWidget* anchor) {
     QList<Notebook> notebooks;
     try {
         notebooks = co_await container().future(notebooksProvider);
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A list that failed to load offers nothing to choose.
+        EventLog::shared().log(QStringLiteral("settings.list-notebooks-failed"), errorTypeName(error));
         co_return;
     }
     if (!self || !row || !row->isVisible() || notebooks.isEmpty()) co_return;

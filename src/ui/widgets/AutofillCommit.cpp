@@ -5,9 +5,10 @@
 
 namespace vellis {
 
+// No coroutine of its own: the wait is the timer factory's, started before this returns.
 QCoro::Task<> commitAutofillForSave(TimerFactory& timers) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    co_await sleepFor(timers, kAutofillCommitMs);
+    return sleepFor(timers, kAutofillCommitMs);
 }
 
 }  // namespace vellis

@@ -194,6 +194,8 @@ TEST_F(FeedbackScreenTest, WhatCannotBeReadIsLeftOutAndTheReportStillGoes) {
         throw std::runtime_error("log unreadable");
     };
     sources->platform = [] { return std::optional<QString>(); };
+    const qsizetype versionLogged = testing::sharedLogDetails("feedback.read-version-failed").size();
+    const qsizetype logLogged = testing::sharedLogDetails("feedback.read-log-failed").size();
     open(false);
     page->attachLogBox()->setChecked(true);
     type("Hello");
@@ -202,6 +204,13 @@ TEST_F(FeedbackScreenTest, WhatCannotBeReadIsLeftOutAndTheReportStillGoes) {
     const QList<Json> bodies = feedbackBodies();
     ASSERT_EQ(bodies.size(), 1);
     EXPECT_EQ(bodies[0], (Json{{"category", "idea"}, {"message", "Hello"}}));
+    // Each left-out part is in the event log once.
+    const QStringList version = testing::sharedLogDetails("feedback.read-version-failed");
+    const QStringList log = testing::sharedLogDetails("feedback.read-log-failed");
+    ASSERT_EQ(version.size(), versionLogged + 1);
+    ASSERT_EQ(log.size(), logLogged + 1);
+    EXPECT_EQ(version.last(), "std::runtime_error");
+    EXPECT_EQ(log.last(), "std::runtime_error");
 }
 
 TEST_F(FeedbackScreenTest, ClosingWhileSendingStillSendsWithoutAWord) {

@@ -112,6 +112,7 @@ TEST_F(SettingsAboutTest, VersionReadsEllipsisUntilTheBundleAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const qsizetype logged = testing::sharedLogDetails("settings.read-version-failed").size();
         bundleGate.setInterval(60'000);
         bundle = c.bundle;
         bundleFails = c.fails;
@@ -121,6 +122,10 @@ TEST_F(SettingsAboutTest, VersionReadsEllipsisUntilTheBundleAnswers) {
         QTest::qWait(20);
         EXPECT_EQ(about->versionRow()->label(), "Version");
         EXPECT_EQ(about->versionRow()->value(), c.shown);
+        // An unreadable version is seen in the event log only, once.
+        const QStringList details = testing::sharedLogDetails("settings.read-version-failed");
+        EXPECT_EQ(details.size(), logged + (c.fails ? 1 : 0));
+        if (c.fails && !details.isEmpty()) EXPECT_EQ(details.last(), "VellisError");
         delete about;
     }
 }

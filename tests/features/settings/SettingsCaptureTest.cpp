@@ -153,11 +153,16 @@ TEST_F(SettingsCaptureTest, MicrophoneMenuOffersTheSystemDefaultFirstAndTrimmedL
     EXPECT_EQ(page->microphoneRow()->subtitle(), "System default. Choose which input device to record from.");
 }
 
+// The failure reaches the event log once; the person only sees the shorter menu.
 TEST_F(SettingsCaptureTest, ADeviceListThatCannotBeReadOffersOnlyTheSystemDefault) {
     listDevices(std::nullopt);
     open();
+    const qsizetype logged = testing::sharedLogDetails("settings.list-microphones-failed").size();
     openMicrophoneMenu();
     EXPECT_EQ(menuLabels(), QStringList{"System default"});
+    const QStringList details = testing::sharedLogDetails("settings.list-microphones-failed");
+    ASSERT_EQ(details.size(), logged + 1);
+    EXPECT_EQ(details.last(), "VellisError");
 }
 
 TEST_F(SettingsCaptureTest, ModelPromptsStacksAboveTheCapturePageInThePane) {

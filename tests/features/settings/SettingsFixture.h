@@ -116,6 +116,7 @@ public:
     std::shared_ptr<InMemorySecretStore> secrets = std::make_shared<InMemorySecretStore>();
     ProviderContainer container;
     QList<Notebook> notebooks;
+    bool notebooksFail = false;  // the next reads of the list fail
     int notebookLoads = 0;
 
 private:
@@ -149,7 +150,9 @@ private:
     QCoro::Task<QList<Notebook>> loadNotebooks() {
         ++notebookLoads;
         const QList<Notebook> list = notebooks;
+        const bool fails = notebooksFail;
         co_await suspendFor(10);
+        if (fails) throw VellisError("the note store is closed");
         co_return list;
     }
 };

@@ -206,6 +206,21 @@ TEST_F(SettingsGeneralTest, WithoutNotebooksChooseNotebookOpensNoMenu) {
     EXPECT_EQ(page->notebookRow()->title(), "Choose notebook");
 }
 
+// The person sees no menu, as with no notebooks; the failure is in the event log, once.
+TEST_F(SettingsGeneralTest, ANotebookListThatCannotBeReadOpensNoMenuAndIsLogged) {
+    notebooks = {{"nb-a", "Archive"}};
+    open();
+    const qsizetype logged = testing::sharedLogDetails("settings.list-notebooks-failed").size();
+    notebooksFail = true;
+    container.invalidate(notebooksProvider);  // the next wait is a real one, and fails
+    click(page->specificRow());
+    EXPECT_EQ(menu(), nullptr);
+    EXPECT_EQ(launch().shelf, LaunchShelf::specificNotebook);
+    const QStringList details = testing::sharedLogDetails("settings.list-notebooks-failed");
+    ASSERT_EQ(details.size(), logged + 1);
+    EXPECT_EQ(details.last(), "VellisError");
+}
+
 TEST_F(SettingsGeneralTest, AnotherShelfHidesTheNotebookRowButKeepsTheStoredNotebook) {
     store("launch_shelf", "specificNotebook");
     store("launch_specific_notebook", "nb-a");

@@ -1,7 +1,9 @@
 #include "features/settings/feedback/FeedbackScreen.h"
 
+#include "base/framework/EventLog.h"
 #include "base/framework/ProviderContainer.h"
 #include "base/framework/RunDetached.h"
+#include "base/framework/VellisError.h"
 #include "core/sync/InstallInfo.h"
 #include "core/sync/SyncApiException.h"
 #include "features/account/providers/AccountProviders.h"
@@ -68,7 +70,8 @@ QCoro::Task<std::optional<QString>> appVersionOf(std::shared_ptr<AboutServices> 
     try {
         const BundleInfo bundle = co_await about->readBundle();
         co_return bundle.version + u'+' + QString::number(normalizedBuildOf(bundle.buildNumber));
-    } catch (...) {
+    } catch (const std::exception& error) {
+        EventLog::shared().log(QStringLiteral("feedback.read-version-failed"), errorTypeName(error));
         co_return std::nullopt;
     }
 }
@@ -79,7 +82,8 @@ QCoro::Task<std::optional<QString>> readLogQuietly(std::shared_ptr<FeedbackSourc
         std::optional<QString> log = co_await sources->readLog();
         if (log && log->isEmpty()) co_return std::nullopt;
         co_return log;
-    } catch (...) {
+    } catch (const std::exception& error) {
+        EventLog::shared().log(QStringLiteral("feedback.read-log-failed"), errorTypeName(error));
         co_return std::nullopt;
     }
 }
@@ -185,7 +189,8 @@ QCoro::Task<> FeedbackScreen::send() {
         co_await account->submitFeedback(std::move(feedback));
     } catch (const SyncApiException& error) {
         failure = error.statusCode() == 401 ? signInToSendFeedback : feedbackFailed;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // The toast below tells the person; the report is theirs to send again.
         failure = feedbackFailed;
     }
     if (!self) co_return;

@@ -5,6 +5,8 @@
 #include "core/text/highlight/SyntaxHighlighter.h"
 #include "ui/widgets/CodeText.h"
 
+#include <QScopeGuard>
+
 namespace vellis {
 
 CodeHighlightCache& CodeHighlightCache::shared() {
@@ -56,17 +58,15 @@ void CodeHighlightCache::colour(CodeText* view, const QString& language) {
         return;
     }
     _waiting.insert(key, {QPointer<CodeText>(view)});
-    runDetached([](CodeHighlightCache& cache, Key key) -> QCoro::Task<> {
-        QList<CodeSpan> spans;
-        try {
-            spans = co_await runOnWorker([key] { return spansFor(key.first, key.second); });
-        } catch (...) {
-            // The views stay plain; nobody waits for this pair any more.
-            cache._waiting.remove(key);
-            throw;
-        }
-        cache.finish(key, spans);
-    }(*this, key));
+    runDetached(highlightOnWorker(this, key));
+}
+
+QCoro::Task<> CodeHighlightCache::highlightOnWorker(CodeHighlightCache* cache, Key key) {
+    // On a failure the views stay plain and nobody waits for this pair any more; the runner logs it.
+    auto forget = qScopeGuard([cache, key] { cache->_waiting.remove(key); });
+    const QList<CodeSpan> spans = co_await runOnWorker([key] { return spansFor(key.first, key.second); });
+    forget.dismiss();
+    cache->finish(key, spans);
 }
 
 }  // namespace vellis

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 namespace vellis {
@@ -38,6 +40,8 @@ private:
     using Key = QPair<QString, QString>;
     void remember(const Key& key, const QList<CodeSpan>& spans);
     void finish(const Key& key, const QList<CodeSpan>& spans);
+    // Takes the cache by pointer: the shared cache lives as long as the program, past every task.
+    static QCoro::Task<> highlightOnWorker(CodeHighlightCache* cache, Key key);
 
     static constexpr int kCapacity = 64;
     QHash<Key, QList<CodeSpan>> _known;
