@@ -16,7 +16,7 @@ BootSplash::BootSplash(QWidget* window, TimerFactory& timers) : QWidget(window),
     Theme::pinBrightness(this, Brightness::Dark);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    _image.load(QString::fromLatin1(AppArtwork::splashImage));
+    _image = AppArtwork::image(QString::fromLatin1(AppArtwork::splashImage));
     new GrainOverlay(this);
     _opacity = new QGraphicsOpacityEffect(this);
     _opacity->setOpacity(1.0);
