@@ -6,7 +6,10 @@
 # the program.
 #
 # Usage: bench/cold-start.sh [ROUNDS]   (10 rounds unless given; COLD_START_SETTLE_MS, 1500 unless
-# given, is how long each program runs after its first frame before it is asked to close)
+# given, is how long each program runs after its first frame before it is asked to close;
+# COLD_START_BASELINE, when given, is another build of the program, say of the last release, started
+# in the same rounds as "fresh-base" and "returning-base" with users of its own, so a change is
+# compared with what it changes under the same load)
 #
 # Each round starts, in turn: the hello-world; the program for a fresh user (a new home folder with
 # a session bus and an unlocked keyring of its own, made before the clock starts and removed after);
@@ -25,6 +28,7 @@ fi
 
 rounds=${1:-10}
 settle_ms=${COLD_START_SETTLE_MS:-1500}
+baseline=${COLD_START_BASELINE:-}
 watch=$build/bench/ColdStartWatch
 hello=$build/bench/ColdStartHello
 app=$build/src/vellis
@@ -83,7 +87,7 @@ measure() {
     exit 1
   }
   echo "$kind $line" >>"$work/results"
-  printf '  %-9s %s\n' "$kind" "$line"
+  printf '  %-14s %s\n' "$kind" "$line"
 }
 
 echo "cold-start: $rounds rounds, $settle_ms ms of settling after the first frame"
@@ -95,6 +99,12 @@ returning_env=("${user_env[@]}")
 returning_pids=("${user_pids[@]}")
 # The returning user's first start makes the database and its key; it is not counted.
 measure first "$app" >/dev/null
+if [ -n "$baseline" ]; then
+  start_user "$work/returning-base"
+  base_env=("${user_env[@]}")
+  base_pids=("${user_pids[@]}")
+  measure first "$baseline" >/dev/null
+fi
 sed -i '/^first /d' "$work/results"
 
 for round in $(seq 1 "$rounds"); do
@@ -108,9 +118,21 @@ for round in $(seq 1 "$rounds"); do
   user_env=("${returning_env[@]}")
   measure hello "$hello"
   measure returning "$app"
+  if [ -n "$baseline" ]; then
+    start_user "$work/fresh-base-$round"
+    measure fresh-base "$baseline"
+    stop_user
+    rm -rf "$work/fresh-base-$round"
+    user_env=("${base_env[@]}")
+    measure returning-base "$baseline"
+  fi
 done
 user_pids=("${returning_pids[@]}")
 stop_user
+if [ -n "$baseline" ]; then
+  user_pids=("${base_pids[@]}")
+  stop_user
+fi
 
 # Medians per kind of each figure, then the ratios to the hello-world's.
 awk '
@@ -126,18 +148,20 @@ awk '
   }
   END {
     printf "\nmedians of %d starts each\n", count["hello"] / 2
-    printf "%-10s %10s %10s %12s %8s %7s\n", "", "exposed", "drawn", "peak RSS", "objects", "FFmpeg"
-    split("hello fresh returning", kinds, " ")
-    for (k = 1; k <= 3; k++) {
+    printf "%-14s %10s %10s %12s %8s %7s\n", "", "exposed", "drawn", "peak RSS", "objects", "FFmpeg"
+    nkinds = split("hello fresh returning fresh-base returning-base", kinds, " ")
+    for (k = 1; k <= nkinds; k++) {
       kind = kinds[k]
-      printf "%-10s %8.1f ms %7.1f ms %9.1f MB %8d %7s\n", kind, median(kind, "mapped_ms"),
+      if (!count[kind]) continue
+      printf "%-14s %8.1f ms %7.1f ms %9.1f MB %8d %7s\n", kind, median(kind, "mapped_ms"),
              median(kind, "drawn_ms"), median(kind, "peak_rss_kb") / 1024, median(kind, "objects"),
              median(kind, "ffmpeg") ? "loaded" : "no"
     }
     printf "\nratios to the hello-world (targets: exposed <= 1.3x, peak RSS <= 2.0x)\n"
-    for (k = 2; k <= 3; k++) {
+    for (k = 2; k <= nkinds; k++) {
       kind = kinds[k]
-      printf "%-10s exposed %.2fx  drawn %.2fx  peak RSS %.2fx  shared objects %.2fx\n", kind,
+      if (!count[kind]) continue
+      printf "%-14s exposed %.2fx  drawn %.2fx  peak RSS %.2fx  shared objects %.2fx\n", kind,
              median(kind, "mapped_ms") / median("hello", "mapped_ms"),
              median(kind, "drawn_ms") / median("hello", "drawn_ms"),
              median(kind, "peak_rss_kb") / median("hello", "peak_rss_kb"),

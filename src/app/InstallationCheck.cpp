@@ -48,7 +48,7 @@ std::optional<int> runInstallationCheckIfAsked(const QStringList& arguments) {
     QStringList iconSizes;
     for (const int side : sides) iconSizes << QString::number(side);
     out << "icon: " << (iconSizes.isEmpty() ? QStringLiteral("(none)") : iconSizes.join(' ')) << '\n';
-    const QImage splash(QString::fromLatin1(AppArtwork::splashImage));
+    const QImage splash = AppArtwork::image(QString::fromLatin1(AppArtwork::splashImage));
     out << "splash: "
         << (splash.isNull() ? QStringLiteral("(none)")
                             : QStringLiteral("%1x%2").arg(splash.width()).arg(splash.height()))

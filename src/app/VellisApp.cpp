@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
 namespace vellis {
 
@@ -185,12 +186,32 @@ void VellisApp::resizeEvent(QResizeEvent* event) {
 
 void VellisApp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!_firstFrameDone) {
-        _firstFrameDone = true;
-        QTimer::singleShot(0, this, &VellisApp::afterFirstFrame);
+    if (!_firstFrameDone && !_exposeWatch) {
+        // A timer started now would run before the window system's expose, and so before the
+        // first frame: its work (the update check brings up TLS) would hold that frame back.
+        // The frame is painted and flushed while the expose is handled; the work follows it.
+        QWindow* handle = window()->windowHandle();
+        if (!handle || handle->isExposed()) {
+            _firstFrameDone = true;
+            QTimer::singleShot(0, this, &VellisApp::afterFirstFrame);
+        } else {
+            _exposeWatch = handle;
+            handle->installEventFilter(this);
+        }
     }
     // The window is ready now: a merge prompt raised before it asks now.
     QTimer::singleShot(0, this, &VellisApp::openMergeDialogWhenDue);
+}
+
+bool VellisApp::eventFilter(QObject* watched, QEvent* event) {
+    // Seen before the window handles it; the timer runs after the frame that handling paints.
+    if (watched == _exposeWatch && event->type() == QEvent::Expose && _exposeWatch->isExposed()) {
+        _exposeWatch->removeEventFilter(this);
+        _exposeWatch = nullptr;
+        _firstFrameDone = true;
+        QTimer::singleShot(0, this, &VellisApp::afterFirstFrame);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VellisApp::afterFirstFrame() {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class QWindow;
+
 namespace vellis {
 
 class AppRouter;
@@ -43,6 +45,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -68,6 +71,8 @@ private:
     bool _mergeAskedForThisRaise = false;
     bool _mergeDialogOpen = false;
     bool _firstFrameDone = false;
+    // The window whose first expose the after-first-frame work waits for; none once it came.
+    QPointer<QWindow> _exposeWatch;
 };
 
 }  // namespace vellis

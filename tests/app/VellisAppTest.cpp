@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QPromise>
+#include <QWindow>
 
 #include <QCoro/QCoroFuture>
 #include <QMainWindow>
@@ -164,6 +165,32 @@ TEST_F(VellisAppTest, StacksTheOverlaysAboveTheRoutesInOrder) {
     for (QWidget* overlay : app->overlays()) EXPECT_EQ(overlay->geometry(), app->rect());
     // The routes start at the library inside the shell.
     EXPECT_NE(qobject_cast<VellisShell*>(app->rootNavigatorView()->currentPage()), nullptr);
+}
+
+// The launch check brings up the network's TLS: it waits for the window's first frame, so it
+// must not start before the window system has exposed the window, and it starts once a run.
+TEST_F(VellisAppTest, LaunchUpdateCheckStartsOnceAfterTheWindowIsExposed) {
+    QList<bool> exposedAtCheck;
+    auto service = std::make_shared<UpdateService>(QUrl(QStringLiteral("http://127.0.0.1:9/")), 0);
+    container.overrideWith(updateNudgeControllerProvider,
+                           std::make_shared<UpdateNudgeController>(
+                               std::move(service), std::make_shared<PreferencesStore>(),
+                               UpdateNudgeSeams{[this, &exposedAtCheck]() -> QCoro::Task<bool> {
+                                                    exposedAtCheck << window->windowHandle()->isExposed();
+                                                    co_return false;
+                                                },
+                                                [](const UpdateResult&) {}}));
+    createWindow(1400, false);
+    window->show();
+    EXPECT_TRUE(exposedAtCheck.isEmpty());
+    processEvents();
+    EXPECT_EQ(exposedAtCheck, QList<bool>{true});
+
+    window->hide();
+    processEvents();
+    window->show();
+    processEvents();
+    EXPECT_EQ(exposedAtCheck, QList<bool>{true});
 }
 
 TEST_F(VellisAppTest, RoutesOutsideTheShellCoverItAndGoBack) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QString>
 
 namespace vellis {
@@ -16,6 +17,10 @@ public:
 
     // The icon in every size it is drawn in, for windows and the task switcher.
     static QIcon appIcon();
+
+    // One of these PNG drawings, read by the built-in reader. Left to guess the format, Qt loads
+    // every image plugin (and their libraries) to ask each one, before the first frame.
+    static QImage image(const QString& path);
 
     // The name the desktop knows the program by: its desktop entry, icon and metainfo are named
     // after it, and on Wayland the window is matched to its entry (and so to its icon) by it.

@@ -16,18 +16,18 @@ BootSplash::BootSplash(QWidget* window, TimerFactory& timers) : QWidget(window),
     Theme::pinBrightness(this, Brightness::Dark);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    _image.load(QString::fromLatin1(AppArtwork::splashImage));
+    _image = AppArtwork::image(QString::fromLatin1(AppArtwork::splashImage));
     new GrainOverlay(this);
-    _opacity = new QGraphicsOpacityEffect(this);
-    _opacity->setOpacity(1.0);
-    setGraphicsEffect(_opacity);
+    // No opacity effect before the fade: a widget with an effect never counts as opaque, and then
+    // every view beneath the splash is painted with it, in the first frame too.
     _fade = new QVariantAnimation(this);
     _fade->setDuration(kFadeMs);
     _fade->setEasingCurve(QEasingCurve::OutCubic);
     _fade->setStartValue(1.0);
     _fade->setEndValue(0.0);
-    connect(_fade, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { _opacity->setOpacity(value.toDouble()); });
+    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (_opacity) _opacity->setOpacity(value.toDouble());
+    });
     if (window) {
         setGeometry(window->rect());
         window->installEventFilter(this);
@@ -69,6 +69,9 @@ void BootSplash::watchRepository(QFuture<void> opening) {
 void BootSplash::tryDismiss() {
     if (!_visible || !_opaque || !_minimumElapsed || !_repositoryReady) return;
     _opaque = false;
+    _opacity = new QGraphicsOpacityEffect(this);
+    _opacity->setOpacity(1.0);
+    setGraphicsEffect(_opacity);
     _fade->start();
     emit fadeStarted();
     _fadeTimer = _timers.singleShot(kFadeMs, [this] { leave(); });

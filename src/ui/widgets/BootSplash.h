@@ -58,7 +58,7 @@ private:
     std::unique_ptr<Timer> _limitTimer;
     std::unique_ptr<Timer> _fadeTimer;
     std::unique_ptr<Timer> _afterFrame;
-    QGraphicsOpacityEffect* _opacity;
+    QGraphicsOpacityEffect* _opacity = nullptr;  // from the start of the fade
     QVariantAnimation* _fade;
     QImage _image;
 };

@@ -6,6 +6,8 @@
 #include "core/sync/crypto/AudioCipher.h"
 #include "core/sync/crypto/SyncCrypto.h"
 #include "features/account/SyncedDevice.h"
+#include "features/account/providers/AccountProviders.h"
+#include "features/account/providers/AudioBackupProvider.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -198,6 +200,39 @@ TEST_F(AudioBackupTest, EachServiceAnswerEndsThePassAsItShould) {
         EXPECT_TRUE(backlog(*a).isEmpty());
         runTask(a->account().signOut());
         settle();
+    }
+}
+
+// The reachability monitor asks the system bus when loaded: a run stays clear of it until the
+// backup first has a signed-in session, then loads it once, whatever the account does next.
+TEST(AudioBackupReachabilityTest, TheMonitorLoadsOnceWhenTheFirstSessionStarts) {
+    for (const bool signedInFirst : {false, true}) {
+        SCOPED_TRACE(signedInFirst ? "signed in when followed" : "signed out when followed");
+        ProviderContainer container;
+        const auto account = container.read(accountControllerProvider);
+        const auto signIn = [&account](AccountStatus status) {
+            account->set(AccountState{status, {}});
+            processEvents();
+        };
+        if (signedInFirst) signIn(AccountStatus::signedIn);
+        int loads = 0;
+        LazyReachability reachability([&loads]() -> QNetworkInformation* {
+            ++loads;
+            return nullptr;
+        });
+        AudioBackupController::Services services;
+        services.account = account;
+        AudioBackupController controller(services);
+        reachability.follow(&controller);
+        EXPECT_EQ(loads, signedInFirst ? 1 : 0);
+
+        signIn(AccountStatus::signedOut);
+        signIn(AccountStatus::signedIn);
+        signIn(AccountStatus::signedOut);
+        signIn(AccountStatus::signedIn);
+        EXPECT_EQ(loads, 1);
+        // Without a monitor the network cannot be told, which allows uploads.
+        EXPECT_EQ(reachability.online(), std::nullopt);
     }
 }
 

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <link.h>
+
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace vellis {
@@ -23,6 +27,31 @@ bool hasPixelNear(const QImage& image, const QColor& color) {
                 return true;
         }
     return false;
+}
+
+// Whether an image-format plugin is mapped into this process.
+bool imagePluginLoaded() {
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/imageformats/"))
+                *static_cast<bool*>(data) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+// The window icon and the splash are read before the first frame; asking every image plugin
+// about them would load all of those plugins and their libraries first. The test program's own
+// application reads the icon as the program does; nothing before this test reads another image.
+TEST(AppArtwork, ItsDrawingsAreReadWithoutLoadingImagePlugins) {
+    EXPECT_FALSE(imagePluginLoaded());
+    const QIcon icon = AppArtwork::appIcon();
+    const QImage splash = AppArtwork::image(QString::fromLatin1(AppArtwork::splashImage));
+    EXPECT_EQ(icon.availableSizes().size(), 8);
+    EXPECT_EQ(splash.size(), QSize(528, 528));
+    EXPECT_FALSE(imagePluginLoaded());
 }
 
 TEST(AppArtwork, TheIconIsDrawnForEverySizeADesktopAsksFor) {

@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,33 @@ TEST_F(BootSplashTest, AFailedOpeningEndsTheWaitLikeASuccessfulOne) {
     testing::processEvents();
     runUntil(700);
     EXPECT_EQ(fadeAt, 600);
+}
+
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// The splash is the whole first frame: while it is opaque the views beneath it are not painted at
+// all; once it fades they show through it.
+TEST_F(BootSplashTest, NothingBeneathIsPaintedUntilItFades) {
+    auto* beneath = new PaintCounter(&window);
+    beneath->setGeometry(window.rect());
+    beneath->show();
+    testing::processEvents();
+    ASSERT_TRUE(window.windowHandle()->isExposed());
+    window.repaint();
+    EXPECT_EQ(beneath->paints, 0);
+
+    splash->repositoryLoaded();
+    runUntil(500);  // fading now
+    ASSERT_FALSE(splash->isOpaque());
+    window.repaint();
+    EXPECT_GT(beneath->paints, 0);
 }
 
 TEST_F(BootSplashTest, TakesEveryClickUntilGoneAlsoWhileFading) {

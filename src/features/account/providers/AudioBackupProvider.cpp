@@ -38,6 +38,36 @@ std::optional<bool> isOnline(QNetworkInformation::Reachability reachability) {
 
 }  // namespace
 
+LazyReachability::LazyReachability(std::function<QNetworkInformation*()> load) : _load(std::move(load)) {}
+
+std::optional<bool> LazyReachability::online() const {
+    if (!_monitor) return std::nullopt;
+    return isOnline(_monitor->reachability());
+}
+
+void LazyReachability::follow(AudioBackupController* controller) {
+    _controller = controller;
+    if (controller->status().phase != AudioBackupPhase::disabled) {
+        load();
+        return;
+    }
+    _waiting = QObject::connect(controller, &StateNotifier::changed, controller, [this] {
+        if (_controller && _controller->status().phase != AudioBackupPhase::disabled) load();
+    });
+}
+
+void LazyReachability::load() {
+    QObject::disconnect(_waiting);
+    if (_loaded) return;
+    _loaded = true;
+    _monitor = _load ? _load() : nullptr;
+    if (!_monitor || !_controller) return;
+    QObject::connect(_monitor, &QNetworkInformation::reachabilityChanged, _controller,
+                     [controller = _controller](QNetworkInformation::Reachability reachability) {
+                         if (controller) controller->networkChanged(isOnline(reachability).value_or(true));
+                     });
+}
+
 AudioBackupPaths audioBackupPathsIn(const QString& appData, const QString& tempDir) {
     AudioBackupPaths paths;
     paths.tempDir = tempDir;
@@ -76,16 +106,11 @@ const Provider<AudioBackupController> audioBackupControllerProvider{
     "audioBackupController", [](Ref& ref) {
         AudioBackupController::Services services;
         services.baseAddress = SyncApi::builtInBaseAddress();
-        QNetworkInformation* network = networkInformation();
-        if (network) services.networkOnline = [network] { return isOnline(network->reachability()); };
+        auto reachability = std::make_shared<LazyReachability>(networkInformation);
+        services.networkOnline = [reachability] { return reachability->online(); };
         auto controller = makeAudioBackupController(ref, std::move(services));
         AudioBackupController* raw = controller.get();
-        if (network) {
-            QObject::connect(network, &QNetworkInformation::reachabilityChanged, raw,
-                             [raw](QNetworkInformation::Reachability reachability) {
-                                 raw->networkChanged(isOnline(reachability).value_or(true));
-                             });
-        }
+        reachability->follow(raw);
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, raw,
                              [raw](Qt::ApplicationState state) {

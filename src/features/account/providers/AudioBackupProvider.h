@@ -3,6 +3,13 @@
 #include "base/framework/ProviderContainer.h"
 #include "core/sync/audio/AudioBackupController.h"
 
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QNetworkInformation;
+
 namespace vellis {
 
 // One recording backup for the whole run. It follows the account by itself, so the root view may
@@ -18,5 +25,31 @@ AudioBackupPaths audioBackupPathsIn(const QString& appData, const QString& tempD
 // return to the foreground.
 std::shared_ptr<AudioBackupController> makeAudioBackupController(Ref& ref,
                                                                  AudioBackupController::Services services);
+
+// The network's reachability for the backup, from a monitor that is loaded only when the controller
+// it follows first has a signed-in session: a run that is never signed in never loads it (loading
+// asks the system bus, before the first frame when done with the controller), and until a session
+// runs no change of the network matters to the backup.
+class LazyReachability {
+public:
+    // `load` answers the monitor, or none on a system without one; it is asked at most once.
+    explicit LazyReachability(std::function<QNetworkInformation*()> load);
+
+    // Whether the network allows uploads; none while it cannot be told (no monitor, or not loaded).
+    std::optional<bool> online() const;
+
+    // Loads the monitor when `controller` first leaves the disabled phase (at once if it already
+    // has) and passes every later change of the network on to it.
+    void follow(AudioBackupController* controller);
+
+private:
+    void load();
+
+    std::function<QNetworkInformation*()> _load;
+    QPointer<AudioBackupController> _controller;
+    QMetaObject::Connection _waiting;
+    bool _loaded = false;
+    QPointer<QNetworkInformation> _monitor;
+};
 
 }  // namespace vellis
