@@ -60,6 +60,9 @@ QCoro::Task<> CaptureController::cleanUpPlaceholder(QString noteId) {
     auto self = shared_from_this();
     try {
         const std::shared_ptr<NoteRepository> repository = co_await noteRepository();
+        // Both before the first wait on the database: once the capture has ended, the program (or a
+        // test) may be closing, and a store asked for after that would be opened anew and left behind.
+        const std::shared_ptr<TrashRepository> trash = co_await trashRepository();
         const std::optional<Note> note = co_await repository->getNote(noteId);
         // A note with a transcript stays as it is: pending, ready to be finished from it.
         if (!note || !note->rawTranscript.value_or(QString()).trimmed().isEmpty()) co_return;
@@ -76,7 +79,6 @@ QCoro::Task<> CaptureController::cleanUpPlaceholder(QString noteId) {
         // Its raw audio is still waiting in the pending folder: the next start makes it the
         // note's recording, so the note stays.
         if (QFile::exists(pendingSourcePath(appData, noteId))) co_return;
-        const std::shared_ptr<TrashRepository> trash = co_await trashRepository();
         co_await trash->deleteNote(noteId);
         if (note->audioPath && isKeptAudioPath(*note->audioPath, appData))
             co_await deleteFileQuietly(note->audioPath);
